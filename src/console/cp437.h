@@ -1,0 +1,20 @@
+#pragma once
+// Code page 437: the glyph of each byte as a Unicode code point, and back.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace quilto {
+
+// The Unicode code point shown for a byte (0 and 255 show as a blank, 24 as an up arrow).
+char32_t Cp437ToUnicode(std::uint8_t byte);
+// The byte for a code point, or -1 when code page 437 has none.
+int UnicodeToCp437(char32_t code_point);
+// A whole byte string as UTF-8 text.
+std::string Cp437ToUtf8(std::string_view bytes);
+// UTF-8 text as code page 437 bytes (characters without a byte are dropped).
+std::string Utf8ToCp437(std::string_view text);
+// Appends the UTF-8 form of a code point.
+void AppendUtf8(std::string& out, char32_t code_point);
+
+}  // namespace quilto

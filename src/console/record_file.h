@@ -1,0 +1,53 @@
+#pragma once
+// The text forms of every data file: numbered files, NumberItem, zones of 14, QuotedWriter,
+// ItemReader and LineReader. Every operation throws QuiltoError with the program's error code.
+//
+// Output files are written to a temporary file in the same folder and replace the old file only
+// when closed complete (CloseFile / CloseAll); AbandonAll (used by the error trap) removes the
+// temporary files and leaves the old files whole. A data file is never emptied before the new
+// one is written.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quilto {
+
+enum class Separator { kNone, kZone, kLineEnd };
+using Item = std::variant<int, std::string>;
+
+std::string NumberItem(int value);  // " 14 ", " 0 ", "-3 "
+
+class RecordFiles {
+ public:
+  RecordFiles();
+  ~RecordFiles();
+  RecordFiles(const RecordFiles&) = delete;
+  RecordFiles& operator=(const RecordFiles&) = delete;
+
+  void OpenInput(const std::string& name, int number);
+  void OpenOutput(const std::string& name, int number);
+  int NextFileNumber() const;
+  void CloseFile(int number);
+  void CloseAll();
+  void AbandonAll();
+  void DeleteFile(const std::string& name);
+  bool AtEnd(int number);
+  long FileLength(int number);
+  void WriteItem(int number, const Item& item, Separator separator);
+  void WriteQuoted(int number, const std::vector<Item>& items);
+  int ReadItemInt(int number);
+  std::string ReadItemText(int number);
+  std::string ReadLine(int number);
+
+ private:
+  struct OpenFile;
+  OpenFile& Get(int number);
+  std::vector<std::unique_ptr<OpenFile>> files_;  // index = file number
+};
+
+// The process's open files (the error trap closes them all).
+extern RecordFiles files;
+
+}  // namespace quilto

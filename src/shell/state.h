@@ -1,0 +1,80 @@
+#pragma once
+// The program's shared globals: colour settings, planner hours, screen layout, the month the
+// calendar views show, the selected day, the error tag and the address book file names.
+// One instance, `app`; start-up gives every field its first value (ResetAppState).
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quilto {
+
+// The sixteen colour settings; defaults are preset 1. Values are used as read, unchecked.
+struct ColorScheme {
+  int FrameColor = 14;
+  int TextColor = 15;
+  int BackColor = 1;
+  int MarkColor = 15;
+  int MarkBackColor = 4;
+  int ViewerColor = 0;
+  int ViewerBackColor = 7;
+  int SchemeNumber = 1;
+  int HotKeyColor = 11;
+  int MenuColor = 14;
+  int ClockColor = 11;
+  int LogoColor = 11;
+  int SecondsColor = 15;
+  int InfoColor = 7;
+  int AddressRuleColor = 11;
+  int AddressLabelColor = 14;
+};
+
+inline constexpr std::array<int, 19> kDefaultPlannerHours = {0, 8, 9, 9, 10, 10, 11, 11, 12, 12,
+                                                             1, 1, 2, 2, 3, 3, 4, 4, 5};
+
+struct AppState {
+  ColorScheme colors;
+  std::array<int, 19> PlannerHours = kDefaultPlannerHours;  // 1..18
+  std::array<std::string, 19> PlannerHourLabels;            // 1..18
+
+  std::string DisplayKind;   // "V" 50 rows, "E" 43 rows, "" before the probe
+  int ScreenRows = 50;       // 50 or 43; 25 while the address book runs
+  int SheetTopRow = 1, SheetBottomRow = 48;
+  int SheetLeftCol = 10, SheetRightCol = 78;
+  int BoxRow = 1, BoxCol = 3;
+
+  std::string DesktopChoice;
+
+  // The month the calendar views show, and what PrepareMonth leaves for it.
+  int ViewMonth = 1, ViewYear = 2000;
+  std::string MonthTitle;
+  std::array<int, 43> DayGrid{};  // 1..42
+  int FirstWeekday = 0, MonthDays = 31, WeekCount = 5;
+  int CellWidth = 11, GridWidth = 78, CellHeight = 8, GridTop = 1;
+  int NoteTop = 6, NoteBottom = 46, NoteLeft = 3, NoteRight = 78;
+  std::array<std::string, 13> MonthNames;
+  std::array<int, 13> MonthLengths{};
+  std::array<std::string, 8> WeekdayNames;
+
+  // The day the daily planner opens.
+  std::string PlannerDayName, PlannerDateText, PlannerFileName;
+  int ReturnToMonth = 0;
+
+  std::string ErrorTag;
+  std::vector<std::string> ScreenLines = std::vector<std::string>(51);  // print image, 0..50
+
+  std::string AddressFileName = "ADDRESS.CAL";
+  std::string LabelFileName = "ADDRESS.BGR";
+
+  std::string DocSearch;  // the viewer's last search, kept for the whole run
+};
+
+extern AppState app;
+
+// Back to the values start-up gives before reading the settings file (tests use it too).
+void ResetAppState();
+
+// Sets ScreenRows and the layout globals for a 50-row ("V") or 43-row ("E") screen.
+void SetLayoutFor(const std::string& display_kind);
+
+}  // namespace quilto
