@@ -1,0 +1,75 @@
+#include "shell/settings.h"
+
+#include <array>
+
+#include "console/record_file.h"
+#include "shell/state.h"
+
+namespace quilto {
+namespace {
+
+constexpr int kItemCount = 40;
+constexpr int kItemsPerLine = 5;
+
+// The 40 places of the file in order; nullptr marks a place written as 0 and skipped on reading.
+std::array<int*, kItemCount> SettingsPlaces() {
+  ColorScheme& c = app.colors;
+  auto& h = app.PlannerHours;
+  return {&c.FrameColor,       &c.TextColor,         &c.BackColor,   &c.MarkColor,
+          &c.MarkBackColor,    &c.ViewerColor,       &c.ViewerBackColor,
+          &c.AddressRuleColor, &c.AddressLabelColor, &c.LogoColor,   &c.HotKeyColor,
+          &c.SecondsColor,     &c.InfoColor,         &c.MenuColor,   &c.ClockColor,
+          &c.SchemeNumber,     nullptr,              nullptr,        nullptr,
+          nullptr,             nullptr,              nullptr,        &h[1],
+          &h[2],               &h[3],                &h[4],          &h[5],
+          &h[6],               &h[7],                &h[8],          &h[9],
+          &h[10],              &h[11],               &h[12],         &h[13],
+          &h[14],              &h[15],               &h[16],         &h[17],
+          &h[18]};
+}
+
+void WriteSettingsFile(int number, const std::array<int, kItemCount>& values) {
+  files.OpenOutput(kSettingsFileName, number);
+  for (int i = 0; i < kItemCount; ++i) {
+    const bool line_end = (i + 1) % kItemsPerLine == 0;
+    files.WriteItem(number, values[i], line_end ? Separator::kLineEnd : Separator::kZone);
+  }
+  files.CloseFile(number);
+}
+
+std::array<int, kItemCount> CurrentValues(bool default_hours) {
+  std::array<int, kItemCount> values{};
+  const auto places = SettingsPlaces();
+  for (int i = 0; i < kItemCount; ++i) values[i] = places[i] ? *places[i] : 0;
+  if (default_hours) {
+    // Hours 1..18 occupy the last 18 places.
+    for (int hour = 1; hour <= 18; ++hour) values[kItemCount - 19 + hour] = kDefaultPlannerHours[hour];
+  }
+  return values;
+}
+
+}  // namespace
+
+void SaveSettings() { WriteSettingsFile(1, CurrentValues(false)); }
+
+void WriteDefaultSettings() { WriteSettingsFile(2, CurrentValues(true)); }
+
+void ReadSettings() {
+  files.OpenInput(kSettingsFileName, 1);
+  for (int* place : SettingsPlaces()) {
+    const int value = files.ReadItemInt(1);
+    if (place) *place = value;
+  }
+  files.CloseAll();
+}
+
+void BuildPlannerHourLabels() {
+  for (int hour = 1; hour <= 18; ++hour) {
+    const int h = app.PlannerHours[hour];
+    std::string label = std::to_string(h) + ":00";
+    if (h < 10) label.insert(0, " ");
+    app.PlannerHourLabels[hour] = label;
+  }
+}
+
+}  // namespace quilto
