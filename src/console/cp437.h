@@ -8,13 +8,14 @@ namespace quilto {
 
 // The Unicode code point shown for a byte (0 and 255 show as a blank, 24 as an up arrow).
 char32_t Cp437ToUnicode(std::uint8_t byte);
-// The byte for a code point, or -1 when code page 437 has none.
+// The byte for a code point, or -1 when code page 437 has none. Code points below 128 (control
+// codes included) are their own bytes; a few look-alikes (no-break space, Greek beta) are accepted.
 int UnicodeToCp437(char32_t code_point);
 // A whole byte string as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
-// UTF-8 text as code page 437 bytes (characters without a byte are dropped).
+// UTF-8 text as code page 437 bytes (characters without a byte and malformed UTF-8 are dropped).
 std::string Utf8ToCp437(std::string_view text);
-// Appends the UTF-8 form of a code point.
+// Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
 void AppendUtf8(std::string& out, char32_t code_point);
 
 }  // namespace quilto
