@@ -1,7 +1,9 @@
 #pragma once
 // Calendar arithmetic and the name tables: leap years, PrepareMonth and the selected-day
 // strings, on the Gregorian calendar from 1899 to 2099.
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quilto {
 
@@ -15,5 +17,17 @@ void PrepareMonth(const std::string& today);
 std::string TwoDigits(int value);
 // Sets PlannerDayName, PlannerFileName and PlannerDateText for a day of a month and year.
 void SelectDay(const std::string& weekday_name, int month, int day, int year);
+
+// Exact numerator / denominator rounded to the nearest integer, halves to the even neighbour.
+int RoundHalfEven(int numerator, int denominator);
+// Quotient rounded towards minus infinity.
+int FloorDiv(int numerator, int denominator);
+// The decimal number at the start of a text (leading blanks and a sign allowed), 0 when none:
+// how date digits and typed day numbers are read.
+int LeadingNumber(std::string_view text);
+// The last `count` characters of a text (all of it when shorter).
+std::string LastChars(const std::string& text, std::size_t count);
+// The last four characters of a year's decimal text.
+std::string YearText(int year);
 
 }  // namespace quilto
