@@ -1,6 +1,52 @@
-// Placeholder until this view is built: returns to the desktop.
 #include "calendar/schedule.h"
 
+#include "calendar/sheet_view.h"
+#include "shell/state.h"
+
 namespace quilto {
-Next WeeklySchedule(Console&, bool) { return Next::kDesktop; }
+
+namespace {
+
+constexpr int kDayColumnWidth = 13;
+constexpr int kWeekDays = 5;
+
+// Five day columns of `fill`, divided by `divider`.
+std::string DayColumns(char fill, char divider) {
+  std::string inner;
+  for (int day = 0; day < kWeekDays; ++day) {
+    if (day > 0) inner += divider;
+    inner += std::string(kDayColumnWidth, fill);
+  }
+  return inner;
+}
+
+SheetFormParts ScheduleParts() {
+  SheetFormParts parts;
+  parts.heading = "         WEEKLY SCHEDULE";
+  parts.top_inner = DayColumns(box::kDouble, box::kTopDivider);
+  for (const char* day : {"MON", "TUE", "WED", "THU", "FRI"}) {
+    if (!parts.head_inner.empty()) parts.head_inner += box::kSingleBar;
+    parts.head_inner += std::string("     ") + day + "     ";
+  }
+  parts.grid_inner = DayColumns(box::kDouble, box::kHeadDivider);
+  parts.blank_inner = DayColumns(' ', box::kSingleBar);
+  parts.rule_inner = DayColumns(box::kSingle, box::kSingleCross);
+  parts.bottom_inner = DayColumns(box::kDouble, box::kBottomDivider);
+  return parts;
+}
+
+Next LeaveSchedule() { return Next::kDesktop; }
+
+}  // namespace
+
+void DrawSchedule(Console& con, const Sheet& cells) {
+  DrawSheetForm(con, BuildSheetForm(ScheduleParts(), app.ScreenRows), cells);
+}
+
+Next WeeklySchedule(Console& con, bool at_draw) {
+  const SheetViewSteps steps{"date2", kScheduleFileName, Resume::kScheduleDraw, DrawSchedule,
+                             LeaveSchedule};
+  return RunSheetView(con, at_draw, steps);
+}
+
 }  // namespace quilto

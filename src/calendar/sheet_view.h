@@ -1,0 +1,110 @@
+#pragma once
+// What the daily planner and the weekly schedule share: the framed hour form, the typed cells
+// drawn over it and over its print image (app.ScreenLines), the sheet file of one line per cell,
+// printing, and the wait and edit steps. The two views differ only in the inside of the form's
+// lines, their file, their error tag and where they go when left.
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input.h"
+#include "shell/next.h"
+#include "shell/trap.h"
+
+namespace quilto {
+
+// Code page 437 box-drawing bytes of the two forms.
+namespace box {
+inline constexpr char kDouble = '\xCD';         // ═
+inline constexpr char kDoubleBar = '\xBA';      // ║
+inline constexpr char kDoubleTopLeft = '\xC9';  // ╔
+inline constexpr char kDoubleTopRight = '\xBB'; // ╗
+inline constexpr char kDoubleBottomLeft = '\xC8';   // ╚
+inline constexpr char kDoubleBottomRight = '\xBC';  // ╝
+inline constexpr char kDoubleCross = '\xCE';    // ╬
+inline constexpr char kDoubleRightTee = '\xB9'; // ╣
+inline constexpr char kDoubleUpTee = '\xCA';    // ╩
+inline constexpr char kSingle = '\xC4';         // ─
+inline constexpr char kSingleBar = '\xB3';      // │
+inline constexpr char kSingleCross = '\xC5';    // ┼
+inline constexpr char kRuleLeft = '\xC7';       // ╟
+inline constexpr char kRuleRight = '\xB6';      // ╢
+inline constexpr char kRuleCross = '\xD7';      // ╫
+inline constexpr char kTopDivider = '\xD1';     // ╤
+inline constexpr char kBottomDivider = '\xCF';  // ╧
+inline constexpr char kHeadDivider = '\xD8';    // ╪
+}  // namespace box
+
+// Width of the inside of the form's frame: columns 10 to 78.
+inline constexpr int kSheetInnerWidth = 69;
+
+// The parts in which the two forms differ: each inner text is the 69 columns between the
+// frame's left border (column 9) and its right border (column 79).
+struct SheetFormParts {
+  std::string heading;      // line 1, padded with blanks to 79 columns
+  std::string top_inner;    // line 2, the box top
+  std::string head_inner;   // line 3, the title or the day names
+  std::string grid_inner;   // line 4, where the hour column joins the box
+  std::string blank_inner;  // hour and half lines
+  std::string rule_inner;   // separator lines
+  std::string bottom_inner; // the bottom line
+};
+
+// Form lines 1..49 (50-row screen) or 1..40 (other heights); element 0 is unused.
+// Labels are PlannerHourLabels 1..18.
+std::vector<std::string> BuildSheetForm(const SheetFormParts& parts, int screen_rows);
+
+// The screen row a form line (or print-image line) is shown on, and back; the form starts one
+// row lower on screens shorter than 50 rows.
+int SheetFormRow(int line);
+int SheetFormLine(int row);
+
+// Sets the text screen for the form, clears it, puts the form lines into app.ScreenLines
+// (which is recreated, 0..50, all empty first) and writes them, then writes every typed cell of
+// rows 1..SheetBottomRow over the screen and over the print image. Cells whose row has no form
+// line (row 1 on the 43-row screen) are shown on the screen only. Leaves FrameColor on BackColor.
+void DrawSheetForm(Console& con, const std::vector<std::string>& form, const Sheet& cells);
+
+// A sheet the size the views use: rows 0..ScreenRows, columns 0..79, all "".
+Sheet MakeViewSheet();
+
+// Reads one text item per cell of rows 1..SheetBottomRow, columns SheetLeftCol..SheetRightCol
+// from `name` as file 1, then closes it. Throws QuiltoError (53 missing, 62 too short).
+void ReadSheetFile(const std::string& name, Sheet& cells);
+
+// Rewrites `name` with one line per cell in the same order (as file 1), and deletes it when
+// every cell is "". Throws QuiltoError; a failed write leaves the previous file whole.
+void SaveSheetFile(const std::string& name, const Sheet& cells);
+
+// Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
+void PrintScreenLines(Console& con);
+
+enum class SheetCommand { kPrint, kEdit, kLeave };
+
+// The wait step: shows the pointer, waits for a key or click and says what it asks for.
+// click_row and click_col are the caller's pointer variables; they keep their value across
+// waits and are only written while a pointer driver is present.
+SheetCommand WaitSheetCommand(Console& con, int& click_row, int& click_col);
+
+// Edits the sheet rectangle with the grid editor in sheet mode.
+void EditSheet(Console& con, Sheet& cells);
+
+// What makes one of the two views: its error tag (set at every start, before the file is
+// read), its file, the trap's answer that means "draw without the file", its drawing step and
+// where it goes when left.
+struct SheetViewSteps {
+  const char* error_tag;
+  std::string file_name;
+  Resume draw_without_file;
+  void (*draw)(Console& con, const Sheet& cells);
+  Next (*leave)();
+};
+
+// The lifecycle both views share: Start (fresh sheet and print image, the tag), read the file,
+// draw, wait, then print, or edit and save (every edit, changed or not), and start again; or
+// leave. A missing file comes back from the trap as draw_without_file and the view is drawn
+// empty; any other failure has had the trap's message and ends the view where the trap says.
+// at_draw enters at the drawing step with an empty sheet.
+Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps);
+
+}  // namespace quilto
