@@ -1,8 +1,25 @@
 #pragma once
+// The month view: one month as a seven-column grid whose day cells double as a note pad kept
+// in a notes file per month (e.g. MAR97.cal). It leaves to the desktop or the daily planner.
+#include <array>
+#include <string>
+
 #include "console/console.h"
 #include "shell/next.h"
 
 namespace quilto {
+
+// Day number drawn in the cell at week row w (1..WeekCount), column c (1..7); 0 elsewhere.
+using CellDayTable = std::array<std::array<int, 13>, 8>;
+
 // The month view, entered at Start (Next::kMonth) or at Show (Next::kMonthShow).
 Next MonthView(Console& con, Next entry = Next::kMonth);
+
+// Draws the frame, title, weekday header and day numbers of the prepared month, fills
+// app.ScreenLines (entry i is screen row GridTop + i - 1) and `cell_day`.
+void DrawMonth(Console& con, CellDayTable& cell_day);
+
+// The notes file of the prepared month: first three and last two characters of MonthTitle.
+std::string MonthFileName();
+
 }  // namespace quilto

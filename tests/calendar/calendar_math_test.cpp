@@ -29,7 +29,7 @@ TEST_F(CalendarMathTest, LeapYearsFollowTheCenturyRule) {
     int year;
     int expected;
   };
-  const Case cases[] = {{1899, 0},  {1900, 0}, {1904, -1}, {1996, -1}, {1997, 0},
+  const Case cases[] = {{1899, 0},  {1900, 0},  {1904, -1}, {1996, -1}, {1997, 0},
                         {2000, -1}, {2004, -1}, {2099, 0},  {2100, 0},  {2400, -1}};
   for (const Case& c : cases) EXPECT_EQ(IsLeapYear(c.year), c.expected) << c.year;
 }
@@ -80,9 +80,9 @@ TEST_F(CalendarMathTest, KnownMonths) {
     const char* title;
   };
   const Case cases[] = {
-      {1, 1899, 0, 31, 5, "JANUARY 1899"},  {2, 1900, 4, 28, 5, "FEBRUARY 1900"},
-      {2, 2000, 2, 29, 5, "FEBRUARY 2000"}, {2, 1998, 0, 28, 4, "FEBRUARY 1998"},
-      {3, 1997, 6, 31, 6, "MARCH 1997"},    {8, 1998, 6, 31, 6, "AUGUST 1998"},
+      {1, 1899, 0, 31, 5, "JANUARY 1899"},   {2, 1900, 4, 28, 5, "FEBRUARY 1900"},
+      {2, 2000, 2, 29, 5, "FEBRUARY 2000"},  {2, 1998, 0, 28, 4, "FEBRUARY 1998"},
+      {3, 1997, 6, 31, 6, "MARCH 1997"},     {8, 1998, 6, 31, 6, "AUGUST 1998"},
       {12, 2099, 2, 31, 5, "DECEMBER 2099"},
   };
   for (const Case& c : cases) {
@@ -153,9 +153,9 @@ TEST_F(CalendarMathTest, RoundingHalvesGoToTheEvenNeighbour) {
   struct Case {
     int numerator, denominator, expected;
   };
-  const Case cases[] = {{1, 2, 0},  {3, 2, 2},   {5, 2, 2},   {7, 2, 4},  {-1, 2, 0},
+  const Case cases[] = {{1, 2, 0},   {3, 2, 2},   {5, 2, 2},   {7, 2, 4},  {-1, 2, 0},
                         {-3, 2, -2}, {5, 4, 1},   {7, 4, 2},   {38, 6, 6}, {34, 5, 7},
-                        {6, 3, 2},  {-5, 4, -1}, {-7, 4, -2}, {1, -2, 0}, {0, 7, 0}};
+                        {6, 3, 2},   {-5, 4, -1}, {-7, 4, -2}, {1, -2, 0}, {0, 7, 0}};
   for (const Case& c : cases)
     EXPECT_EQ(RoundHalfEven(c.numerator, c.denominator), c.expected)
         << c.numerator << "/" << c.denominator;
