@@ -1,0 +1,35 @@
+#pragma once
+// Start-up, the desktop re-entry point and the view dispatch: the whole run of the program as
+// one loop over Next, so a long session never grows the stack.
+#include <string>
+
+#include "console/console.h"
+#include "shell/next.h"
+
+namespace quilto {
+
+// The exit status when the display cannot show 43 or 50 rows.
+inline constexpr int kRefusedExitStatus = 1;
+inline constexpr const char* kRefusalMessage =
+    "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+inline constexpr const char* kRefusalDetail =
+    "This terminal needs at least 80 columns and 43 rows.";
+
+// Runs the program on a console from start-up to the quit item; returns the exit status
+// (0 after quit, kRefusedExitStatus after the display refusal).
+int RunQuilto(Console& con);
+
+// Sets AddressFileName and LabelFileName from a command tail.
+void SetAddressFileNames(const std::string& tail);
+
+// Start-up steps 6: picks 50 rows, else 43; returns false when neither can be shown.
+bool ProbeScreen(Console& con);
+
+// Rebuilds the shared tables for today, runs the desktop, goes back to the 25-row text screen
+// and turns the desktop's letter into where the program goes next.
+Next PrepareDesktop(Console& con);
+
+// The dispatch letter -> where the program goes next (anything unknown shows the desktop).
+Next DispatchFor(const std::string& choice);
+
+}  // namespace quilto
