@@ -174,6 +174,10 @@ class Console {
   void PutByte(std::uint8_t byte);
   void SetPixel(int x, int y, int color);
   void ResetTextScreen(int rows);
+  void ResetSurface(int mode, int rows, int pixel_width, int pixel_height);
+  void LineEnd();
+  void ClampPointer();
+  void MirrorPointer();
 
   Backend& backend_;
   std::string command_tail_;
@@ -181,6 +185,8 @@ class Console {
   std::deque<std::string> key_buffer_;
   PointerDriverState pointer_;
   bool driver_installed_ = false;
+  // Set when a write filled column 80: the cursor stays there until the next byte wraps it.
+  bool wrap_pending_ = false;
 };
 
 }  // namespace quilto

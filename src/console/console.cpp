@@ -1,0 +1,421 @@
+#include "console/console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstddef>
+#include <cstdlib>
+#include <utility>
+
+#include "console/errors.h"
+
+namespace quilto {
+
+namespace {
+
+constexpr int kTextPointerHeight = 200;  // the driver's virtual screen in text modes is 640x200
+constexpr int kPointerWidth = 640;
+// Coordinates are the program's 16-bit integers; anything wider is brought into that range so
+// that a wild value can neither overflow nor make a drawing loop run for ever.
+constexpr int kCoordLimit = 32767;
+
+int Limit16(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
+
+std::string TwoDigits(int v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%02d", ((v % 100) + 100) % 100);
+  return buf;
+}
+
+}  // namespace
+
+int ScreenModel::CellPixelHeight() const {
+  if (mode == kGraphics640x480) return 16;
+  if (mode == kGraphics640x350) return 14;
+  return 8;
+}
+
+Console::Console(Backend& backend, std::string command_tail)
+    : backend_(backend), command_tail_(std::move(command_tail)) {
+  ResetSurface(kTextMode, 25, 0, 0);
+}
+
+// --- text console ---
+
+void Console::SetColors(int fg, std::optional<int> bg) {
+  screen_.fg = fg & 15;
+  if (bg) screen_.bg = *bg & 7;
+}
+
+void Console::PlaceCursor(std::optional<int> row, std::optional<int> col,
+                          std::optional<int> shown, std::optional<int> first_line,
+                          std::optional<int> last_line) {
+  if (row) screen_.cursor_row = std::clamp(*row, 1, screen_.rows);
+  if (col) screen_.cursor_col = std::clamp(*col, 1, ScreenModel::kColumns);
+  if (row || col) wrap_pending_ = false;
+  if (shown) screen_.cursor_shown = *shown != 0;
+  if (first_line) screen_.cursor_first_line = *first_line & 31;
+  if (last_line) screen_.cursor_last_line = *last_line & 31;
+}
+
+void Console::WriteText(std::string_view bytes, bool line_end) {
+  for (char c : bytes) PutByte(static_cast<std::uint8_t>(c));
+  if (line_end) LineEnd();
+}
+
+void Console::PutByte(std::uint8_t byte) {
+  if (wrap_pending_) {
+    LineEnd();
+  }
+  Cell& cell = screen_.At(screen_.cursor_row, screen_.cursor_col);
+  cell.ch = byte;
+  cell.fg = static_cast<std::uint8_t>(screen_.fg);
+  cell.bg = static_cast<std::uint8_t>(screen_.bg);
+  if (screen_.cursor_col == ScreenModel::kColumns) {
+    wrap_pending_ = true;  // column 80 filled: no scroll until something follows
+  } else {
+    ++screen_.cursor_col;
+  }
+}
+
+// Column 1 of the next row; the window scrolls when the cursor is on its bottom row. Below the
+// window the cursor moves down to the last screen row and stays there.
+void Console::LineEnd() {
+  wrap_pending_ = false;
+  screen_.cursor_col = 1;
+  if (screen_.cursor_row == screen_.window_bottom) {
+    ScrollWindowUp();
+  } else if (screen_.cursor_row < screen_.rows) {
+    ++screen_.cursor_row;
+  }
+}
+
+void Console::ScrollWindowUp() {
+  auto begin = screen_.cells.begin();
+  auto window_end = begin + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns;
+  std::move(begin + ScreenModel::kColumns, window_end, begin);
+  Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
+  std::fill(window_end - ScreenModel::kColumns, window_end, blank);
+}
+
+void Console::ClearScreen() {
+  Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
+  if (screen_.mode == kTextMode) {
+    std::fill(screen_.cells.begin(),
+              screen_.cells.begin() + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns,
+              blank);
+  } else {
+    std::fill(screen_.cells.begin(), screen_.cells.end(), blank);
+    // On 640x480 the background is palette entry 0; on 640x350 it is the colour given.
+    std::uint8_t back = screen_.mode == kGraphics640x350 ? static_cast<std::uint8_t>(screen_.bg) : 0;
+    std::fill(screen_.pixels.begin(), screen_.pixels.end(), back);
+  }
+  screen_.cursor_row = 1;
+  screen_.cursor_col = 1;
+  wrap_pending_ = false;
+}
+
+void Console::SetTextWindow(int top, int bottom) {
+  (void)top;  // the window always starts at row 1
+  screen_.window_bottom = std::clamp(bottom, 1, screen_.rows);
+  wrap_pending_ = false;
+}
+
+void Console::SetTextRows(int rows) {
+  bool known = rows == 25 || rows == 43 || rows == 50;
+  if (!known || (rows != 25 && rows > backend_.MaxTextRows())) {
+    throw QuiltoError(kIllegalFunctionCall);
+  }
+  ResetTextScreen(rows);
+}
+
+void Console::ResetTextScreen(int rows) { ResetSurface(kTextMode, rows, 0, 0); }
+
+void Console::SetScreenMode(int mode) {
+  switch (mode) {
+    case kTextMode:
+      screen_.fg = 7;
+      screen_.bg = 0;
+      ResetSurface(kTextMode, 25, 0, 0);
+      break;
+    case kGraphics640x350:
+      screen_.fg = 15;
+      screen_.bg = 0;
+      ResetSurface(kGraphics640x350, 25, 640, 350);
+      break;
+    case kGraphics640x480:
+      screen_.fg = 15;
+      screen_.bg = 0;
+      ResetSurface(kGraphics640x480, 30, 640, 480);
+      break;
+    default:
+      throw QuiltoError(kIllegalFunctionCall);
+  }
+  screen_.palette0 = 0;
+  if (mode != kTextMode) screen_.cursor_shown = false;
+}
+
+// A fresh, blank surface. The pointer driver follows the mode as a real driver does: its
+// virtual screen is 640x200 in text modes and the pixel size on the graphics screens.
+void Console::ResetSurface(int mode, int rows, int pixel_width, int pixel_height) {
+  screen_.mode = mode;
+  screen_.rows = rows;
+  Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
+  screen_.cells.assign(static_cast<std::size_t>(rows) * ScreenModel::kColumns, blank);
+  screen_.window_bottom = rows;
+  screen_.cursor_row = 1;
+  screen_.cursor_col = 1;
+  screen_.pixel_width = pixel_width;
+  screen_.pixel_height = pixel_height;
+  screen_.pixels.assign(static_cast<std::size_t>(pixel_width) * pixel_height, 0);
+  wrap_pending_ = false;
+
+  pointer_.min_x = 0;
+  pointer_.max_x = kPointerWidth - 1;
+  pointer_.min_y = 0;
+  pointer_.max_y = (mode == kTextMode ? kTextPointerHeight : pixel_height) - 1;
+  ClampPointer();
+}
+
+int Console::ReadScreenChar(int row, int col) const {
+  if (row < 1 || row > screen_.rows || col < 1 || col > ScreenModel::kColumns) return 0;
+  return screen_.At(row, col).ch;
+}
+
+std::string Console::PollKey() {
+  if (key_buffer_.empty()) return "";
+  std::string key = std::move(key_buffer_.front());
+  key_buffer_.pop_front();
+  return key;
+}
+
+void Console::Tone(int frequency_hz, int ticks) { backend_.Bell(frequency_hz, ticks); }
+
+std::string Console::DateText() {
+  ClockReading now = backend_.Now();
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%s-%s-%04d", TwoDigits(now.month).c_str(),
+                TwoDigits(now.day).c_str(), std::clamp(now.year, 0, 9999));
+  return buf;
+}
+
+std::string Console::TimeText() {
+  ClockReading now = backend_.Now();
+  return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
+}
+
+double Console::SecondsToday() {
+  ClockReading now = backend_.Now();
+  return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction;
+}
+
+void Console::PrinterWrite(std::string_view bytes, bool line_end) {
+  std::string out(bytes);
+  if (line_end) out += "\r\n";
+  int answer = backend_.Print(out);
+  if (answer != 0) throw QuiltoError(answer);
+}
+
+// --- graphics ---
+
+void Console::SetPalette(int entry, std::uint32_t value) {
+  if (entry == 0) screen_.palette0 = value;
+}
+
+void Console::SetPixel(int x, int y, int color) {
+  if (x < 0 || y < 0 || x >= screen_.pixel_width || y >= screen_.pixel_height) return;
+  screen_.pixels[static_cast<std::size_t>(y) * screen_.pixel_width + x] =
+      static_cast<std::uint8_t>(color & 15);
+}
+
+void Console::DrawLine(int x1, int y1, int x2, int y2, int color, LineShape shape) {
+  if (screen_.pixels.empty()) return;
+  x1 = Limit16(x1);
+  y1 = Limit16(y1);
+  x2 = Limit16(x2);
+  y2 = Limit16(y2);
+  if (shape == LineShape::kFilledBox) {
+    int left = std::max(std::min(x1, x2), 0);
+    int right = std::min(std::max(x1, x2), screen_.pixel_width - 1);
+    int top = std::max(std::min(y1, y2), 0);
+    int bottom = std::min(std::max(y1, y2), screen_.pixel_height - 1);
+    for (int y = top; y <= bottom; ++y) {
+      for (int x = left; x <= right; ++x) SetPixel(x, y, color);
+    }
+    return;
+  }
+  if (shape == LineShape::kBox) {
+    DrawLine(x1, y1, x2, y1, color);
+    DrawLine(x2, y1, x2, y2, color);
+    DrawLine(x2, y2, x1, y2, color);
+    DrawLine(x1, y2, x1, y1, color);
+    return;
+  }
+  // Bresenham: one pixel per step along the major axis.
+  int dx = std::abs(x2 - x1), sx = x1 < x2 ? 1 : -1;
+  int dy = -std::abs(y2 - y1), sy = y1 < y2 ? 1 : -1;
+  int err = dx + dy;
+  for (;;) {
+    SetPixel(x1, y1, color);
+    if (x1 == x2 && y1 == y2) break;
+    int e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      x1 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      y1 += sy;
+    }
+  }
+}
+
+void Console::DrawCircle(int cx, int cy, int radius, int color) {
+  if (screen_.pixels.empty() || radius < 0) return;
+  cx = Limit16(cx);
+  cy = Limit16(cy);
+  long long rx = std::min(radius, kCoordLimit);
+  double aspect = screen_.mode == kGraphics640x350 ? 0.73 : 1.0;
+  long long ry = std::llround(static_cast<double>(rx) * aspect);
+  auto plot4 = [&](long long x, long long y) {
+    SetPixel(static_cast<int>(cx + x), static_cast<int>(cy + y), color);
+    SetPixel(static_cast<int>(cx - x), static_cast<int>(cy + y), color);
+    SetPixel(static_cast<int>(cx + x), static_cast<int>(cy - y), color);
+    SetPixel(static_cast<int>(cx - x), static_cast<int>(cy - y), color);
+  };
+  if (rx == 0 || ry == 0) {  // degenerate: a horizontal run (or a single point)
+    for (long long x = 0; x <= rx; ++x) plot4(x, 0);
+    return;
+  }
+  // Midpoint ellipse, region 1 (slope above -1) then region 2.
+  long long rx2 = rx * rx, ry2 = ry * ry;
+  long long x = 0, y = ry;
+  long long px = 0, py = 2 * rx2 * y;
+  long long p = ry2 - rx2 * ry + rx2 / 4;
+  while (px < py) {
+    plot4(x, y);
+    ++x;
+    px += 2 * ry2;
+    if (p < 0) {
+      p += ry2 + px;
+    } else {
+      --y;
+      py -= 2 * rx2;
+      p += ry2 + px - py;
+    }
+  }
+  double fx = static_cast<double>(x) + 0.5, fy = static_cast<double>(y) - 1.0;
+  double p2 = static_cast<double>(ry2) * fx * fx + static_cast<double>(rx2) * fy * fy -
+              static_cast<double>(rx2) * static_cast<double>(ry2);
+  while (y >= 0) {
+    plot4(x, y);
+    --y;
+    py -= 2 * rx2;
+    if (p2 > 0) {
+      p2 += static_cast<double>(rx2 - py);
+    } else {
+      ++x;
+      px += 2 * ry2;
+      p2 += static_cast<double>(rx2 - py + px);
+    }
+  }
+}
+
+// --- pointer driver ---
+
+void Console::ClampPointer() {
+  pointer_.x = std::clamp(pointer_.x, pointer_.min_x, pointer_.max_x);
+  pointer_.y = std::clamp(pointer_.y, pointer_.min_y, pointer_.max_y);
+  MirrorPointer();
+}
+
+void Console::MirrorPointer() {
+  screen_.pointer_shown = driver_installed_ && pointer_.shown_count >= 0;
+  screen_.pointer_x = pointer_.x;
+  screen_.pointer_y = pointer_.y;
+}
+
+int Console::DriverReset() {
+  driver_installed_ = backend_.PointerAvailable();
+  pointer_.min_x = 0;
+  pointer_.max_x = kPointerWidth - 1;
+  pointer_.min_y = 0;
+  pointer_.max_y = (screen_.mode == kTextMode ? kTextPointerHeight : screen_.pixel_height) - 1;
+  pointer_.x = (pointer_.min_x + pointer_.max_x + 1) / 2;
+  pointer_.y = (pointer_.min_y + pointer_.max_y + 1) / 2;
+  pointer_.shown_count = -1;
+  ClampPointer();
+  return driver_installed_ ? -1 : 0;
+}
+
+void Console::DriverShow() {
+  if (!driver_installed_) return;
+  if (pointer_.shown_count < 0) ++pointer_.shown_count;
+  MirrorPointer();
+}
+
+void Console::DriverHide() {
+  if (!driver_installed_) return;
+  if (pointer_.shown_count > -32768) --pointer_.shown_count;
+  MirrorPointer();
+}
+
+PointerDriverState Console::DriverStatus() {
+  if (!driver_installed_) {
+    PointerDriverState none;
+    none.x = none.y = none.buttons = 0;
+    none.min_x = none.max_x = none.min_y = none.max_y = 0;
+    return none;
+  }
+  return pointer_;
+}
+
+void Console::DriverSetPosition(int x, int y) {
+  if (!driver_installed_) return;
+  pointer_.x = x;
+  pointer_.y = y;
+  ClampPointer();
+}
+
+int Console::DriverButtonStatus() { return driver_installed_ ? pointer_.buttons : 0; }
+
+void Console::DriverSetVerticalRange(int min_y, int max_y) {
+  if (!driver_installed_) return;
+  if (min_y > max_y) std::swap(min_y, max_y);
+  pointer_.min_y = min_y;
+  pointer_.max_y = max_y;
+  ClampPointer();
+}
+
+// --- waiting ---
+
+void Console::TakeEvent(const InputEvent& event) {
+  if (event.kind == InputEvent::Kind::kKey) {
+    if (!event.key.empty()) key_buffer_.push_back(event.key);
+    return;
+  }
+  long long x = event.x, y = event.y;
+  if (event.in_cells) {
+    x = (std::clamp<long long>(x, -kCoordLimit, kCoordLimit) - 1) * 8;
+    y = (std::clamp<long long>(y, -kCoordLimit, kCoordLimit) - 1) * screen_.CellPixelHeight();
+  }
+  pointer_.x = static_cast<int>(std::clamp<long long>(x, pointer_.min_x, pointer_.max_x));
+  pointer_.y = static_cast<int>(std::clamp<long long>(y, pointer_.min_y, pointer_.max_y));
+  pointer_.buttons = event.buttons & 7;
+  MirrorPointer();
+}
+
+void Console::WaitInput(int timeout_ms) {
+  backend_.Present(screen_);
+  std::optional<InputEvent> event = backend_.WaitEvent(timeout_ms);
+  if (event) TakeEvent(*event);
+}
+
+void Console::Sleep(double seconds) {
+  backend_.Present(screen_);
+  backend_.Sleep(seconds);
+}
+
+void Console::Present() { backend_.Present(screen_); }
+
+}  // namespace quilto
