@@ -1,0 +1,88 @@
+#include "console/pointer.h"
+
+#include <cstdint>
+
+namespace quilto {
+
+PointerGlobals pointer;
+
+namespace {
+
+// Pixels per text cell in pointer coordinates. Every text mode here is 80 columns wide, so a
+// cell is 8 pixels wide; the 7-pixel height only ever applied to one old multitasking DOS
+// box, never on this platform, so it is 8 as well.
+constexpr int kCellWidth = 8;
+constexpr int kCellHeight = 8;
+
+// The pointer's vertical range that keeps it on the rows of a text screen of that height.
+int LastPointerY(int rows) {
+  if (rows == 43) return 336;
+  if (rows == 50) return 392;
+  return 192;
+}
+
+}  // namespace
+
+// --- low-level layer ---
+
+void ResetMouse(Console& con, int& answer) { answer = con.DriverReset(); }
+
+void MouseTextState(Console& con, int& col, int& row, int& buttons) {
+  if (!con.DriverInstalled()) {
+    col = row = buttons = 0;
+    return;
+  }
+  PointerDriverState st = con.DriverStatus();
+  buttons = st.buttons & 7;
+  // The driver's registers are unsigned words here.
+  row = static_cast<std::uint16_t>(st.y) / kCellHeight + 1;
+  col = static_cast<std::uint16_t>(st.x) / kCellWidth + 1;
+}
+
+void SetMousePixel(Console& con, int x, int y) { con.DriverSetPosition(x, y); }
+
+// --- wrappers ---
+
+void ShowMouse(Console& con) {
+  if (pointer.MousePresent != kTrue || pointer.MouseShown == kTrue) return;
+  con.DriverShow();
+  pointer.MouseShown = kTrue;
+}
+
+void HideMouse(Console& con) {
+  if (pointer.MousePresent != kTrue || pointer.MouseShown == kFalse) return;
+  con.DriverHide();
+  pointer.MouseShown = kFalse;
+}
+
+void ReadMouseCell(Console& con, int& col, int& row, int& buttons) {
+  if (pointer.MousePresent != kTrue) {
+    buttons = 0;
+    return;
+  }
+  PointerDriverState st = con.DriverStatus();
+  buttons = st.buttons;
+  // Signed 16-bit words, truncating division, always 8 by 8 whatever the cell size.
+  col = static_cast<std::int16_t>(st.x) / 8 + 1;
+  row = static_cast<std::int16_t>(st.y) / 8 + 1;
+}
+
+int MouseButtonsUp(Console& con, int button) {
+  (void)button;  // the button-status word covers every button, whichever one is asked about
+  if (pointer.MousePresent != kTrue) return kTrue;
+  return con.DriverButtonStatus() == 0 ? kTrue : kFalse;
+}
+
+void SetScreenRows(Console& con, int rows) {
+  con.SetTextRows(rows);
+  con.DriverSetVerticalRange(0, LastPointerY(rows));
+}
+
+void WaitButtonsUp(Console& con, int button) {
+  while (MouseButtonsUp(con, button) == kFalse) {
+    HideMouse(con);
+    con.WaitInput();
+  }
+}
+
+}  // namespace quilto
