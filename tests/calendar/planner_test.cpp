@@ -1,0 +1,336 @@
+#include "calendar/planner.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "calendar/sheet_view.h"
+#include "calendar/sheet_script.h"
+#include "support/scratch_dir.h"
+#include "support/screen_dump.h"
+
+namespace quilto {
+namespace {
+
+using test::CrLfLines;
+using test::FileExists;
+using test::MoveEditorTo;
+using test::ReadFileBytes;
+using test::RowBytes;
+using test::ScratchDir;
+using test::SheetFile;
+using test::SheetLine;
+using test::SheetSession;
+using test::WriteFileBytes;
+
+const std::string kToday = "12-13-2026";  // the scripted clock's date, a Sunday
+const std::string kTodayFile = "SUN1213.cal";
+const std::string kOtherFile = "MON1214.cal";
+
+void SelectToday() {
+  app.PlannerDayName = "SUNDAY";
+  app.PlannerDateText = kToday;
+  app.PlannerFileName = kTodayFile;
+}
+
+void SelectMonday() {
+  app.PlannerDayName = "MONDAY";
+  app.PlannerDateText = "12-14-2026";
+  app.PlannerFileName = kOtherFile;
+}
+
+// Runs the planner; nothing when the script ran out while it waited, else where it went.
+std::optional<Next> RunPlanner(Console& con, bool at_draw = false) {
+  try {
+    return DailyPlanner(con, at_draw);
+  } catch (const ScriptEnd&) {
+    return std::nullopt;
+  }
+}
+
+char ScreenChar(const Console& con, int row, int col) {
+  return static_cast<char>(con.Screen().At(row, col).ch);
+}
+
+class PlannerTest : public ::testing::Test {
+ protected:
+  void Prepare(const std::string& display_kind) {
+    test::PrepareSheetGlobals(display_kind);
+    SelectMonday();
+  }
+  ScratchDir dir_;
+};
+
+TEST_F(PlannerTest, FormsOnBothHeights) {
+  struct Case {
+    const char* display_kind;
+    bool today;
+    bool typed;  // a day file with text over an hour line, a separator and the last column
+    const char* golden;
+  };
+  const Case cases[] = {{"V", true, true, "planner/sunday_today_50.txt"},
+                        {"E", false, false, "planner/monday_empty_43.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Prepare(c.display_kind);
+    if (c.today) SelectToday();
+    if (c.typed) {
+      WriteFileBytes(app.PlannerFileName, SheetFile(app.SheetBottomRow, {{{6, 10}, "D"},
+                                                                         {{6, 11}, "r"},
+                                                                         {{9, 40}, "+"},
+                                                                         {{12, 78}, "@"}}));
+    }
+    SheetSession s;
+    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    test::ExpectGolden(c.golden, test::DumpText(s.con.Screen()) + test::DumpColors(s.con.Screen()));
+  }
+}
+
+TEST_F(PlannerTest, DayWithoutFileShowsEmptyFormAndLeavingCreatesNoFile) {
+  Prepare("V");
+  SheetSession s;
+  s.backend.Esc();
+  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(app.ErrorTag, "date3");
+  EXPECT_TRUE(s.backend.Tones().empty()) << "a missing day file is not reported";
+  EXPECT_EQ(RowBytes(s.con.Screen(), 6, 1, 80), " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA ");
+  EXPECT_FALSE(FileExists(kOtherFile));
+}
+
+TEST_F(PlannerTest, EditingWithoutTypingDeletesTheFileWhenNothingIsLeft) {
+  // Without a file, and with a file whose cells were only blanked (they read back empty): both
+  // saves find nothing typed and leave no file behind.
+  for (bool blank_file : {false, true}) {
+    SCOPED_TRACE(blank_file ? "blanked file" : "no file");
+    Prepare("V");
+    if (blank_file) WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, " "}, {{7, 20}, " "}}));
+    SheetSession s;
+    s.backend.Enter().Esc();
+    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    EXPECT_FALSE(FileExists(kOtherFile));
+  }
+}
+
+TEST_F(PlannerTest, OneTypedCharacterIsSavedOnItsLineAndReadsBack) {
+  struct Case {
+    const char* display_kind;
+    std::size_t lines;
+  };
+  for (const Case& c : {Case{"V", 3312}, Case{"E", 2760}}) {
+    SCOPED_TRACE(c.display_kind);
+    ScratchDir dir;
+    Prepare(c.display_kind);
+    SheetSession s;
+    s.backend.Enter();
+    MoveEditorTo(s.backend, 6, 10);
+    s.backend.Keys("x").Esc();
+    EXPECT_FALSE(RunPlanner(s.con).has_value());
+
+    const std::string bytes = ReadFileBytes(kOtherFile);
+    ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
+    const std::vector<std::string> lines = CrLfLines(bytes);
+    ASSERT_EQ(lines.size(), c.lines);
+    for (int n = 1; n <= static_cast<int>(lines.size()); ++n) {
+      std::string expected;
+      if (n == SheetLine(6, 10)) expected = "x";
+      if (n > SheetLine(6, 10) && n <= SheetLine(6, 75)) expected = " ";
+      ASSERT_EQ(lines[n - 1], expected) << "line " << n;
+    }
+    EXPECT_EQ(SheetLine(6, 10), 346);
+
+    // The view drew the saved day again after editing.
+    EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
+
+    Sheet cells = MakeViewSheet();
+    ReadSheetFile(kOtherFile, cells);
+    for (int row = 0; row <= app.ScreenRows; ++row) {
+      for (int col = 0; col <= 79; ++col) {
+        EXPECT_EQ(cells[row][col], row == 6 && col == 10 ? "x" : "") << row << "," << col;
+      }
+    }
+  }
+}
+
+TEST_F(PlannerTest, TypingAtTheTopRightIsDrawnAndPrintedInTheFirstLine) {
+  Prepare("V");
+  SheetSession s;
+  s.backend.Enter();
+  MoveEditorTo(s.backend, 1, 78);
+  s.backend.Keys("#").Esc().Keys("P");
+  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_EQ(ScreenChar(s.con, 1, 78), '#');
+  const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+  ASSERT_EQ(printed.size(), 51u);
+  EXPECT_EQ(printed[0], "         DAILY PLANNER" + std::string(55, ' ') + "#" + " ");
+  EXPECT_EQ(printed[50], "\x0c");
+}
+
+TEST_F(PlannerTest, TypingUnderTheTitleIsHiddenOnScreenButPrinted) {
+  Prepare("V");
+  SelectToday();
+  SheetSession s;
+  s.backend.Enter();
+  MoveEditorTo(s.backend, 3, 12);
+  s.backend.Keys("Z").Esc().Keys("P");
+  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_EQ(RowBytes(s.con.Screen(), 3, 10, 19), " SUNDAY 12-13-2026 ");
+  const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+  ASSERT_GE(printed.size(), 3u);
+  EXPECT_EQ(printed[2].substr(9, 19), " SZNDAY 12-13-2026 ");
+  EXPECT_TRUE(FileExists(kTodayFile));
+}
+
+TEST_F(PlannerTest, TitleIsMarkedMoreStronglyOnToday) {
+  struct Case {
+    bool today;
+    int row;  // title row on the chosen height
+    const char* display_kind;
+  };
+  for (const Case& c : {Case{true, 3, "V"}, Case{false, 3, "V"}, Case{true, 4, "E"},
+                        Case{false, 4, "E"}}) {
+    SCOPED_TRACE(std::string(c.display_kind) + (c.today ? " today" : " other day"));
+    Prepare(c.display_kind);
+    if (c.today) SelectToday();
+    app.colors.MarkColor = 13;
+    app.colors.MarkBackColor = 5;
+    SheetSession s;
+    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    const int back = c.today ? 5 : app.colors.BackColor;
+    const int title_length = static_cast<int>(app.PlannerDayName.size()) + 13;
+    for (int col = 10; col < 10 + title_length; ++col) {
+      EXPECT_EQ(s.con.Screen().At(c.row, col).fg, 13) << col;
+      EXPECT_EQ(s.con.Screen().At(c.row, col).bg, back) << col;
+    }
+    const Cell after = s.con.Screen().At(c.row, 10 + title_length);
+    EXPECT_EQ(after.fg, app.colors.FrameColor);
+    EXPECT_EQ(after.bg, app.colors.BackColor);
+  }
+}
+
+TEST_F(PlannerTest, PrintingSendsEveryScreenRowThenAFormFeed) {
+  struct Case {
+    const char* display_kind;
+    const char* key;
+    std::size_t form_lines;
+  };
+  for (const Case& c : {Case{"E", "P", 40}, Case{"E", "p", 40}, Case{"V", "P", 49}}) {
+    SCOPED_TRACE(std::string(c.display_kind) + c.key);
+    Prepare(c.display_kind);
+    SheetSession s;
+    s.backend.Keys(c.key);
+    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(app.ScreenRows) + 1);
+    for (std::size_t i = 0; i < printed.size() - 1; ++i) {
+      EXPECT_EQ(printed[i].empty(), i >= c.form_lines) << "printed line " << i + 1;
+    }
+    EXPECT_EQ(printed.back(), "\x0c");
+    // The first hour line, label and frame in code page 437.
+    const std::size_t first_hour = app.ScreenRows == 50 ? 5 : 4;
+    EXPECT_EQ(printed[first_hour],
+              " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA");
+  }
+}
+
+TEST_F(PlannerTest, AnyOtherInputLeaves) {
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedBackend&);
+  };
+  const Case cases[] = {
+      {"Esc", [](ScriptedBackend& b) { b.Esc(); }},
+      {"Down arrow", [](ScriptedBackend& b) { b.Ext(keys::kDown); }},
+      {"Left arrow", [](ScriptedBackend& b) { b.Ext(keys::kLeft); }},
+      {"letter", [](ScriptedBackend& b) { b.Keys("q"); }},
+      {"right click", [](ScriptedBackend& b) { b.RightClick(30, 10); }},
+      {"left click on the bottom line", [](ScriptedBackend& b) { b.Click(30, 49); }},
+      {"Enter below the sheet", [](ScriptedBackend& b) { b.Move(30, 50).Enter(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare("V");
+    SheetSession s(true);
+    c.script(s.backend);
+    EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+    EXPECT_TRUE(s.backend.Printed().empty());
+    EXPECT_FALSE(FileExists(kOtherFile));
+  }
+}
+
+TEST_F(PlannerTest, LeavingReturnsToWhereThePlannerWasOpenedFrom) {
+  for (int from_month : {1, 0}) {
+    SCOPED_TRACE(from_month);
+    Prepare("V");
+    app.ReturnToMonth = from_month;
+    SheetSession s;
+    s.backend.Esc();
+    EXPECT_EQ(RunPlanner(s.con), from_month ? Next::kMonth : Next::kDesktop);
+    EXPECT_EQ(app.ReturnToMonth, 0);
+  }
+}
+
+TEST_F(PlannerTest, LeftClickOnTheSheetEditsFromTheClickedCell) {
+  Prepare("V");
+  SheetSession s(true);
+  s.backend.Click(20, 7).Keys("k").Esc();
+  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
+  ASSERT_EQ(lines.size(), 3312u);
+  EXPECT_EQ(lines[SheetLine(7, 20) - 1], "k");
+}
+
+TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
+  Prepare("E");
+  // Row 1 lies above the form on the 43-row screen; row 41 and below are not read there.
+  WriteFileBytes(kOtherFile,
+                 SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
+  SheetSession s;
+  s.backend.Keys("P").Enter().Esc();
+  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_EQ(ScreenChar(s.con, 1, 10), 'A');
+  EXPECT_EQ(ScreenChar(s.con, 6, 10), 'B');
+
+  const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+  ASSERT_EQ(printed.size(), 44u);
+  EXPECT_EQ(printed[0], "         DAILY PLANNER" + std::string(57, ' '));
+  EXPECT_EQ(printed[4][9], 'B');  // row 6 shows print-image line 5 on this screen
+
+  const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
+  ASSERT_EQ(saved.size(), 2760u);
+  EXPECT_EQ(saved[SheetLine(1, 10) - 1], "A");
+  EXPECT_EQ(saved[SheetLine(6, 10) - 1], "B");
+}
+
+TEST_F(PlannerTest, ShortFileIsReportedAndLeftAlone) {
+  Prepare("V");
+  const std::string short_file = SheetFile(40, {{{6, 10}, "x"}});
+  WriteFileBytes(kOtherFile, short_file);
+  SheetSession s;
+  s.backend.Esc();
+  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 62 occured!");
+  ASSERT_EQ(s.backend.Tones().size(), 1u);
+  EXPECT_EQ(s.backend.Tones()[0], std::make_pair(500, 3));
+  EXPECT_EQ(ReadFileBytes(kOtherFile), short_file);
+}
+
+TEST_F(PlannerTest, PrinterFailureReachesTheGeneralMessage) {
+  Prepare("V");
+  SheetSession s;
+  s.backend.SetPrintError(25);
+  s.backend.Keys("P").Esc();
+  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RowBytes(s.con.Screen(), 12, 31, 13), "Device fault!");
+}
+
+TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
+  Prepare("V");
+  WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, "x"}}));
+  SheetSession s;
+  EXPECT_FALSE(RunPlanner(s.con, true).has_value());
+  EXPECT_EQ(ScreenChar(s.con, 6, 10), ' ');
+  EXPECT_EQ(app.ErrorTag, "date3");
+}
+
+}  // namespace
+}  // namespace quilto

@@ -1,0 +1,177 @@
+#include "calendar/schedule.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "calendar/sheet_script.h"
+#include "support/scratch_dir.h"
+#include "support/screen_dump.h"
+
+namespace quilto {
+namespace {
+
+using test::CrLfLines;
+using test::FileExists;
+using test::MoveEditorTo;
+using test::ReadFileBytes;
+using test::RowBytes;
+using test::ScratchDir;
+using test::SheetFile;
+using test::SheetLine;
+using test::SheetSession;
+using test::WriteFileBytes;
+
+std::optional<Next> RunSchedule(Console& con, bool at_draw = false) {
+  try {
+    return WeeklySchedule(con, at_draw);
+  } catch (const ScriptEnd&) {
+    return std::nullopt;
+  }
+}
+
+class ScheduleTest : public ::testing::Test {
+ protected:
+  void Prepare(const std::string& display_kind) { test::PrepareSheetGlobals(display_kind); }
+  ScratchDir dir_;
+};
+
+TEST_F(ScheduleTest, FormsOnBothHeights) {
+  struct Case {
+    const char* display_kind;
+    bool typed;  // text over a day column, a divider and a separator
+    const char* golden;
+  };
+  const Case cases[] = {{"V", true, "schedule/typed_50.txt"}, {"E", false, "schedule/empty_43.txt"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Prepare(c.display_kind);
+    if (c.typed) {
+      WriteFileBytes("week.cal", SheetFile(app.SheetBottomRow, {{{6, 24}, "G"},
+                                                                {{6, 25}, "y"},
+                                                                {{6, 37}, "m"},
+                                                                {{14, 51}, "*"}}));
+    }
+    SheetSession s;
+    EXPECT_FALSE(RunSchedule(s.con).has_value());
+    test::ExpectGolden(c.golden, test::DumpText(s.con.Screen()) + test::DumpColors(s.con.Screen()));
+  }
+}
+
+TEST_F(ScheduleTest, TypingOverADividerReplacesItOnScreenInPrintAndFile) {
+  Prepare("V");
+  SheetSession s;
+  s.backend.Enter();
+  MoveEditorTo(s.backend, 6, 23);
+  s.backend.Keys("!").Esc().Keys("P");
+  EXPECT_FALSE(RunSchedule(s.con).has_value());
+
+  EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
+  EXPECT_EQ(s.con.Screen().At(6, 23).fg, app.colors.TextColor);
+  EXPECT_EQ(s.con.Screen().At(6, 37).ch, 0xB3) << "the next divider stays";
+
+  const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+  ASSERT_EQ(printed.size(), 51u);
+  EXPECT_EQ(printed[5].substr(0, 23), " \xBA 8:00 \xBA             !");
+
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes("week.cal"));
+  ASSERT_EQ(lines.size(), 3312u);
+  EXPECT_EQ(SheetLine(6, 23), 359);
+  EXPECT_EQ(lines[358], "!");
+}
+
+TEST_F(ScheduleTest, PrintoutHasEveryScreenRowThenAFormFeed) {
+  for (const char* display_kind : {"V", "E"}) {
+    SCOPED_TRACE(display_kind);
+    Prepare(display_kind);
+    SheetSession s;
+    s.backend.Keys("p");
+    EXPECT_FALSE(RunSchedule(s.con).has_value());
+    const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(app.ScreenRows) + 1);
+    EXPECT_EQ(printed[0], "         WEEKLY SCHEDULE" + std::string(55, ' '));
+    EXPECT_EQ(printed[2],
+              "        \xBA     MON     \xB3     TUE     \xB3     WED     \xB3     THU     \xB3"
+              "     FRI     \xBA");
+    EXPECT_EQ(printed.back(), "\x0c");
+  }
+}
+
+TEST_F(ScheduleTest, BlankedWeekKeepsItsFileUntilSavedAgain) {
+  Prepare("V");
+  WriteFileBytes("week.cal", SheetFile(48, {{{6, 23}, "!"}}));
+  SheetSession s;
+  s.backend.Enter();
+  MoveEditorTo(s.backend, 6, 23);
+  s.backend.Ext(keys::kDel).Esc();
+  EXPECT_FALSE(RunSchedule(s.con).has_value());
+  // A blanked cell still counts as text when saved.
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes("week.cal"));
+  ASSERT_EQ(lines.size(), 3312u);
+  EXPECT_EQ(lines[358], " ");
+
+  SheetSession again;
+  again.backend.Enter().Esc();
+  EXPECT_FALSE(RunSchedule(again.con).has_value());
+  EXPECT_FALSE(FileExists("week.cal"));
+}
+
+TEST_F(ScheduleTest, WithoutFileTheEmptyWeekIsShownAndLeavingCreatesNoFile) {
+  Prepare("V");
+  SheetSession s;
+  s.backend.Esc();
+  EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
+  EXPECT_EQ(app.ErrorTag, "date2");
+  EXPECT_TRUE(s.backend.Tones().empty());
+  EXPECT_FALSE(FileExists("week.cal"));
+}
+
+TEST_F(ScheduleTest, LeavingAlwaysGoesToTheDesktop) {
+  struct Case {
+    const char* name;
+    void (*script)(ScriptedBackend&);
+  };
+  const Case cases[] = {
+      {"Up arrow", [](ScriptedBackend& b) { b.Ext(keys::kUp); }},
+      {"Esc", [](ScriptedBackend& b) { b.Esc(); }},
+      {"right click", [](ScriptedBackend& b) { b.RightClick(40, 20); }},
+      {"left click below the sheet", [](ScriptedBackend& b) { b.Click(40, 50); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Prepare("V");
+    app.ReturnToMonth = 1;  // only the planner goes back to the month view
+    SheetSession s(true);
+    c.script(s.backend);
+    EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
+    EXPECT_EQ(app.ReturnToMonth, 1);
+    EXPECT_FALSE(FileExists("week.cal"));
+  }
+}
+
+TEST_F(ScheduleTest, ShortFileIsReportedAndLeftAlone) {
+  Prepare("V");
+  const std::string short_file = SheetFile(40, {{{6, 23}, "!"}});
+  WriteFileBytes("week.cal", short_file);
+  SheetSession s;
+  s.backend.Esc();
+  EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
+  EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 62 occured!");
+  EXPECT_EQ(ReadFileBytes("week.cal"), short_file);
+}
+
+TEST_F(ScheduleTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
+  Prepare("E");
+  WriteFileBytes("week.cal", SheetFile(48, {{{1, 30}, "T"}, {{6, 23}, "!"}}));
+  SheetSession s;
+  s.backend.Enter().Esc();
+  EXPECT_FALSE(RunSchedule(s.con).has_value());
+  EXPECT_EQ(s.con.Screen().At(1, 30).ch, 'T');
+  EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
+  const std::vector<std::string> saved = CrLfLines(ReadFileBytes("week.cal"));
+  ASSERT_EQ(saved.size(), 2760u);
+  EXPECT_EQ(saved[SheetLine(1, 30) - 1], "T");
+}
+
+}  // namespace
+}  // namespace quilto
