@@ -1,0 +1,467 @@
+#include "console/record_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "console/errors.h"
+
+namespace quilto {
+
+RecordFiles files;
+
+namespace {
+
+constexpr int kMaxFileNumber = 255;
+constexpr char kEndOfFileByte = 26;  // Ctrl+Z ends a file for reading
+constexpr int kZoneWidth = 14;
+constexpr std::size_t kFlushSize = 64 * 1024;
+constexpr long kSmallestInt = -32768;
+constexpr long kLargestInt = 32767;
+
+[[noreturn]] void Fail(int code) { throw QuiltoError(code); }
+[[noreturn]] void FailErrno(int err) { throw QuiltoError(ErrorCodeFromErrno(err)); }
+
+// A name with a NUL byte would be cut short by the system, so it is refused rather than
+// silently naming another file.
+void CheckName(const std::string& name) {
+  if (name.empty() || name.find('\0') != std::string::npos) Fail(kBadFileName);
+}
+
+std::filesystem::path AbsolutePath(const std::string& name) {
+  std::error_code ec;
+  std::filesystem::path path = std::filesystem::absolute(name, ec);
+  if (ec) FailErrno(ec.value());
+  return path;
+}
+
+// How two open files are recognised as the same file.
+std::string KeyOf(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+mode_t DefaultMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// What one open file holds. Inputs are read whole on their first read; outputs collect their
+// bytes in `pending`, go to a temporary file beside the target and replace it when closed.
+struct FileState {
+  FileState() = default;
+  FileState(const FileState&) = delete;
+  FileState& operator=(const FileState&) = delete;
+  ~FileState() {
+    if (fd >= 0) ::close(fd);
+  }
+
+  bool output = false;
+  std::string key;
+  int fd = -1;
+
+  // input
+  bool loaded = false;
+  std::string data;
+  std::size_t pos = 0;
+  std::size_t end = 0;  // reading stops here: the first Ctrl+Z or the real end
+  long length = 0;
+
+  // output
+  std::filesystem::path target;
+  std::filesystem::path temp;
+  std::string pending;
+  long written = 0;
+  int column = 0;
+};
+
+void CloseDescriptor(FileState& f) {
+  if (f.fd >= 0) ::close(f.fd);
+  f.fd = -1;
+}
+
+// Drops an unfinished output: the temporary file goes, the old file stays as it was.
+void Discard(FileState& f) {
+  CloseDescriptor(f);
+  if (!f.temp.empty()) ::unlink(f.temp.c_str());
+  f.temp.clear();
+}
+
+[[noreturn]] void DiscardAndFail(FileState& f, int err) {
+  Discard(f);
+  FailErrno(err);
+}
+
+void Load(FileState& f) {
+  if (f.loaded) return;
+  std::string data;
+  char buffer[16 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailErrno(errno);
+    }
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  CloseDescriptor(f);
+  f.data = std::move(data);
+  f.length = static_cast<long>(f.data.size());
+  const std::size_t stop = f.data.find(kEndOfFileByte);
+  f.end = stop == std::string::npos ? f.data.size() : stop;
+  f.loaded = true;
+}
+
+FileState& Input(FileState& f) {
+  if (f.output) Fail(kBadFileMode);
+  Load(f);
+  return f;
+}
+
+void Flush(FileState& f) {
+  std::size_t done = 0;
+  while (done < f.pending.size()) {
+    const ssize_t put = ::write(f.fd, f.pending.data() + done, f.pending.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      DiscardAndFail(f, errno);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  f.written += static_cast<long>(done);
+  f.pending.clear();
+}
+
+void Put(FileState& f, const std::string& bytes) {
+  for (char c : bytes) {
+    if (c == '\r') {
+      f.column = 0;
+    } else if (static_cast<unsigned char>(c) >= 32) {
+      ++f.column;
+    }
+  }
+  f.pending += bytes;
+  if (f.pending.size() >= kFlushSize) Flush(f);
+}
+
+// Everything written reaches the disk under the target's name, or nothing changes.
+void Commit(FileState& f) {
+  Flush(f);
+  if (::fsync(f.fd) != 0 && errno != EINVAL) DiscardAndFail(f, errno);
+  const int fd = f.fd;
+  f.fd = -1;
+  if (::close(fd) != 0) DiscardAndFail(f, errno);
+  if (::rename(f.temp.c_str(), f.target.c_str()) != 0) DiscardAndFail(f, errno);
+  f.temp.clear();
+  // The new name itself should survive a power cut too; a folder that cannot be synced is no
+  // reason to fail a write that has already completed.
+  const int dir = ::open(f.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+bool IsBlank(char c) { return c == ' '; }
+
+void SkipBlanks(FileState& f) {
+  while (f.pos < f.end && IsBlank(f.data[f.pos])) ++f.pos;
+}
+
+// Step 1 of every item: blanks are skipped and the file must not end before the item.
+void StartItem(FileState& f) {
+  SkipBlanks(f);
+  if (f.pos >= f.end) Fail(kInputPastEnd);
+}
+
+void ConsumeLineEnd(FileState& f) {
+  ++f.pos;  // the CR
+  if (f.pos < f.end && f.data[f.pos] == '\n') ++f.pos;
+}
+
+// Ends an item: a comma right after it is its own terminator; otherwise blanks, then one comma
+// or one line end, are taken; anything else is left for the next item.
+void FinishItem(FileState& f) {
+  if (f.pos < f.end && f.data[f.pos] == ',') {
+    ++f.pos;
+    return;
+  }
+  SkipBlanks(f);
+  if (f.pos >= f.end) return;
+  if (f.data[f.pos] == ',') {
+    ++f.pos;
+  } else if (f.data[f.pos] == '\r') {
+    ConsumeLineEnd(f);
+  }
+}
+
+// The decimal integer a text starts with, held to the 16-bit range; anything else gives 0.
+int LeadingInteger(const std::string& text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  long value = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value <= kLargestInt + 1) value = value * 10 + (text[i] - '0');
+  }
+  if (negative) value = -value;
+  if (value < kSmallestInt) return static_cast<int>(kSmallestInt);
+  if (value > kLargestInt) return static_cast<int>(kLargestInt);
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+struct RecordFiles::OpenFile : FileState {};
+
+std::string NumberItem(int value) {
+  const long long v = value;
+  return (v < 0 ? "-" : " ") + std::to_string(v < 0 ? -v : v) + " ";
+}
+
+RecordFiles::RecordFiles() = default;
+
+RecordFiles::~RecordFiles() { AbandonAll(); }
+
+void RecordFiles::OpenInput(const std::string& name, int number) {
+  if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
+  if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
+  CheckName(name);
+  const std::filesystem::path path = AbsolutePath(name);
+  const std::string key = KeyOf(path);
+  for (const auto& open : files_) {
+    if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) FailErrno(errno);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    const int err = errno;
+    ::close(fd);
+    FailErrno(err);
+  }
+  if (!S_ISREG(info.st_mode)) {
+    ::close(fd);
+    Fail(S_ISDIR(info.st_mode) ? ErrorCodeFromErrno(EISDIR) : kPathFileAccessError);
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->key = key;
+  file->fd = fd;
+  file->length = static_cast<long>(info.st_size);
+  if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
+  files_[number] = std::move(file);
+}
+
+void RecordFiles::OpenOutput(const std::string& name, int number) {
+  if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
+  if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
+  CheckName(name);
+  std::filesystem::path target = AbsolutePath(name);
+  // Writing through a link replaces the file it names, not the link.
+  std::error_code ec;
+  if (std::filesystem::is_symlink(target, ec)) {
+    std::filesystem::path real = std::filesystem::canonical(target, ec);
+    if (!ec) target = real;
+  }
+  const std::string key = KeyOf(target);
+  for (const auto& open : files_) {
+    if (open && open->key == key) Fail(kFileAlreadyOpen);
+  }
+
+  mode_t mode = DefaultMode();
+  struct stat info {};
+  if (::stat(target.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) FailErrno(EISDIR);
+    if (!S_ISREG(info.st_mode)) Fail(kPathFileAccessError);
+    // The old file's protection is kept, and a file the user may not change stays unchanged.
+    if (::access(target.c_str(), W_OK) != 0) FailErrno(errno);
+    mode = info.st_mode & 07777;
+  } else if (errno != ENOENT) {
+    FailErrno(errno);
+  }
+  if (!target.has_filename()) Fail(kBadFileName);
+
+  std::string base = target.filename().string();
+  if (base.size() > 200) base.resize(200);  // room for the temporary name's additions
+  std::string pattern = (target.parent_path() / ("." + base + ".XXXXXX")).string();
+  const int fd = ::mkstemp(pattern.data());
+  if (fd < 0) {
+    // The file need not exist, so a missing name here is a missing folder.
+    if (errno == ENOENT) Fail(kPathNotFound);
+    FailErrno(errno);
+  }
+  auto file = std::make_unique<OpenFile>();
+  file->output = true;
+  file->key = key;
+  file->fd = fd;
+  file->target = target;
+  file->temp = pattern;
+  if (::fchmod(fd, mode) != 0) DiscardAndFail(*file, errno);
+  if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
+  files_[number] = std::move(file);
+}
+
+int RecordFiles::NextFileNumber() const {
+  for (int number = 1; number <= kMaxFileNumber; ++number) {
+    if (number >= static_cast<int>(files_.size()) || !files_[number]) return number;
+  }
+  Fail(kTooManyFiles);
+}
+
+void RecordFiles::CloseFile(int number) {
+  if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
+  if (number >= static_cast<int>(files_.size()) || !files_[number]) return;
+  std::unique_ptr<OpenFile> file = std::move(files_[number]);
+  if (file->output) {
+    Commit(*file);
+  } else {
+    CloseDescriptor(*file);
+  }
+}
+
+void RecordFiles::CloseAll() {
+  int first_error = 0;
+  for (int number = 1; number < static_cast<int>(files_.size()); ++number) {
+    try {
+      CloseFile(number);
+    } catch (const QuiltoError& e) {
+      if (first_error == 0) first_error = e.code();
+    }
+  }
+  if (first_error != 0) Fail(first_error);
+}
+
+void RecordFiles::AbandonAll() {
+  for (auto& file : files_) {
+    if (file) Discard(*file);
+    file.reset();
+  }
+}
+
+void RecordFiles::DeleteFile(const std::string& name) {
+  CheckName(name);
+  const std::filesystem::path path = AbsolutePath(name);
+  // A file being rewritten would come back when closed.
+  const std::string key = KeyOf(path);
+  for (const auto& open : files_) {
+    if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+  }
+  if (::unlink(path.c_str()) != 0) FailErrno(errno);
+}
+
+RecordFiles::OpenFile& RecordFiles::Get(int number) {
+  if (number < 1 || number >= static_cast<int>(files_.size()) || !files_[number]) {
+    Fail(kBadFileNumber);
+  }
+  return *files_[number];
+}
+
+bool RecordFiles::AtEnd(int number) {
+  FileState& f = Input(Get(number));
+  return f.pos >= f.end;
+}
+
+long RecordFiles::FileLength(int number) {
+  const OpenFile& f = Get(number);
+  if (f.output) return f.written + static_cast<long>(f.pending.size());
+  return f.length;
+}
+
+void RecordFiles::WriteItem(int number, const Item& item, Separator separator) {
+  OpenFile& f = Get(number);
+  if (!f.output) Fail(kBadFileMode);
+  try {
+    Put(f, std::holds_alternative<int>(item) ? NumberItem(std::get<int>(item))
+                                              : std::get<std::string>(item));
+    switch (separator) {
+      case Separator::kNone:
+        break;
+      case Separator::kZone:
+        Put(f, std::string(kZoneWidth - f.column % kZoneWidth, ' '));
+        break;
+      case Separator::kLineEnd:
+        Put(f, "\r\n");
+        break;
+    }
+  } catch (const QuiltoError&) {
+    files_[number].reset();  // the failed output is gone; its number is free again
+    throw;
+  }
+}
+
+void RecordFiles::WriteQuoted(int number, const std::vector<Item>& items) {
+  OpenFile& f = Get(number);
+  if (!f.output) Fail(kBadFileMode);
+  std::string line;
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) line += ',';
+    if (std::holds_alternative<int>(items[i])) {
+      line += std::to_string(std::get<int>(items[i]));
+    } else {
+      line += '"' + std::get<std::string>(items[i]) + '"';
+    }
+  }
+  line += "\r\n";
+  try {
+    Put(f, line);
+  } catch (const QuiltoError&) {
+    files_[number].reset();
+    throw;
+  }
+}
+
+int RecordFiles::ReadItemInt(int number) {
+  FileState& f = Input(Get(number));
+  StartItem(f);
+  std::string text;
+  for (; f.pos < f.end; ++f.pos) {
+    const char c = f.data[f.pos];
+    if (c == ' ' || c == ',' || c == '\r') break;
+    if (c != '\0') text += c;
+  }
+  FinishItem(f);
+  return LeadingInteger(text);
+}
+
+std::string RecordFiles::ReadItemText(int number) {
+  FileState& f = Input(Get(number));
+  StartItem(f);
+  std::string text;
+  if (f.data[f.pos] == '"') {
+    for (++f.pos; f.pos < f.end && f.data[f.pos] != '"'; ++f.pos) {
+      if (f.data[f.pos] != '\0') text += f.data[f.pos];
+    }
+    if (f.pos < f.end) ++f.pos;  // the closing quote
+    SkipBlanks(f);
+    FinishItem(f);
+    return text;
+  }
+  for (; f.pos < f.end; ++f.pos) {
+    const char c = f.data[f.pos];
+    if (c == ',' || c == '\r') break;
+    if (c != '\n' && c != '\0') text += c;
+  }
+  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  FinishItem(f);
+  return text;
+}
+
+std::string RecordFiles::ReadLine(int number) {
+  FileState& f = Input(Get(number));
+  if (f.pos >= f.end) Fail(kInputPastEnd);
+  std::string line;
+  for (; f.pos < f.end && f.data[f.pos] != '\r'; ++f.pos) {
+    if (f.data[f.pos] != '\0') line += f.data[f.pos];
+  }
+  if (f.pos < f.end) ConsumeLineEnd(f);
+  return line;
+}
+
+}  // namespace quilto

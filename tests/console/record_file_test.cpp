@@ -1,0 +1,500 @@
+#include "console/record_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/errors.h"
+#include "support/scratch_dir.h"
+
+namespace quilto {
+namespace {
+
+using test::FileExists;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+using namespace std::string_literals;
+
+class RecordFileTest : public ::testing::Test {
+ protected:
+  // Every name in the scratch folder, hidden ones included.
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  int ErrorOf(const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const QuiltoError& e) {
+      return e.code();
+    }
+    return 0;
+  }
+
+  test::ScratchDir dir_;
+  RecordFiles io_;
+};
+
+TEST(NumberItem, SignPositionDigitsAndOneBlank) {
+  const std::pair<int, const char*> cases[] = {
+      {-32768, "-32768 "}, {-3, "-3 "}, {0, " 0 "}, {14, " 14 "}, {32767, " 32767 "},
+  };
+  for (const auto& [value, text] : cases) EXPECT_EQ(NumberItem(value), text) << value;
+}
+
+TEST_F(RecordFileTest, SettingsLineFillsZonesOfFourteen) {
+  io_.OpenOutput("quilto.ini", 1);
+  const int values[] = {14, 15, 1, 15, 4};
+  for (int i = 0; i < 5; ++i) {
+    io_.WriteItem(1, values[i], i == 4 ? Separator::kLineEnd : Separator::kZone);
+  }
+  io_.CloseFile(1);
+
+  const std::string expected = " 14 " + std::string(10, ' ') + " 15 " + std::string(10, ' ') +
+                               " 1 " + std::string(11, ' ') + " 15 " + std::string(10, ' ') +
+                               " 4 \r\n";
+  ASSERT_EQ(expected.size(), 59u + 2u);
+  EXPECT_EQ(ReadFileBytes("quilto.ini"), expected);
+
+  io_.OpenInput("quilto.ini", 1);
+  for (int value : values) EXPECT_EQ(io_.ReadItemInt(1), value);
+  EXPECT_TRUE(io_.AtEnd(1));
+  io_.CloseFile(1);
+}
+
+TEST_F(RecordFileTest, ZoneCountsOnlyVisibleBytesSinceTheLastCarriageReturn) {
+  struct Write {
+    Item item;
+    Separator separator;
+  };
+  struct Case {
+    const char* what;
+    std::vector<Write> writes;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"empty item at line start", {{std::string(), Separator::kZone}}, std::string(14, ' ')},
+      {"items without separator share a zone",
+       {{std::string("abc"), Separator::kNone}, {std::string("d"), Separator::kZone}},
+       "abcd" + std::string(10, ' ')},
+      {"thirteen bytes leave one blank",
+       {{std::string("1234567890123"), Separator::kZone}},
+       "1234567890123 "},
+      {"a full zone moves on to the next one",
+       {{std::string(14, 'x'), Separator::kZone}},
+       std::string(14, 'x') + std::string(14, ' ')},
+      {"line end inside a text restarts the count",
+       {{std::string("long text\r\nab"), Separator::kZone}},
+       "long text\r\nab" + std::string(12, ' ')},
+      {"control bytes take no column",
+       {{std::string("\x18\x19"), Separator::kZone}},
+       "\x18\x19" + std::string(14, ' ')},
+      {"line end separator restarts the count",
+       {{7, Separator::kLineEnd}, {std::string("ab"), Separator::kZone}},
+       " 7 \r\nab" + std::string(12, ' ')},
+  };
+  for (const Case& c : cases) {
+    io_.OpenOutput("zones.txt", 1);
+    for (const Write& w : c.writes) io_.WriteItem(1, w.item, w.separator);
+    io_.CloseFile(1);
+    EXPECT_EQ(ReadFileBytes("zones.txt"), c.expected) << c.what;
+  }
+}
+
+TEST_F(RecordFileTest, QuotedWriterFormsAndReadsBack) {
+  struct Case {
+    std::vector<Item> items;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {{1}, "1\r\n"},
+      {{std::string("Smith, John")}, "\"Smith, John\"\r\n"},
+      {{-5, std::string("a b"), 0, std::string()}, "-5,\"a b\",0,\"\"\r\n"},
+      {{}, "\r\n"},
+  };
+  for (const Case& c : cases) {
+    io_.OpenOutput("book.cal", 1);
+    io_.WriteQuoted(1, c.items);
+    io_.CloseFile(1);
+    EXPECT_EQ(ReadFileBytes("book.cal"), c.expected);
+  }
+
+  io_.OpenOutput("book.cal", 2);
+  io_.WriteQuoted(2, {3, std::string("Smith, John"), std::string("  padded  ")});
+  io_.WriteQuoted(2, {-12});
+  io_.CloseFile(2);
+  io_.OpenInput("book.cal", 1);
+  EXPECT_EQ(io_.ReadItemInt(1), 3);
+  EXPECT_EQ(io_.ReadItemText(1), "Smith, John");
+  EXPECT_EQ(io_.ReadItemText(1), "  padded  ");
+  EXPECT_EQ(io_.ReadItemInt(1), -12);
+  EXPECT_TRUE(io_.AtEnd(1));
+}
+
+// One read of a table case: 'T' text item, 'I' integer item, 'L' line, 'E' at end (1 or 0).
+struct Read {
+  char kind;
+  std::string expected;  // the value, or empty when an error is expected
+  int error = 0;
+};
+
+TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
+  struct Case {
+    const char* what;
+    std::string content;
+    std::vector<Read> reads;
+  };
+  const Case cases[] = {
+      {"quoted text runs across line ends",
+       "\"first\r\nsecond\",next\r\n",
+       {{'T', "first\r\nsecond"}, {'T', "next"}, {'E', "1"}}},
+      {"comma ends an unquoted text and the blank is skipped",
+       "a, b\r\n",
+       {{'T', "a"}, {'T', "b"}, {'E', "1"}}},
+      {"blanks-only and empty lines read as empty texts",
+       "   \r\n\r\nz",
+       {{'T', ""}, {'T', ""}, {'T', "z"}, {'E', "1"}, {'T', "", kInputPastEnd}}},
+      {"blanks-only line reads as zero", "   \r\n7\r\n", {{'I', "0"}, {'I', "7"}}},
+      {"trailing blanks go, inner ones stay",
+       "  two  words   \r\nx",
+       {{'T', "two  words"}, {'T', "x"}}},
+      {"blanks and comma after a quoted text are consumed",
+       "\"ab\"  ,  \"cd\" \r\nz",
+       {{'T', "ab"}, {'T', "cd"}, {'T', "z"}}},
+      {"bytes after a closing quote stay for the next item",
+       "\"ab\"cd\r\n",
+       {{'T', "ab"}, {'T', "cd"}, {'E', "1"}}},
+      {"unterminated quote ends with the file", "\"abc", {{'T', "abc"}, {'E', "1"}}},
+      {"LF alone is dropped from unquoted text", "one\ntwo\n", {{'T', "onetwo"}, {'E', "1"}}},
+      {"LF alone does not end a line",
+       "one\ntwo\nthree\n",
+       {{'L', "one\ntwo\nthree\n"}, {'L', "", kInputPastEnd}}},
+      {"line keeps blanks, commas and quotes",
+       " a, \"b\" \r\nlast",
+       {{'L', " a, \"b\" "}, {'L', "last"}, {'E', "1"}}},
+      {"lone CR ends a line", "a\rb", {{'L', "a"}, {'L', "b"}}},
+      {"text item then the rest as a line",
+       "a,b,c\r\nline two\r\n",
+       {{'T', "a"}, {'L', "b,c"}, {'L', "line two"}, {'E', "1"}}},
+      {"Ctrl+Z ends the file for every reader",
+       "ab\r\ncd\x1A" "ef\r\n",
+       {{'L', "ab"}, {'E', "0"}, {'T', "cd"}, {'E', "1"}, {'L', "", kInputPastEnd}}},
+      {"Ctrl+Z inside quotes ends the text too", "\"ab\x1A" "cd\"", {{'T', "ab"}, {'E', "1"}}},
+      {"NUL bytes are never collected",
+       "a\0b\r\n\"x\0y\"\r\n1\0" "2\r\nl\0ine"s,
+       {{'T', "ab"}, {'T', "xy"}, {'I', "12"}, {'L', "line"}}},
+      {"integers end at blank, comma or CR",
+       "1,2 ,  3\r\n4",
+       {{'I', "1"}, {'I', "2"}, {'I', "3"}, {'I', "4"}, {'E', "1"}}},
+      {"integer then text on one line", " 14  hello\r\n", {{'I', "14"}, {'T', "hello"}}},
+      {"integer text that is not a plain number",
+       "abc 12x -7y +5 - 99999 -99999 1.9 007 -123456789012345678901234567890\r\n",
+       {{'I', "0"},
+        {'I', "12"},
+        {'I', "-7"},
+        {'I', "5"},
+        {'I', "0"},
+        {'I', "32767"},
+        {'I', "-32768"},
+        {'I', "1"},
+        {'I', "7"},
+        {'I', "-32768"},
+        {'E', "1"}}},
+      {"LF-only lines run integers together", "14\n15\n", {{'I', "14"}, {'E', "1"}}},
+      {"empty file", "", {{'E', "1"}, {'T', "", kInputPastEnd}}},
+      {"blanks only before the end", "    ", {{'I', "", kInputPastEnd}}},
+      {"empty file has no line", "", {{'L', "", kInputPastEnd}}},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("data.txt", c.content);
+    io_.OpenInput("data.txt", 1);
+    for (std::size_t i = 0; i < c.reads.size(); ++i) {
+      const Read& r = c.reads[i];
+      std::string got;
+      int error = 0;
+      try {
+        switch (r.kind) {
+          case 'T': got = io_.ReadItemText(1); break;
+          case 'I': got = std::to_string(io_.ReadItemInt(1)); break;
+          case 'L': got = io_.ReadLine(1); break;
+          case 'E': got = io_.AtEnd(1) ? "1" : "0"; break;
+        }
+      } catch (const QuiltoError& e) {
+        error = e.code();
+      }
+      EXPECT_EQ(error, r.error) << c.what << ", read " << i + 1;
+      EXPECT_EQ(got, r.expected) << c.what << ", read " << i + 1;
+    }
+    io_.CloseFile(1);
+  }
+}
+
+TEST_F(RecordFileTest, LengthCountsBytesBeyondCtrlZ) {
+  WriteFileBytes("doc.txt", "ab\x1A" "cd");
+  io_.OpenInput("doc.txt", 1);
+  EXPECT_EQ(io_.FileLength(1), 5);
+  EXPECT_FALSE(io_.AtEnd(1));
+  EXPECT_EQ(io_.ReadLine(1), "ab");
+  EXPECT_TRUE(io_.AtEnd(1));
+  EXPECT_EQ(io_.FileLength(1), 5);
+
+  io_.OpenOutput("out.txt", 2);
+  io_.WriteItem(2, std::string("xyz"), Separator::kLineEnd);
+  EXPECT_EQ(io_.FileLength(2), 5);
+}
+
+TEST_F(RecordFileTest, ErrorCodes) {
+  WriteFileBytes("present.txt", "x\r\n");
+  std::filesystem::create_directory("folder");
+  const struct {
+    const char* what;
+    std::function<void()> operation;
+    int code;
+  } cases[] = {
+      {"opening a missing file", [&] { io_.OpenInput("missing.txt", 1); }, kFileNotFound},
+      {"deleting a missing file", [&] { io_.DeleteFile("missing.txt"); }, kFileNotFound},
+      {"reading a number never opened", [&] { io_.ReadLine(3); }, kBadFileNumber},
+      {"writing a number never opened",
+       [&] { io_.WriteItem(3, 1, Separator::kNone); },
+       kBadFileNumber},
+      {"file number 0", [&] { io_.OpenInput("present.txt", 0); }, kBadFileNumber},
+      {"file number 256", [&] { io_.OpenOutput("new.txt", 256); }, kBadFileNumber},
+      {"reading after close",
+       [&] {
+         io_.OpenInput("present.txt", 1);
+         io_.CloseFile(1);
+         io_.ReadLine(1);
+       },
+       kBadFileNumber},
+      {"number already open for input",
+       [&] {
+         io_.OpenInput("present.txt", 1);
+         io_.OpenInput("present.txt", 1);
+       },
+       kFileAlreadyOpen},
+      {"number already open, other file",
+       [&] {
+         io_.OpenInput("present.txt", 1);
+         io_.OpenOutput("new.txt", 1);
+       },
+       kFileAlreadyOpen},
+      {"one file written under two numbers",
+       [&] {
+         io_.OpenOutput("new.txt", 1);
+         io_.OpenOutput("./new.txt", 2);
+       },
+       kFileAlreadyOpen},
+      {"reading a file being written",
+       [&] {
+         io_.OpenOutput("new.txt", 1);
+         io_.OpenInput("new.txt", 2);
+       },
+       kFileAlreadyOpen},
+      {"deleting a file being written",
+       [&] {
+         io_.OpenOutput("present.txt", 1);
+         io_.DeleteFile("present.txt");
+       },
+       kFileAlreadyOpen},
+      {"reading an output file",
+       [&] {
+         io_.OpenOutput("new.txt", 1);
+         io_.ReadItemText(1);
+       },
+       kBadFileMode},
+      {"end test on an output file",
+       [&] {
+         io_.OpenOutput("new.txt", 1);
+         io_.AtEnd(1);
+       },
+       kBadFileMode},
+      {"writing an input file",
+       [&] {
+         io_.OpenInput("present.txt", 1);
+         io_.WriteQuoted(1, {1});
+       },
+       kBadFileMode},
+      {"empty name", [&] { io_.OpenOutput("", 1); }, kBadFileName},
+      {"name with a NUL byte",
+       [&] { io_.OpenOutput("new.txt\0.bak"s, 1); },
+       kBadFileName},
+      {"writing over a folder", [&] { io_.OpenOutput("folder", 1); }, kPathFileAccessError},
+      {"reading a folder", [&] { io_.OpenInput("folder", 1); }, kPathFileAccessError},
+      {"writing into a missing folder",
+       [&] { io_.OpenOutput("nowhere/new.txt", 1); },
+       kPathNotFound},
+      {"writing below a plain file",
+       [&] { io_.OpenOutput("present.txt/new.txt", 1); },
+       kPathNotFound},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ErrorOf(c.operation), c.code) << c.what;
+    io_.AbandonAll();
+  }
+  EXPECT_EQ(ReadFileBytes("present.txt"), "x\r\n");
+  EXPECT_FALSE(FileExists("new.txt"));
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"folder", "present.txt"}));
+}
+
+TEST_F(RecordFileTest, NextFileNumberIsTheLowestFree) {
+  WriteFileBytes("a.txt", "a");
+  EXPECT_EQ(io_.NextFileNumber(), 1);
+  io_.OpenInput("a.txt", 1);
+  EXPECT_EQ(io_.NextFileNumber(), 2);
+  io_.OpenOutput("b.txt", 3);
+  EXPECT_EQ(io_.NextFileNumber(), 2);
+  io_.OpenInput("a.txt", 2);
+  EXPECT_EQ(io_.NextFileNumber(), 4);
+  io_.CloseFile(1);
+  EXPECT_EQ(io_.NextFileNumber(), 1);
+  // Closing a number that is not open is harmless.
+  io_.CloseFile(1);
+  io_.CloseAll();
+  EXPECT_EQ(io_.NextFileNumber(), 1);
+  EXPECT_TRUE(FileExists("b.txt"));
+}
+
+TEST_F(RecordFileTest, OldFileStaysWholeUntilTheNewOneIsClosed) {
+  WriteFileBytes("notes.cal", "old notes\r\n");
+  io_.OpenOutput("notes.cal", 1);
+  io_.WriteItem(1, std::string("new notes"), Separator::kLineEnd);
+  EXPECT_EQ(ReadFileBytes("notes.cal"), "old notes\r\n");
+  // The new text waits in one temporary file beside the old one.
+  EXPECT_EQ(FolderNames().size(), 2u);
+  io_.CloseFile(1);
+  EXPECT_EQ(ReadFileBytes("notes.cal"), "new notes\r\n");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"notes.cal"});
+}
+
+TEST_F(RecordFileTest, AbandonLeavesOldFilesAndNoTemporaries) {
+  WriteFileBytes("week.cal", "old week\r\n");
+  WriteFileBytes("input.txt", "in\r\n");
+  io_.OpenOutput("week.cal", 1);
+  io_.WriteItem(1, std::string("half"), Separator::kNone);
+  io_.OpenOutput("fresh.cal", 2);
+  io_.WriteItem(2, 5, Separator::kLineEnd);
+  io_.OpenInput("input.txt", 3);
+  io_.AbandonAll();
+  EXPECT_EQ(ReadFileBytes("week.cal"), "old week\r\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"input.txt", "week.cal"}));
+  EXPECT_EQ(io_.NextFileNumber(), 1);
+  EXPECT_EQ(ErrorOf([&] { io_.ReadLine(3); }), kBadFileNumber);
+}
+
+TEST_F(RecordFileTest, CloseAllWritesEveryOutput) {
+  io_.OpenOutput("one.cal", 1);
+  io_.OpenOutput("two.cal", 2);
+  io_.WriteItem(1, 1, Separator::kLineEnd);
+  io_.WriteItem(2, 2, Separator::kLineEnd);
+  io_.CloseAll();
+  EXPECT_EQ(ReadFileBytes("one.cal"), " 1 \r\n");
+  EXPECT_EQ(ReadFileBytes("two.cal"), " 2 \r\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"one.cal", "two.cal"}));
+}
+
+TEST_F(RecordFileTest, RewriteKeepsTheOldModeAndNewFilesFollowUmask) {
+  WriteFileBytes("private.cal", "secret\r\n");
+  ::chmod("private.cal", 0600);
+  io_.OpenOutput("private.cal", 1);
+  io_.CloseFile(1);
+  struct stat info {};
+  ASSERT_EQ(::stat("private.cal", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+
+  const mode_t mask = ::umask(022);
+  io_.OpenOutput("fresh.cal", 1);
+  io_.CloseFile(1);
+  ::umask(mask);
+  ASSERT_EQ(::stat("fresh.cal", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+
+TEST_F(RecordFileTest, WritingThroughALinkReplacesTheFileItNames) {
+  std::filesystem::create_directory("real");
+  WriteFileBytes("real/data.cal", "old\r\n");
+  std::filesystem::create_symlink("real/data.cal", "link.cal");
+  io_.OpenOutput("link.cal", 1);
+  io_.WriteItem(1, std::string("new"), Separator::kLineEnd);
+  io_.CloseFile(1);
+  EXPECT_TRUE(std::filesystem::is_symlink("link.cal"));
+  EXPECT_EQ(ReadFileBytes("real/data.cal"), "new\r\n");
+}
+
+TEST_F(RecordFileTest, DeleteRemovesTheFile) {
+  WriteFileBytes("MAR97.cal", "x");
+  io_.DeleteFile("MAR97.cal");
+  EXPECT_FALSE(FileExists("MAR97.cal"));
+  EXPECT_EQ(ErrorOf([&] { io_.DeleteFile("MAR97.cal"); }), kFileNotFound);
+}
+
+// A file size limit makes the system refuse the write the way a full disk does.
+TEST_F(RecordFileTest, FailedWriteReportsDiskFullAndKeepsTheOldFile) {
+  WriteFileBytes("ADDRESS.CAL", "old book\r\n");
+  const std::string block(4096, 'x');
+
+  rlimit old_limit{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 1000;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+
+  int code = 0;
+  try {
+    io_.OpenOutput("ADDRESS.CAL", 1);
+    io_.WriteItem(1, block, Separator::kLineEnd);
+    io_.CloseFile(1);
+  } catch (const QuiltoError& e) {
+    code = e.code();
+  }
+  ::setrlimit(RLIMIT_FSIZE, &old_limit);
+  ::signal(SIGXFSZ, old_handler);
+
+  EXPECT_EQ(code, kDiskFull);
+  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), "old book\r\n");
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"ADDRESS.CAL"});
+  EXPECT_EQ(io_.NextFileNumber(), 1);
+}
+
+TEST_F(RecordFileTest, UnwritableFolderOrFileIsPermissionDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind the superuser";
+  std::filesystem::create_directory("locked");
+  WriteFileBytes("locked/data.cal", "old\r\n");
+  WriteFileBytes("readonly.cal", "old\r\n");
+  ::chmod("readonly.cal", 0444);
+  ::chmod("locked", 0555);
+  EXPECT_EQ(ErrorOf([&] { io_.OpenOutput("locked/new.cal", 1); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { io_.OpenOutput("locked/data.cal", 1); }), kPermissionDenied);
+  EXPECT_EQ(ErrorOf([&] { io_.OpenOutput("readonly.cal", 1); }), kPermissionDenied);
+  ::chmod("locked", 0755);
+  EXPECT_EQ(ReadFileBytes("locked/data.cal"), "old\r\n");
+  EXPECT_EQ(ReadFileBytes("readonly.cal"), "old\r\n");
+}
+
+TEST(ErrorCodeFromErrno, MapsSystemErrorsToFileErrors) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, kFileNotFound},       {EACCES, kPermissionDenied},  {EPERM, kPermissionDenied},
+      {EROFS, kPermissionDenied},    {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},
+      {EIO, kDiskMediaError},        {ENOTDIR, kPathNotFound},     {ENAMETOOLONG, kBadFileName},
+      {EINVAL, kBadFileName},        {EMFILE, kTooManyFiles},      {ENFILE, kTooManyFiles},
+      {EISDIR, kPathFileAccessError}, {EBUSY, kPathFileAccessError}, {ETXTBSY, kPathFileAccessError},
+      {EPIPE, kPathFileAccessError},
+  };
+  for (const auto& [err, code] : cases) EXPECT_EQ(ErrorCodeFromErrno(err), code) << err;
+}
+
+}  // namespace
+}  // namespace quilto
