@@ -1,0 +1,100 @@
+#pragma once
+// The address book's tables, its card view state and the steps the view is built from.
+// Shared by the files of this folder and by their tests; nothing outside src/address uses it.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/console.h"
+#include "console/input.h"
+
+namespace quilto::address {
+
+// The book's layout, set by the sequence before every visit.
+struct AddressLayout {
+  int LinesPerEntry = 21;
+  int MaxEntries = 100;
+  int CardTopRow = 3;
+  int CardBottomRow = 23;
+  int ValueColumn = 12;
+  int ValueWidth = 68;
+};
+inline constexpr int kEntrySlots = 102;  // entries 0..101: 100 entries, the empty slot and slot 0
+inline constexpr int kLineSlots = 22;    // lines 0..21
+
+// The in-memory book. EntryLines[k][i] is line k of entry i. Invariant: entry EntryCount + 1
+// (the slot just behind the last entry) holds 21 empty strings; add relies on it.
+struct AddressTables {
+  std::vector<std::vector<std::string>> EntryLines;
+  int EntryCount = 0;
+  std::vector<std::string> CardLabels;  // 1..21
+  AddressLayout layout;
+};
+// Tables of the right size with every string empty.
+AddressTables MakeAddressTables();
+
+// The card view's state, set afresh each time the view opens.
+struct CardView {
+  CardView(Console& console, AddressTables& tables, std::string book_name)
+      : con(console), book(tables), file_name(std::move(book_name)) {}
+  Console& con;
+  AddressTables& book;
+  std::string file_name;
+  int CurrentEntry = 1;
+  std::string LastSearch;
+  Sheet CardCells = MakeSheet(25, 80);
+  // What the last wait reported; Row and Col carry over from wait to wait.
+  std::string ClickChar;
+  std::string Key;
+  int Row = 0;
+  int Col = 0;
+  int EscFlag = 0;
+  std::string Header;  // the header of the last card drawn, for the printout
+};
+
+// --- the two files (book_file.cpp) ---
+// Which open a missing file came from, so the repair writes only what is missing.
+enum class BookOpen { kBook, kLabels };
+// Reads the book; false when it holds more than MaxEntries entries (the message was shown).
+bool LoadAddressBook(Console& con, AddressTables& book);
+void SaveAddressBook(Console& con, const AddressTables& book);
+// Reads the labels into CardLabels and prints them at column 2 of the card rows.
+void DrawCardLabels(Console& con, AddressTables& book);
+// The trap's repair for a missing file under the tag "address".
+void CreateAddressDefaults();
+// Deletes the book file (after the last entry was deleted).
+void DeleteAddressBook(Console& con);
+// Runs an open; a failure goes to the trap, which may repair and ask for the open again.
+// Throws ViewAbandoned when the trap has shown its message.
+struct ViewAbandoned {};
+void OpenWithTrap(Console& con, BookOpen which, const std::string& name, int number);
+
+// --- the card view (card_view.cpp) ---
+// Runs the view until Esc (book saved), the last entry deleted (book file deleted) or an
+// oversized book. Failures escape as QuiltoError or ViewAbandoned.
+void AddressBook(Console& con, const std::string& file_name, AddressTables& book);
+void DrawCard(CardView& view);
+void EntryToCells(CardView& view, int entry);
+void CellsToEntry(CardView& view, int entry);
+// Fills a row with 80 blanks, then writes `text` from (row, col), in the current colours.
+void WriteBar(Console& con, int row, int col, const std::string& text);
+void SetViewerColors(Console& con);
+void SetTextColors(Console& con);
+void DrawRule(Console& con, int row);
+
+// --- sorting and outputs (sort.cpp, book_output.cpp) ---
+// Upper-cases the letters a to z only.
+std::string UpperAZ(std::string text);
+// The decimal value, with a blank before it when it is not negative.
+std::string NumberText(int value);
+int SortEntries(AddressTables& book, const std::string& name);
+std::string MailingName(const std::string& name);
+// Whether `line`, upper-cased, contains `needle`, upper-cased; an empty needle matches any
+// non-empty line.
+bool LineMatches(const std::string& line, const std::string& needle);
+void ListNames(CardView& view);
+void PrintEntry(CardView& view);
+void ExportAddresses(CardView& view);
+std::string ExportFileName(const std::string& book_name);
+
+}  // namespace quilto::address

@@ -1,0 +1,135 @@
+// The three outputs over the book: the list on screen, the printed card and the export file.
+// Each shows the mailing block of an entry: its name as a mailing name and lines 3 to 7.
+#include <string>
+
+#include "address/address_internal.h"
+#include "console/input.h"
+#include "console/keys.h"
+#include "console/pointer.h"
+#include "console/record_file.h"
+#include "shell/state.h"
+
+namespace quilto::address {
+
+namespace {
+
+constexpr int kFirstBlockLine = 3;
+constexpr int kLastBlockLine = 7;
+constexpr int kEntriesPerPage = 3;
+
+void DrawListFooter(Console& con) {
+  SetViewerColors(con);
+  WriteBar(con, 25, 20, "PRESS ENTER TO CONTINUE OR ESCAPE TO QUIT");
+}
+
+// Seven lines from the cursor: the mailing block, each line after a blank, and an empty line.
+void WriteListEntry(Console& con, const AddressTables& book, int entry) {
+  con.WriteText(" " + MailingName(book.EntryLines[1][entry]), true);
+  for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
+    con.WriteText(" " + book.EntryLines[k][entry], true);
+  }
+  con.WriteText("", true);
+}
+
+// Returns the escape flag of the wait.
+int ListWait(CardView& view) {
+  int esc_flag = 0;
+  WaitKeyOrClick(view.con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
+  return esc_flag;
+}
+
+// The row the last wait reported picks one of the page's entries (first is the page's first
+// entry) as the current one; true when the list is to give way to that entry's card.
+bool SelectFromPage(CardView& view, int before, int first) {
+  int picked = 0;
+  if (view.Row >= 4 && view.Row <= 10) picked = first;
+  if (view.Row >= 11 && view.Row <= 17) picked = first + 1;
+  if (view.Row >= 18 && view.Row <= 22) picked = first + 2;
+  // The last page may hold fewer than three entries; rows below them pick nothing, so the
+  // view never shows or deletes a slot behind the last entry.
+  if (picked == 0 || picked > view.book.EntryCount) return false;
+  view.CurrentEntry = picked;
+  return picked != before && view.Key != std::string(1, keys::kEnter) && view.ClickChar != " ";
+}
+
+}  // namespace
+
+void ListNames(CardView& view) {
+  Console& con = view.con;
+  const AddressTables& book = view.book;
+  const int before = view.CurrentEntry;
+  con.ClearScreen();
+  SetViewerColors(con);
+  WriteBar(con, 1, 26, "LIST ALL NAMES IN ADDRESS BOOK");
+  DrawRule(con, 2);
+  DrawListFooter(con);
+  DrawRule(con, 24);
+  SetTextColors(con);
+  con.PlaceCursor(4, 1);
+  for (int i = 1; i <= book.EntryCount; ++i) {
+    WriteListEntry(con, book, i);
+    if (i % kEntriesPerPage != 0 || i == book.EntryCount) continue;
+    if (ListWait(view) == 1) {
+      SetTextColors(con);
+      con.ClearScreen();
+      return;
+    }
+    for (int row = 3; row <= 23; ++row) {
+      con.PlaceCursor(row, 1);
+      con.WriteText(std::string(78, ' '));
+    }
+    DrawListFooter(con);
+    SetTextColors(con);
+    con.PlaceCursor(4, 1);
+    if (SelectFromPage(view, before, i - 2)) {
+      con.ClearScreen();
+      return;
+    }
+  }
+  ListWait(view);
+  const int earlier = book.EntryCount > 0 ? (book.EntryCount - 1) / kEntriesPerPage * 3 : 0;
+  if (!SelectFromPage(view, before, earlier + 1)) view.CurrentEntry = before;
+  SetTextColors(con);
+  con.ClearScreen();
+}
+
+void PrintEntry(CardView& view) {
+  Console& con = view.con;
+  const AddressTables& book = view.book;
+  const int entry = view.CurrentEntry;
+  auto print_line = [&](const std::string& text) { con.PrinterWrite(text, true); };
+  HideMouse(con);
+  print_line("");
+  print_line("  " + view.Header);
+  print_line("");
+  for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
+    print_line("  " + book.CardLabels[k] + book.EntryLines[k][entry]);
+  }
+  for (int i = 0; i < 3; ++i) print_line("");
+  print_line(MailingName(book.EntryLines[1][entry]));
+  for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) print_line(book.EntryLines[k][entry]);
+  print_line("\f");
+  ShowMouse(con);
+}
+
+void ExportAddresses(CardView& view) {
+  Console& con = view.con;
+  const AddressTables& book = view.book;
+  const std::string name = ExportFileName(view.file_name);
+  const int file = files.NextFileNumber();
+  files.OpenOutput(name, file);
+  for (int i = 1; i <= book.EntryCount; ++i) {
+    files.WriteItem(file, " " + MailingName(book.EntryLines[1][i]), Separator::kLineEnd);
+    for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
+      files.WriteItem(file, " " + book.EntryLines[k][i], Separator::kLineEnd);
+    }
+  }
+  files.CloseAll();
+  SetViewerColors(con);
+  WriteBar(con, 25, 21, name + " CREATED IN DEFAULT DIRECTORY");
+  int esc_flag = 0;
+  WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
+  SetTextColors(con);
+}
+
+}  // namespace quilto::address

@@ -1,0 +1,295 @@
+// The card view: one entry at a time on the 25-row screen, with paging, edit, add, search,
+// delete and the three output commands.
+#include <string>
+
+#include "address/address_internal.h"
+#include "console/input.h"
+#include "console/keys.h"
+#include "console/pointer.h"
+#include "shell/state.h"
+
+namespace quilto::address {
+
+namespace {
+
+const std::string kRuleChar = "\xC4";  // ─
+const std::string kCommandRow =
+    " \x18\x19=Next  F1=Edit  F3=Add  F5=Srch  F7=Del  P=Print  L=List  F=File    ESC=Quit";
+const std::string kEscKey(1, keys::kEsc);
+const std::string kEnterKey(1, keys::kEnter);
+
+std::string& Line(CardView& view, int line, int entry) { return view.book.EntryLines[line][entry]; }
+
+// A message on the command row has been shown; waits for a key or click to take it away.
+void WaitMessage(CardView& view) {
+  int esc_flag = 0;
+  WaitKeyOrClick(view.con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
+}
+
+// The key a left click on the command row stands for ("" where no command lies).
+std::string CommandRowKey(int col) {
+  if (col == 2) return keys::Extended(keys::kUp);
+  if (col >= 3 && col <= 10) return keys::Extended(keys::kDown);
+  if (col >= 11 && col <= 19) return kEnterKey;
+  if (col >= 20 && col <= 27) return keys::Extended(keys::kF3);
+  if (col >= 28 && col <= 36) return keys::Extended(keys::kF5);
+  if (col >= 37 && col <= 43) return keys::Extended(keys::kF7);
+  if (col >= 44 && col <= 52) return "P";
+  if (col >= 53 && col <= 58) return "L";
+  if (col >= 59 && col <= 68) return "F";
+  if (col >= 72 && col <= 80) return kEscKey;
+  return "";
+}
+
+// What the card view's wait reported, as the key of the command it means.
+std::string CommandKey(const CardView& view) {
+  if (view.EscFlag == 1) return kEscKey;
+  if (view.Key == kEnterKey || (view.Key.empty() && view.Row != 25)) return kEnterKey;
+  if (view.Key.empty()) {
+    return pointer.MousePresent == kTrue ? CommandRowKey(view.Col) : std::string();
+  }
+  return view.Key;
+}
+
+// Edit steps from the grid editor on: edit the cells, store them, sort, show the entry.
+void EditCurrentCells(CardView& view) {
+  SetTextColors(view.con);
+  int col_step = 1, row_step = 1;
+  const AddressLayout& layout = view.book.layout;
+  EditGrid(view.con, layout.CardTopRow, layout.CardBottomRow, layout.ValueColumn,
+           ScreenModel::kColumns - 1, col_step, row_step, kFormMode, view.CardCells,
+           GridContext{25, app.colors.TextColor, app.colors.BackColor});
+  CellsToEntry(view, view.CurrentEntry);
+  const std::string name = Line(view, 1, view.CurrentEntry);
+  view.CurrentEntry = SortEntries(view.book, name);
+}
+
+void ShowEditFooter(Console& con) {
+  SetViewerColors(con);
+  WriteBar(con, 25, 28, "PRESS ESCAPE WHEN FINISHED");
+}
+
+void EditEntry(CardView& view) {
+  EntryToCells(view, view.CurrentEntry);
+  ShowEditFooter(view.con);
+  EditCurrentCells(view);
+}
+
+void AddEntry(CardView& view) {
+  Console& con = view.con;
+  AddressTables& book = view.book;
+  if (book.EntryCount >= book.layout.MaxEntries) {
+    con.Tone(500, 3);
+    SetViewerColors(con);
+    WriteBar(con, 25, 2, "SORRY," + NumberText(book.layout.MaxEntries) + " ENTRIES MAXIMUM");
+    WaitMessage(view);
+    return;
+  }
+  ++book.EntryCount;
+  view.CurrentEntry = book.EntryCount;  // the empty slot behind the last entry
+  con.ClearScreen();
+  SetViewerColors(con);
+  WriteBar(con, 1, 27, "CREATE NEW ADDRESS BOOK ENTRY");
+  DrawRule(con, 2);
+  DrawCardLabels(con, book);
+  EntryToCells(view, view.CurrentEntry);
+  ShowEditFooter(con);
+  DrawRule(con, 24);
+  EditCurrentCells(view);
+}
+
+// The first entry after the current one, wrapping round, with a line containing LastSearch;
+// the current entry comes last. 0 when none has.
+int FindNext(CardView& view) {
+  const int count = view.book.EntryCount;
+  auto matches = [&](int entry) {
+    for (int k = 1; k <= view.book.layout.LinesPerEntry; ++k) {
+      if (LineMatches(Line(view, k, entry), view.LastSearch)) return true;
+    }
+    return false;
+  };
+  for (int i = view.CurrentEntry + 1; i <= count; ++i) {
+    if (matches(i)) return i;
+  }
+  for (int i = 1; i <= view.CurrentEntry; ++i) {
+    if (matches(i)) return i;
+  }
+  return 0;
+}
+
+void SearchEntries(CardView& view) {
+  Console& con = view.con;
+  SetViewerColors(con);
+  WriteBar(con, 25, 1, "");
+  std::string result, text;
+  int esc_flag = 0;
+  EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + view.LastSearch + "] ", 40, result, text,
+           view.Row, view.Col, esc_flag);
+  if (esc_flag == 1) return;
+  if (!text.empty()) view.LastSearch = text;
+  if (const int found = FindNext(view); found != 0) {
+    SetTextColors(con);
+    con.ClearScreen();
+    view.CurrentEntry = found;
+    return;
+  }
+  WriteBar(con, 25, 2, "NOT FOUND ... PRESS ANY KEY ");
+  con.Tone(500, 1);
+  WaitMessage(view);
+}
+
+// Returns false when the last entry went and the view ends.
+bool DeleteEntry(CardView& view) {
+  Console& con = view.con;
+  AddressTables& book = view.book;
+  SetViewerColors(con);
+  WriteBar(con, 25, 1, "");
+  std::string result, text;
+  int esc_flag = 0;
+  EditLine(con, 25, 2, "DELETE: " + Line(view, 1, view.CurrentEntry) + "? [Y/*N] ", 0, result,
+           text, view.Row, view.Col, esc_flag);
+  const std::string answer = result == "Y" ? result : text;
+  SetTextColors(con);
+  con.ClearScreen();
+  if (UpperAZ(answer) != "Y") return true;
+  // Every later entry moves down; the empty slot behind the last one fills the last used slot.
+  for (int i = view.CurrentEntry; i <= book.EntryCount; ++i) {
+    for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
+      book.EntryLines[k][i] = book.EntryLines[k][i + 1];
+    }
+  }
+  --book.EntryCount;
+  if (view.CurrentEntry > book.EntryCount) view.CurrentEntry = book.EntryCount;
+  if (book.EntryCount < 1) {
+    DeleteAddressBook(con);
+    return false;
+  }
+  return true;
+}
+
+// Acts on one command; false when the view ends.
+bool RunCommand(CardView& view) {
+  Console& con = view.con;
+  AddressTables& book = view.book;
+  const std::string key = CommandKey(view);
+  const std::string upper = UpperAZ(key);
+  const char scan = keys::Scan(key);
+  if (upper == "L") {
+    ListNames(view);
+  } else if (upper == "F") {
+    ExportAddresses(view);
+  } else if (scan == keys::kF1 || key == kEnterKey) {
+    EditEntry(view);
+  } else if (scan == keys::kF3) {
+    AddEntry(view);
+  } else if (scan == keys::kF5) {
+    SearchEntries(view);
+  } else if (scan == keys::kF7) {
+    return DeleteEntry(view);
+  } else if (upper == "P") {
+    PrintEntry(view);
+  } else if (scan == keys::kDown || scan == keys::kPgDn) {
+    con.ClearScreen();
+    if (++view.CurrentEntry > book.EntryCount) view.CurrentEntry = 1;
+  } else if (scan == keys::kUp || scan == keys::kPgUp) {
+    con.ClearScreen();
+    if (--view.CurrentEntry < 1) view.CurrentEntry = book.EntryCount;
+  } else if (key == kEscKey) {
+    SaveAddressBook(con, book);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void SetViewerColors(Console& con) {
+  con.SetColors(app.colors.ViewerColor, app.colors.ViewerBackColor);
+}
+
+void SetTextColors(Console& con) { con.SetColors(app.colors.TextColor, app.colors.BackColor); }
+
+void WriteBar(Console& con, int row, int col, const std::string& text) {
+  con.PlaceCursor(row, 1);
+  con.WriteText(std::string(ScreenModel::kColumns, ' '));
+  con.PlaceCursor(row, col);
+  con.WriteText(text);
+}
+
+void DrawRule(Console& con, int row) {
+  con.SetColors(app.colors.AddressRuleColor, app.colors.BackColor);
+  std::string rule;
+  for (int i = 0; i < ScreenModel::kColumns; ++i) rule += kRuleChar;
+  con.PlaceCursor(row, 1);
+  con.WriteText(rule);
+}
+
+void EntryToCells(CardView& view, int entry) {
+  const AddressLayout& layout = view.book.layout;
+  for (int row = layout.CardTopRow; row <= layout.CardBottomRow; ++row) {
+    const std::string& line = Line(view, row - layout.CardTopRow + 1, entry);
+    for (int col = layout.ValueColumn; col < ScreenModel::kColumns; ++col) {
+      const std::size_t j = static_cast<std::size_t>(col - layout.ValueColumn);
+      view.CardCells[row][col] = j < line.size() ? line.substr(j, 1) : std::string();
+    }
+  }
+}
+
+void CellsToEntry(CardView& view, int entry) {
+  view.con.ClearScreen();
+  const AddressLayout& layout = view.book.layout;
+  for (int row = layout.CardTopRow; row <= layout.CardBottomRow; ++row) {
+    std::string line;
+    for (int col = layout.ValueColumn; col < ScreenModel::kColumns; ++col) {
+      line += view.CardCells[row][col];
+    }
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    Line(view, row - layout.CardTopRow + 1, entry) = line;
+  }
+}
+
+void DrawCard(CardView& view) {
+  Console& con = view.con;
+  AddressTables& book = view.book;
+  const AddressLayout& layout = book.layout;
+  view.Key.clear();
+  view.ClickChar.clear();
+  WaitButtonsUp(con, kRightButtonNumber);
+  WaitButtonsUp(con, kLeftButtonNumber);
+  view.Header = " " + view.file_name + "                  Date: " + con.DateText() +
+                "           Screen #" + NumberText(view.CurrentEntry) + " of" +
+                NumberText(book.EntryCount);
+  SetViewerColors(con);
+  WriteBar(con, 1, 1, view.Header);
+  DrawRule(con, 2);
+  DrawCardLabels(con, book);
+  SetTextColors(con);
+  for (int k = 1; k <= layout.LinesPerEntry; ++k) {
+    // A longer line from a hand-edited file shows its first ValueWidth characters only.
+    con.PlaceCursor(layout.CardTopRow + k - 1, layout.ValueColumn);
+    con.WriteText(Line(view, k, view.CurrentEntry).substr(0, layout.ValueWidth));
+  }
+  SetViewerColors(con);
+  WriteBar(con, 25, 1, kCommandRow);
+  DrawRule(con, 24);
+  SetTextColors(con);
+  con.PlaceCursor(std::nullopt, std::nullopt, 0);
+}
+
+void AddressBook(Console& con, const std::string& file_name, AddressTables& book) {
+  SetScreenRows(con, 25);
+  con.SetTextWindow(1, 25);
+  SetTextColors(con);
+  con.ClearScreen();
+  if (!LoadAddressBook(con, book)) return;
+  CardView view(con, book, file_name);
+  view.CurrentEntry = 1;
+  for (;;) {
+    DrawCard(view);
+    view.EscFlag = 0;
+    WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, view.EscFlag);
+    if (!RunCommand(view)) return;
+  }
+}
+
+}  // namespace quilto::address

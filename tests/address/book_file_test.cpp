@@ -1,0 +1,216 @@
+// The book file and the label file on disk: defaults, limits, round trips and failures.
+#include <signal.h>
+#include <sys/resource.h>
+
+#include "address_fixture.h"
+
+namespace quilto::address::test {
+namespace {
+
+using quilto::test::FileExists;
+using quilto::test::ReadFileBytes;
+using quilto::test::WriteFileBytes;
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += text;
+  return out;
+}
+
+TEST_F(AddressBookTest, MissingBookMakesBothDefaultFilesAndEscSavesTheBlankEntry) {
+  {
+    Visit visit;
+    EXPECT_FALSE(visit.Run());
+    EXPECT_EQ(Book(), "1\r\n" + Repeat(" \r\n", 21));
+    EXPECT_EQ(Book().size(), 66u);
+    EXPECT_EQ(ReadFileBytes(app.LabelFileName), DefaultLabelBytes());
+    EXPECT_EQ(ReadFileBytes(app.LabelFileName).size(), 294u);
+    EXPECT_EQ(visit.Screen(), "Screen # 1 of 1");
+    EXPECT_EQ(visit.Bytes(3, 2, 10), "NAME    : ");
+    EXPECT_EQ(visit.Bytes(18, 2, 10), "NOTES   : ");
+  }
+  // The repair cleared the tag; the next visit sets it again and finds both files.
+  EXPECT_EQ(app.ErrorTag, "");
+  Visit visit;
+  visit.backend.Esc();
+  EXPECT_TRUE(visit.Run());
+  EXPECT_EQ(Book(), " 1 \r\n" + Repeat("\r\n", 21));
+  EXPECT_EQ(Book().size(), 47u);
+}
+
+TEST_F(AddressBookTest, MissingLabelFileAloneIsMadeAndTheBookIsLeftAlone) {
+  const std::string book = BookBytes({{"SMITH, JOHN", "", "1 MAIN ST"}});
+  WriteFileBytes(app.AddressFileName, book);
+  Visit visit;
+  EXPECT_FALSE(visit.Run());
+  EXPECT_EQ(Book(), book);
+  EXPECT_EQ(ReadFileBytes(app.LabelFileName), DefaultLabelBytes());
+  EXPECT_EQ(visit.Bytes(3, 2, 21), "NAME    : SMITH, JOHN");
+  EXPECT_EQ(visit.Bytes(5, 2, 19), "ADDRESS : 1 MAIN ST");
+}
+
+TEST_F(AddressBookTest, AHundredEntriesOpenAndAHundredAndOneAreRefused) {
+  struct Case {
+    int entries;
+    bool refused;
+  };
+  for (const Case& c : {Case{100, false}, Case{101, true}}) {
+    SCOPED_TRACE(c.entries);
+    std::vector<Entry> entries;
+    for (int i = 0; i < c.entries; ++i) entries.push_back({"NAME " + std::to_string(1000 + i)});
+    const std::string book = BookBytes(entries);
+    WriteFileBytes(app.AddressFileName, book);
+    Visit visit;
+    visit.backend.Key("x").Esc();
+    EXPECT_TRUE(visit.Run());
+    if (c.refused) {
+      EXPECT_EQ(visit.Bytes(12, 24, 34), "Sorry, only 100 names are allowed.");
+      EXPECT_EQ(visit.con.Screen().At(12, 24).fg, app.colors.FrameColor);
+      ASSERT_FALSE(visit.backend.Tones().empty());
+      EXPECT_EQ(visit.backend.Tones().front(), std::make_pair(500, 3));
+      // The view ended on the message's key: the Esc after it was never read.
+      EXPECT_FALSE(visit.backend.Exhausted());
+      EXPECT_EQ(Book(), book);
+    } else {
+      EXPECT_EQ(visit.Screen(), "Screen # 1 of 100");
+      EXPECT_EQ(Book(), book);  // the book was sorted already, so it is written back unchanged
+    }
+  }
+}
+
+TEST_F(AddressBookTest, CommasQuotesAndLeadingBlanksSurviveButTrailingBlanksDoNot) {
+  const Entry kept = {"O'Hara, \"Red\", Jim", "", "  12, Long Lane", "\"quoted\"", "a,b,,c"};
+  Entry written = kept;
+  written.push_back("trailing   ");
+  WriteBook({written});
+  Visit first;
+  first.backend.Esc();
+  ASSERT_TRUE(first.Run());
+  Entry expected = kept;
+  expected.push_back("trailing");
+  EXPECT_EQ(Book(), BookBytes({expected}));
+
+  const std::string saved = Book();
+  Visit second;
+  second.backend.Esc();
+  ASSERT_TRUE(second.Run());
+  EXPECT_EQ(Book(), saved);
+}
+
+TEST_F(AddressBookTest, CountLineOfZeroOpensAnEmptyBook) {
+  WriteFileBytes(app.AddressFileName, "0\r\n");
+  Visit visit;
+  visit.backend.Esc();
+  ASSERT_TRUE(visit.Run());
+  EXPECT_EQ(visit.Screen(), "Screen # 1 of 0");
+  EXPECT_EQ(visit.Bytes(3, 12, 68), std::string(68, ' '));
+  EXPECT_EQ(Book(), " 0 \r\n");
+}
+
+TEST_F(AddressBookTest, NegativeCountOpensAnEmptyBook) {
+  WriteFileBytes(app.AddressFileName, "-3\r\n");
+  Visit visit;
+  visit.backend.Ext(keys::kUp).Ext(keys::kDown).Esc();
+  ASSERT_TRUE(visit.Run());
+  EXPECT_EQ(Book(), " 0 \r\n");
+}
+
+TEST_F(AddressBookTest, UnquotedLabelsLoseTheirBlanksAndSplitAtCommas) {
+  WriteBook({{"SMITH"}});
+  std::string labels = "  Name   \r\nStreet, City\r\n";
+  for (int i = 3; i < 21; ++i) labels += "\"L" + std::to_string(i) + "\"\r\n";
+  WriteFileBytes(app.LabelFileName, labels);
+  Visit visit;
+  EXPECT_FALSE(visit.Run());
+  EXPECT_EQ(visit.Bytes(3, 1, 12), " Name      S");
+  EXPECT_EQ(visit.Bytes(4, 1, 8), " Street ");
+  EXPECT_EQ(visit.Bytes(5, 1, 6), " City ");
+  EXPECT_EQ(visit.Bytes(6, 1, 4), " L3 ");
+}
+
+TEST_F(AddressBookTest, ShortBookShowsTheGeneralMessageAndRestoresTheSequence) {
+  const std::string book = BookBytes({{"ONE"}, {"TWO"}}).substr(0, 40);
+  WriteFileBytes(app.AddressFileName, book);
+  Visit visit;
+  visit.backend.Key("x");
+  EXPECT_TRUE(visit.Run());
+  EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
+  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(Book(), book);
+}
+
+TEST_F(AddressBookTest, LabelFileWithTooFewItemsShowsTheGeneralMessage) {
+  WriteBook({{"ONE"}});
+  WriteFileBytes(app.LabelFileName, "\"A\"\r\n\"B\"\r\n");
+  Visit visit;
+  visit.backend.Key("x");
+  EXPECT_TRUE(visit.Run());
+  EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
+  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_EQ(app.ErrorTag, "");
+}
+
+// Makes every file write past `bytes` fail as a full disk would, for the life of the object.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &saved_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit limit = saved_;
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &saved_);
+    signal(SIGXFSZ, old_handler_);
+  }
+
+ private:
+  rlimit saved_{};
+  sighandler_t old_handler_;
+};
+
+TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWhole) {
+  WriteFileBytes(app.LabelFileName, DefaultLabelBytes());
+  const std::string book = BookBytes({{"SMITH"}, {"JONES"}});  // unsorted: a save changes it
+  WriteFileBytes(app.AddressFileName, book);
+  Visit visit;
+  visit.backend.Esc().Key("x");
+  {
+    FileSizeLimit limit(20);
+    EXPECT_TRUE(visit.Run());
+  }
+  EXPECT_EQ(visit.Bytes(12, 31, 10), "Disk full!");
+  EXPECT_EQ(Book(), book);
+  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_EQ(app.ErrorTag, "");
+}
+
+TEST_F(AddressBookTest, LongLineIsShownCutAtColumn79AndSavedWhole) {
+  const std::string long_line = std::string(60, 'a') + "0123456789ABCDEFGHIJ";  // 80 characters
+  WriteBook({{long_line, "next"}});
+  Visit visit;
+  EXPECT_FALSE(visit.Run());
+  EXPECT_EQ(visit.Bytes(3, 12, 68), long_line.substr(0, 68));
+  EXPECT_EQ(visit.Bytes(3, 80, 1), " ");
+  EXPECT_EQ(visit.Bytes(4, 1, 16), "         - next ");
+  files.AbandonAll();
+
+  Visit leave;
+  leave.backend.Esc();
+  ASSERT_TRUE(leave.Run());
+  EXPECT_EQ(Book(), BookBytes({{long_line, "next"}}));
+}
+
+TEST_F(AddressBookTest, EditingAnEntryKeepsOnlyTheFirst68CharactersOfALongLine) {
+  const std::string long_line = std::string(75, 'b');
+  WriteBook({{"NAME", long_line}});
+  Visit visit;
+  visit.backend.Enter().Esc().Esc();
+  ASSERT_TRUE(visit.Run());
+  EXPECT_EQ(Book(), BookBytes({{"NAME", long_line.substr(0, 68)}}));
+}
+
+}  // namespace
+}  // namespace quilto::address::test
