@@ -1,0 +1,13 @@
+#pragma once
+// The one place that picks the back-end the program runs on.
+#include <memory>
+
+#include "console/console.h"
+#include "shell/command_line.h"
+
+namespace quilto {
+
+// The terminal back-end, set up from the command line's mouse and printer options.
+std::unique_ptr<Backend> MakeBackend(const CommandLine& line);
+
+}  // namespace quilto

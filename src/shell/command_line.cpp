@@ -1,0 +1,46 @@
+#include "shell/command_line.h"
+
+namespace quilto {
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine line;
+  std::string tail;
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) == 0) {
+      if (arg == "--help") {
+        line.help = true;
+      } else if (arg == "--version") {
+        line.version = true;
+      } else if (arg == "--no-mouse") {
+        line.mouse = false;
+      } else if (arg.rfind("--printer=", 0) == 0) {
+        line.printer = arg.substr(10);
+      } else if (arg == "--printer-raw") {
+        line.printer_raw = true;
+      } else if (line.bad_option.empty()) {
+        line.bad_option = arg;
+      }
+      continue;
+    }
+    if (!tail.empty()) tail += ' ';
+    tail += arg;
+  }
+  const auto first = tail.find_first_not_of(' ');
+  line.tail = first == std::string::npos ? std::string() : tail.substr(first);
+  for (char& c : line.tail) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return line;
+}
+
+std::string UsageText() {
+  return "Usage: quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]\n"
+         "  BOOK            base name of the address book files (default ADDRESS)\n"
+         "  --no-mouse      do not use the mouse\n"
+         "  --printer=DEST  send printer output to DEST (a file, or |command)\n"
+         "  --printer-raw   send printer bytes unconverted\n"
+         "  --version       show the version\n"
+         "  --help          show this help\n";
+}
+
+}  // namespace quilto

@@ -1,0 +1,22 @@
+#pragma once
+// The program's command line: a few "--" options and the rest, which becomes the command tail
+// (the address book's base name).
+#include <string>
+#include <vector>
+
+namespace quilto {
+
+struct CommandLine {
+  bool help = false;
+  bool version = false;
+  bool mouse = true;
+  std::string printer;       // where printer output goes; "" for the back-end's default
+  bool printer_raw = false;  // send the printer bytes unconverted
+  std::string tail;          // the arguments joined by single blanks, trimmed, upper-cased
+  std::string bad_option;    // the first option not understood, if any
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args);
+std::string UsageText();
+
+}  // namespace quilto

@@ -1,0 +1,55 @@
+// quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "console/errors.h"
+#include "shell/backend_factory.h"
+#include "shell/command_line.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Runs the program; the back-end (and with it the terminal state) is gone when this returns.
+int RunOnTerminal(const quilto::CommandLine& line) {
+  std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line);
+  quilto::Console con(*backend, line.tail);
+  const int status = quilto::RunQuilto(con);
+  if (status == 0) backend->Shutdown();
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const quilto::CommandLine line = quilto::ParseCommandLine(args);
+  if (!line.bad_option.empty()) {
+    std::cerr << "quilto: unknown option " << line.bad_option << "\n" << quilto::UsageText();
+    return 2;
+  }
+  if (line.help) {
+    std::cout << quilto::UsageText();
+    return 0;
+  }
+  if (line.version) {
+    std::cout << "Quilto 6.4\n";
+    return 0;
+  }
+  int status = 0;
+  try {
+    status = RunOnTerminal(line);
+  } catch (const quilto::QuiltoError& e) {
+    std::cerr << "quilto: error " << e.code() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "quilto: " << e.what() << "\n";
+    return 1;
+  }
+  if (status == quilto::kRefusedExitStatus) {
+    // The terminal's own screen has been restored; say it where the user can still read it.
+    std::cerr << quilto::kRefusalMessage << "\n" << quilto::kRefusalDetail << "\n";
+  }
+  return status;
+}

@@ -1,0 +1,130 @@
+#include "shell/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/errors.h"
+#include "shell_fixture.h"
+
+namespace quilto::test {
+namespace {
+
+using SettingsTest = ShellTest;
+
+TEST_F(SettingsTest, DefaultSettingsFileIsTheExact491Bytes) {
+  WriteDefaultSettings();
+  const std::string bytes = ReadFileBytes(kSettingsFileName);
+  EXPECT_EQ(bytes.size(), 491u);
+  EXPECT_EQ(bytes, DefaultSettingsBytes());
+}
+
+TEST_F(SettingsTest, DefaultFileTakesColoursInForceButAlwaysTheDefaultHours) {
+  app.colors.FrameColor = 3;
+  app.PlannerHours[1] = 7;
+  WriteDefaultSettings();
+  ResetAppState();
+  ReadSettings();
+  EXPECT_EQ(app.colors.FrameColor, 3);
+  EXPECT_EQ(app.PlannerHours[1], 8);
+}
+
+TEST_F(SettingsTest, SavedSettingsReadBackIntoEveryField) {
+  ColorScheme& c = app.colors;
+  c = {1, 2, 3, 4, 5, 6, 0, 8, 9, 10, 11, 12, 13, 14, 15, -7};
+  for (int hour = 1; hour <= 18; ++hour) app.PlannerHours[hour] = hour * 7 - 20;
+  app.PlannerHours[18] = 100;
+  const ColorScheme saved = c;
+  const auto hours = app.PlannerHours;
+  SaveSettings();
+
+  ResetAppState();
+  ReadSettings();
+  EXPECT_EQ(app.colors.FrameColor, saved.FrameColor);
+  EXPECT_EQ(app.colors.TextColor, saved.TextColor);
+  EXPECT_EQ(app.colors.BackColor, saved.BackColor);
+  EXPECT_EQ(app.colors.MarkColor, saved.MarkColor);
+  EXPECT_EQ(app.colors.MarkBackColor, saved.MarkBackColor);
+  EXPECT_EQ(app.colors.ViewerColor, saved.ViewerColor);
+  EXPECT_EQ(app.colors.ViewerBackColor, saved.ViewerBackColor);
+  EXPECT_EQ(app.colors.SchemeNumber, saved.SchemeNumber);
+  EXPECT_EQ(app.colors.HotKeyColor, saved.HotKeyColor);
+  EXPECT_EQ(app.colors.MenuColor, saved.MenuColor);
+  EXPECT_EQ(app.colors.ClockColor, saved.ClockColor);
+  EXPECT_EQ(app.colors.LogoColor, saved.LogoColor);
+  EXPECT_EQ(app.colors.SecondsColor, saved.SecondsColor);
+  EXPECT_EQ(app.colors.InfoColor, saved.InfoColor);
+  EXPECT_EQ(app.colors.AddressRuleColor, saved.AddressRuleColor);
+  EXPECT_EQ(app.colors.AddressLabelColor, saved.AddressLabelColor);
+  for (int hour = 1; hour <= 18; ++hour) EXPECT_EQ(app.PlannerHours[hour], hours[hour]) << hour;
+}
+
+TEST_F(SettingsTest, SaveWritesTheLineLayoutWithZerosInTheIgnoredPlaces) {
+  app.colors.SchemeNumber = 5;
+  app.colors.LogoColor = 2;
+  SaveSettings();
+  const std::string bytes = ReadFileBytes(kSettingsFileName);
+  // Line 2 ends with LogoColor; line 4 is SchemeNumber and four zeros.
+  EXPECT_NE(bytes.find(" 0             7             11            14            2 \r\n"),
+            std::string::npos);
+  EXPECT_NE(bytes.find("\r\n 5             0             0             0             0 \r\n"),
+            std::string::npos);
+}
+
+TEST_F(SettingsTest, ItemsAreReadInOrderWhateverTheLinesAndIgnoredPlacesHold) {
+  // The same 40 items as the default file, one to three a line, with junk in the six places
+  // that are skipped.
+  std::string text;
+  const int values[40] = {14, 15, 1, 15, 4, 0, 7, 11, 14, 11, 11, 15, 7, 14, 11, 6, 99, 98, 97,
+                          96, 95, 94, 8, 9, 9, 10, 10, 11, 11, 12, 12, 1, 1, 2, 2, 3, 3, 4, 4, 23};
+  for (int i = 0; i < 40; ++i) {
+    text += std::to_string(values[i]);
+    text += (i % 3 == 2) ? "\r\n" : ",";
+  }
+  text += "\r\n";
+  WriteFileBytes(kSettingsFileName, text);
+  ReadSettings();
+  EXPECT_EQ(app.colors.FrameColor, 14);
+  EXPECT_EQ(app.colors.LogoColor, 11);
+  EXPECT_EQ(app.colors.ClockColor, 11);
+  EXPECT_EQ(app.colors.SchemeNumber, 6);
+  EXPECT_EQ(app.PlannerHours[1], 8);
+  EXPECT_EQ(app.PlannerHours[17], 4);
+  EXPECT_EQ(app.PlannerHours[18], 23);
+}
+
+TEST_F(SettingsTest, AFileThatEndsEarlyFailsWithInputPastEnd) {
+  WriteFileBytes(kSettingsFileName, " 3 4 5\r\n");
+  try {
+    ReadSettings();
+    FAIL() << "a short file must not read as complete";
+  } catch (const QuiltoError& e) {
+    EXPECT_EQ(e.code(), kInputPastEnd);
+  }
+}
+
+TEST_F(SettingsTest, MissingFileFailsWithFileNotFound) {
+  try {
+    ReadSettings();
+    FAIL() << "no settings file exists";
+  } catch (const QuiltoError& e) {
+    EXPECT_EQ(e.code(), kFileNotFound);
+  }
+}
+
+TEST_F(SettingsTest, HourLabels) {
+  const struct {
+    int hour;
+    const char* label;
+  } cases[] = {{8, " 8:00"}, {0, " 0:00"}, {9, " 9:00"}, {10, "10:00"}, {13, "13:00"},
+               {100, "100:00"}, {-3, " -3:00"}};
+  for (const auto& c : cases) {
+    app.PlannerHours[4] = c.hour;
+    BuildPlannerHourLabels();
+    EXPECT_EQ(app.PlannerHourLabels[4], c.label) << c.hour;
+  }
+  EXPECT_EQ(app.PlannerHourLabels[18], " 5:00");
+}
+
+}  // namespace
+}  // namespace quilto::test

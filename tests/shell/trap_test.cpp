@@ -1,0 +1,182 @@
+#include "shell/trap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/errors.h"
+#include "console/script/scripted_backend.h"
+#include "shell/settings.h"
+#include "shell_fixture.h"
+#include "support/screen_dump.h"
+
+namespace quilto::test {
+namespace {
+
+class TrapTest : public ShellTest {
+ protected:
+  TrapTest() { SetAddressDefaultsMaker(nullptr); }
+  ~TrapTest() override { SetAddressDefaultsMaker(nullptr); }
+
+  ScriptedBackend backend_;
+  Console con_{backend_, ""};
+};
+
+// Row 12 from column `col`, as text, for `len` characters.
+std::string Row12(const Console& con, int col, int len) {
+  return RowBytes(con.Screen(), 12, col, len);
+}
+
+TEST_F(TrapTest, RulesByCodeAndTag) {
+  const struct {
+    int code;
+    const char* tag;
+    Resume resume;
+    const char* tag_after;
+  } cases[] = {
+      {53, "colors", Resume::kRetry, ""},
+      {5, "screen", Resume::kSkip, "screen"},
+      {53, "address", Resume::kRetry, "address"},  // the maker clears it, see below
+      {53, "date1", Resume::kMonthShow, "date1"},
+      {53, "date2", Resume::kScheduleDraw, "date2"},
+      {53, "date3", Resume::kPlannerDraw, "date3"},
+      // Everything else is the general message, which leaves the tag alone.
+      {5, "colors", Resume::kDesktop, "colors"},
+      {53, "screen", Resume::kDesktop, "screen"},
+      {53, "", Resume::kDesktop, ""},
+      {62, "date1", Resume::kDesktop, "date1"},
+      {5, "date3", Resume::kDesktop, "date3"},
+      {61, "colors", Resume::kDesktop, "colors"},
+  };
+  int maker_calls = 0;
+  SetAddressDefaultsMaker([&] { ++maker_calls; });
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.code) + " " + c.tag);
+    app.ErrorTag = c.tag;
+    app.DisplayKind = "V";
+    const std::size_t tones = backend_.Tones().size();
+    const bool message = c.resume == Resume::kDesktop;
+    if (message) backend_.Key("x");  // for the general message's wait
+    EXPECT_EQ(ErrorTrap(con_, c.code), c.resume);
+    EXPECT_EQ(app.ErrorTag, c.tag_after);
+    EXPECT_EQ(backend_.Tones().size(), tones + (message ? 1 : 0));
+    EXPECT_TRUE(backend_.Exhausted());
+  }
+  EXPECT_EQ(maker_calls, 1);
+}
+
+TEST_F(TrapTest, MissingSettingsFileIsWrittenWithDefaultsAndTheTagCleared) {
+  app.ErrorTag = "colors";
+  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kRetry);
+  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), DefaultSettingsBytes());
+  EXPECT_TRUE(backend_.Tones().empty());
+}
+
+TEST_F(TrapTest, RefusedScreenEmptiesDisplayKind) {
+  app.ErrorTag = "screen";
+  app.DisplayKind = "V";
+  EXPECT_EQ(ErrorTrap(con_, kIllegalFunctionCall), Resume::kSkip);
+  EXPECT_EQ(app.DisplayKind, "");
+}
+
+TEST_F(TrapTest, MissingViewFilesCloseFileOne) {
+  WriteFileBytes("notes.cal", "x\r\n");
+  for (const char* tag : {"date1", "date2", "date3"}) {
+    SCOPED_TRACE(tag);
+    files.OpenInput("notes.cal", 1);
+    app.ErrorTag = tag;
+    ErrorTrap(con_, kFileNotFound);
+    EXPECT_NO_THROW(files.OpenInput("notes.cal", 1)) << "file 1 was left open";
+    files.CloseFile(1);
+  }
+}
+
+TEST_F(TrapTest, GeneralMessages) {
+  const struct {
+    int code;
+    int col;
+    const char* text;
+  } cases[] = {
+      {7, 31, "Out of Memory!"},       {14, 31, "Out of Memory!"},
+      {25, 31, "Device fault!"},       {57, 31, "Device fault!"},
+      {53, 31, "File not found!"},     {61, 31, "Disk full!"},
+      {70, 31, "Permission denied!"},  {71, 31, "Disk error!"},
+      {72, 31, "Disk error!"},         {75, 31, "Path/file access error!"},
+      {62, 28, "Error 62 occured!"},   {24, 28, "Error 24 occured!"},
+      {27, 28, "Error 27 occured!"},   {5, 28, "Error 5 occured!"},
+      {76, 28, "Error 76 occured!"},
+  };
+  app.colors.FrameColor = 14;
+  app.colors.BackColor = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    con_.SetScreenMode(kGraphics640x480);
+    backend_.Key("x");
+    ShowGeneralMessage(con_, c.code);
+    const ScreenModel& screen = con_.Screen();
+    EXPECT_EQ(screen.mode, kTextMode);
+    EXPECT_EQ(screen.rows, 25);
+    const std::string text = c.text;
+    EXPECT_EQ(Row12(con_, c.col, static_cast<int>(text.size())), text);
+    EXPECT_EQ(Row12(con_, 1, c.col - 1), std::string(c.col - 1, ' '));
+    EXPECT_EQ(RowText(screen, 11), std::string(80, ' '));
+    EXPECT_EQ(screen.At(12, c.col).fg, 14);
+    EXPECT_EQ(screen.At(12, c.col).bg, 1);
+    EXPECT_EQ(screen.At(1, 1).bg, 1);
+    EXPECT_FALSE(screen.cursor_shown);
+    ASSERT_FALSE(backend_.Tones().empty());
+    EXPECT_EQ(backend_.Tones().back(), std::make_pair(500, 3));
+    EXPECT_TRUE(backend_.Exhausted()) << "the message waits for a key";
+  }
+}
+
+TEST_F(TrapTest, GeneralMessageKeepsTheOldFileWholeAndClosesEverything) {
+  WriteFileBytes("book.cal", "old contents\r\n");
+  files.OpenOutput("book.cal", 3);
+  files.WriteItem(3, std::string("half written"), Separator::kLineEnd);
+  backend_.Key("x");
+  ShowGeneralMessage(con_, kDiskFull);
+  EXPECT_EQ(ReadFileBytes("book.cal"), "old contents\r\n");
+  EXPECT_NO_THROW(files.OpenOutput("other.cal", 3)) << "file 3 is still open";
+}
+
+TEST_F(TrapTest, FailureWhileWritingDefaultSettingsIsReportedOnceAndDoesNotRetry) {
+  files.OpenOutput("held.cal", 2);  // the trap writes the defaults as file 2
+  app.ErrorTag = "colors";
+  backend_.Key("x");
+  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kSkip);
+  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(backend_.Tones().size(), 1u);
+  EXPECT_EQ(Row12(con_, 28, 17), "Error 55 occured!");
+  EXPECT_FALSE(FileExists(kSettingsFileName));
+}
+
+TEST_F(TrapTest, FailureWhileWritingAddressDefaultsIsReportedOnceAndLeavesTheBook) {
+  SetAddressDefaultsMaker([] { throw QuiltoError(kDiskFull); });
+  app.ErrorTag = "address";
+  backend_.Key("x");
+  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kDesktop);
+  EXPECT_EQ(backend_.Tones().size(), 1u);
+  EXPECT_EQ(Row12(con_, 31, 10), "Disk full!");
+  EXPECT_EQ(app.ErrorTag, "");
+}
+
+TEST_F(TrapTest, WithoutAnAddressDefaultsMakerAMissingBookIsAGeneralMessage) {
+  app.ErrorTag = "address";
+  backend_.Key("x");
+  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kDesktop);
+  EXPECT_EQ(Row12(con_, 31, 15), "File not found!");
+}
+
+TEST(NextForTest, ResumptionsThatNameAViewStepLeadThere) {
+  EXPECT_EQ(NextFor(Resume::kMonthShow), Next::kMonthShow);
+  EXPECT_EQ(NextFor(Resume::kScheduleDraw), Next::kScheduleDraw);
+  EXPECT_EQ(NextFor(Resume::kPlannerDraw), Next::kPlannerDraw);
+  EXPECT_EQ(NextFor(Resume::kDesktop), Next::kDesktop);
+  EXPECT_EQ(NextFor(Resume::kRetry), Next::kDesktop);
+  EXPECT_EQ(NextFor(Resume::kSkip), Next::kDesktop);
+}
+
+}  // namespace
+}  // namespace quilto::test
