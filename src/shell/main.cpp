@@ -14,6 +14,10 @@ namespace {
 // Runs the program; the back-end (and with it the terminal state) is gone when this returns.
 int RunOnTerminal(const quilto::CommandLine& line) {
   std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line);
+  if (!backend) {
+    std::cerr << "quilto: no display back-end is available\n";
+    return 1;
+  }
   quilto::Console con(*backend, line.tail);
   const int status = quilto::RunQuilto(con);
   if (status == 0) backend->Shutdown();
