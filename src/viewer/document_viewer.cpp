@@ -108,14 +108,18 @@ void Pause(Console& con, double seconds) {
   for (;;) {
     double elapsed = con.SecondsToday() - start;
     if (elapsed < 0) elapsed += 86400;
-    if (elapsed >= seconds) return;
+    if (elapsed >= seconds - 1e-6) return;  // rounding of the clock must not keep us waiting
     con.Sleep(seconds - elapsed);
   }
 }
 
-// A held button repeats its command; the pause keeps the repeats at a readable pace.
+// A held button repeats its command; the pause keeps the repeats at a readable pace. The
+// pointer goes on moving meanwhile, so what it did during the pause is taken in before the
+// next pass looks at the buttons again.
 void PauseIfHeld(Console& con, double seconds) {
-  if (MouseButtonsUp(con, kLeftButtonNumber) != kTrue) Pause(con, seconds);
+  if (MouseButtonsUp(con, kLeftButtonNumber) == kTrue) return;
+  Pause(con, seconds);
+  con.WaitInput(0);
 }
 
 Command CommandForKey(const std::string& key) {
