@@ -1,0 +1,266 @@
+#include "console/terminal/screen_writer.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "console/cp437.h"
+
+namespace quilto::terminal {
+namespace {
+
+constexpr std::uint32_t kAnyColor = 0xffffffffu;
+constexpr std::uint32_t kRgbFlag = 0x01000000u;
+constexpr char32_t kBrailleBlank = 0x2800;
+
+constexpr std::array<std::uint32_t, 16> kVga = {
+    0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+    0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff};
+// PC colour order (blue before red) to ANSI order (red before blue).
+constexpr std::array<int, 8> kAnsiOf = {0, 4, 2, 6, 1, 5, 3, 7};
+
+void AppendNumber(std::string& out, unsigned value) { out += std::to_string(value); }
+
+int NearestVga(std::uint32_t rgb) {
+  int best = 0;
+  long best_distance = -1;
+  for (int i = 0; i < 16; ++i) {
+    long distance = 0;
+    for (int shift : {0, 8, 16}) {
+      long d = static_cast<long>((rgb >> shift) & 0xff) - static_cast<long>((kVga[i] >> shift) & 0xff);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best = i;
+      best_distance = distance;
+    }
+  }
+  return best;
+}
+
+bool IsBlankByte(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
+
+}  // namespace
+
+ColorMode ColorModeFromEnv(const char* colorterm) {
+  if (colorterm != nullptr &&
+      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
+    return ColorMode::kTrueColor;
+  }
+  return ColorMode::kAnsi16;
+}
+
+std::uint32_t VgaRgb(int color) { return kVga[color & 15]; }
+
+std::uint32_t PaletteRgb(std::uint32_t palette_value) {
+  auto scale = [](std::uint32_t six) { return ((six & 63) << 2) | ((six & 63) >> 4); };
+  std::uint32_t red = scale(palette_value), green = scale(palette_value >> 8),
+                blue = scale(palette_value >> 16);
+  return (red << 16) | (green << 8) | blue;
+}
+
+void ScreenWriter::SetTerminalSize(int cols, int rows) {
+  term_cols_ = std::max(cols, 0);
+  term_rows_ = std::max(rows, 0);
+  valid_ = false;
+}
+
+std::uint32_t ScreenWriter::Key(int color) const {
+  color &= 15;
+  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | kVga[color]) : static_cast<std::uint32_t>(color);
+}
+
+std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
+  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | rgb) : static_cast<std::uint32_t>(NearestVga(rgb));
+}
+
+std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen) const {
+  std::vector<Shown> out(static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns);
+  const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
+  // On 640x480 the background is whatever palette entry 0 holds; elsewhere the cell's colour.
+  const bool palette_background = screen.mode == kGraphics640x480;
+  const std::uint32_t palette_bg = RgbKey(PaletteRgb(screen.palette0));
+  for (int row = 1; row <= screen.rows; ++row) {
+    for (int col = 1; col <= ScreenModel::kColumns; ++col) {
+      const Cell& cell = screen.At(row, col);
+      Shown& shown = out[(row - 1) * ScreenModel::kColumns + (col - 1)];
+      shown.bg = graphics && palette_background ? palette_bg : Key(cell.bg);
+      if (graphics && IsBlankByte(cell.ch)) {
+        // A cleared 640x350 screen is filled with its background colour, 640x480 with 0.
+        const int back_pixel = palette_background ? 0 : cell.bg;
+        shown = GraphicsCell(screen, row, col, back_pixel, shown.bg);
+      } else if (IsBlankByte(cell.ch)) {
+        shown.glyph = U' ';
+        shown.fg = kAnyColor;
+      } else {
+        shown.glyph = Cp437ToUnicode(cell.ch);
+        shown.fg = Key(cell.fg);
+      }
+    }
+  }
+  return out;
+}
+
+// A cell without text on a graphics screen: its pixels as 2x4 Braille dots, one dot for each
+// 4x4 block that holds any pixel not of the background colour, in the cell's most frequent
+// drawing colour.
+ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int row, int col,
+                                               int back_pixel, std::uint32_t bg) const {
+  static constexpr int kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
+  const int cell_h = screen.CellPixelHeight();
+  const int x0 = (col - 1) * 8, y0 = (row - 1) * cell_h;
+  std::array<int, 16> counts{};
+  int dots = 0;
+  for (int y = y0; y < std::min(y0 + cell_h, screen.pixel_height); ++y) {
+    for (int x = x0; x < std::min(x0 + 8, screen.pixel_width); ++x) {
+      int color = screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x] & 15;
+      if (color == back_pixel) continue;
+      ++counts[color];
+      dots |= kDotBit[std::min((y - y0) / 4, 3)][(x - x0) / 4];
+    }
+  }
+  Shown shown;
+  shown.bg = bg;
+  if (dots == 0) {
+    shown.glyph = U' ';
+    shown.fg = kAnyColor;
+    return shown;
+  }
+  int color = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
+  shown.glyph = kBrailleBlank + static_cast<char32_t>(dots);
+  shown.fg = Key(color);
+  return shown;
+}
+
+std::string ScreenWriter::Render(const ScreenModel& screen) {
+  CursorState cursor;
+  cursor.visible = screen.mode == kTextMode && screen.cursor_shown;
+  cursor.row = screen.cursor_row;
+  cursor.col = screen.cursor_col;
+  cursor.block = screen.cursor_last_line - screen.cursor_first_line + 1 >= 4;
+  return Emit(Compose(screen), screen.rows, cursor);
+}
+
+std::string ScreenWriter::Redraw() {
+  valid_ = false;
+  const std::vector<Shown> last = last_target_;
+  const CursorState cursor = last_cursor_;
+  return Emit(last, last_rows_, cursor);
+}
+
+std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
+                               const CursorState& cursor) {
+  last_target_ = target;
+  last_rows_ = rows;
+  last_cursor_ = cursor;
+  std::string out;
+  if (!valid_ || rows != frame_rows_) {
+    // Start from a known state: default colours, cleared, nothing in the last frame matching.
+    out += "\x1b[0m\x1b[H\x1b[2J";
+    sgr_known_ = false;
+    at_row_ = at_col_ = 1;
+    frame_.assign(target.size(), Shown{0xffffffffu, 0, 0});
+    frame_rows_ = rows;
+    valid_ = true;
+  }
+  const int draw_rows = std::min(rows, term_rows_);
+  const int draw_cols = std::min(ScreenModel::kColumns, term_cols_);
+  for (int row = 1; row <= draw_rows; ++row) {
+    for (int col = 1; col <= draw_cols; ++col) {
+      std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
+      if (target[i] == frame_[i]) continue;
+      MoveTo(out, row, col, target);
+      SetColors(out, target[i]);
+      AppendUtf8(out, target[i].glyph);
+      frame_[i] = target[i];
+      // After the last column the cursor waits to wrap: its position is no longer certain.
+      at_col_ = col < term_cols_ ? col + 1 : 0;
+      if (at_col_ == 0) at_row_ = 0;
+    }
+  }
+  const bool can_show = cursor.visible && cursor.row <= term_rows_ && cursor.col <= term_cols_;
+  if (can_show) {
+    MoveTo(out, cursor.row, cursor.col, target);
+    if (!cursor_known_ || cursor.block != cursor_.block || !cursor_.visible) {
+      out += cursor.block ? "\x1b[1 q" : "\x1b[3 q";
+    }
+    if (!cursor_known_ || !cursor_.visible) out += "\x1b[?25h";
+  } else if (!cursor_known_ || cursor_.visible) {
+    out += "\x1b[?25l";
+  }
+  cursor_ = cursor;
+  cursor_.visible = can_show;
+  cursor_known_ = true;
+  return out;
+}
+
+void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target) {
+  if (at_row_ == row && at_col_ == col) return;
+  if (at_row_ == row && at_col_ > 0 && col > at_col_) {
+    const int gap = col - at_col_;
+    // A short gap is cheaper to write over (when it needs no colour change) than to skip.
+    bool fill = gap <= 3;
+    for (int c = at_col_; fill && c < col; ++c) {
+      const Shown& cell = frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)];
+      fill = cell == target[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)] &&
+             sgr_known_ && cell.bg == sgr_bg_ && (cell.fg == kAnyColor || cell.fg == sgr_fg_);
+    }
+    if (fill) {
+      for (int c = at_col_; c < col; ++c) {
+        AppendUtf8(out, frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)].glyph);
+      }
+    } else {
+      out += "\x1b[";
+      if (gap > 1) AppendNumber(out, static_cast<unsigned>(gap));
+      out += 'C';
+    }
+  } else if (col == 1 && at_row_ > 0 && row == at_row_ + 1) {
+    out += "\r\n";
+  } else {
+    out += "\x1b[";
+    if (row != 1 || col != 1) AppendNumber(out, static_cast<unsigned>(row));
+    if (col != 1) {
+      out += ';';
+      AppendNumber(out, static_cast<unsigned>(col));
+    }
+    out += 'H';
+  }
+  at_row_ = row;
+  at_col_ = col;
+}
+
+void ScreenWriter::SetColors(std::string& out, const Shown& cell) {
+  const bool fg_change = cell.fg != kAnyColor && (!sgr_known_ || cell.fg != sgr_fg_);
+  const bool bg_change = !sgr_known_ || cell.bg != sgr_bg_;
+  if (!fg_change && !bg_change) return;
+  out += "\x1b[";
+  if (fg_change) {
+    AppendColor(out, cell.fg, false);
+    sgr_fg_ = cell.fg;
+  }
+  if (bg_change) {
+    if (fg_change) out += ';';
+    AppendColor(out, cell.bg, true);
+    sgr_bg_ = cell.bg;
+  }
+  out += 'm';
+  if (!sgr_known_ && !fg_change) sgr_fg_ = kAnyColor;  // the foreground is still unknown
+  sgr_known_ = true;
+}
+
+void ScreenWriter::AppendColor(std::string& out, std::uint32_t key, bool background) const {
+  if (key & kRgbFlag) {
+    out += background ? "48;2;" : "38;2;";
+    AppendNumber(out, (key >> 16) & 0xff);
+    out += ';';
+    AppendNumber(out, (key >> 8) & 0xff);
+    out += ';';
+    AppendNumber(out, key & 0xff);
+    return;
+  }
+  const int color = static_cast<int>(key & 15);
+  const int base = (background ? 40 : 30) + (color >= 8 ? 60 : 0);
+  AppendNumber(out, static_cast<unsigned>(base + kAnsiOf[color & 7]));
+}
+
+}  // namespace quilto::terminal

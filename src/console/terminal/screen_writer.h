@@ -1,0 +1,84 @@
+#pragma once
+// Turns the adapter model into the bytes an xterm-compatible terminal needs to show it. The
+// writer remembers what it sent last, so each frame carries only the cells that changed, with
+// colour changes and cursor moves only where they are needed. It does no I/O: the back-end
+// writes what Render returns, and tests read it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+
+namespace quilto::terminal {
+
+enum class ColorMode {
+  kAnsi16,     // the 16 ANSI colours (30-37/90-97, 40-47/100-107)
+  kTrueColor,  // 24-bit SGR with the VGA palette
+};
+
+// kTrueColor when COLORTERM (the value given, may be null) says the terminal has 24-bit colour.
+ColorMode ColorModeFromEnv(const char* colorterm);
+
+// The VGA colour of a PC colour number 0-15, as 0xRRGGBB.
+std::uint32_t VgaRgb(int color);
+// A 6-bit palette value (blue*65536 + green*256 + red) as 0xRRGGBB.
+std::uint32_t PaletteRgb(std::uint32_t palette_value);
+
+class ScreenWriter {
+ public:
+  explicit ScreenWriter(ColorMode mode) : mode_(mode) {}
+
+  // The terminal's size: cells outside it are not drawn. The next frame is sent whole.
+  void SetTerminalSize(int cols, int rows);
+  // Bytes that bring the terminal from the last frame to `screen`.
+  std::string Render(const ScreenModel& screen);
+  // Bytes that draw the last frame again whole (after a resize spoilt the terminal).
+  std::string Redraw();
+  // Forgets what the terminal shows, so the next frame is sent whole.
+  void Invalidate() { valid_ = false; }
+
+ private:
+  // One terminal cell as shown: a glyph with colour keys (see Key()); blanks carry kAnyColor as
+  // their foreground, so blanks differing only in an invisible foreground are not resent.
+  struct Shown {
+    char32_t glyph = 0;
+    std::uint32_t fg = 0;
+    std::uint32_t bg = 0;
+    bool operator==(const Shown&) const = default;
+  };
+  struct CursorState {
+    bool visible = false;
+    int row = 1, col = 1;
+    bool block = false;
+  };
+
+  std::uint32_t Key(int color) const;
+  std::uint32_t RgbKey(std::uint32_t rgb) const;
+  std::vector<Shown> Compose(const ScreenModel& screen) const;
+  Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
+                     std::uint32_t bg) const;
+  std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor);
+  void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
+  void SetColors(std::string& out, const Shown& cell);
+  void AppendColor(std::string& out, std::uint32_t key, bool background) const;
+
+  ColorMode mode_;
+  // The last frame asked for, whole (the terminal may show only part of it).
+  std::vector<Shown> last_target_;
+  int last_rows_ = 0;
+  CursorState last_cursor_;
+  int term_cols_ = ScreenModel::kColumns;
+  int term_rows_ = 50;
+  // What the terminal shows (valid_): frame_rows_ x 80 cells, the cursor and the colour state.
+  bool valid_ = false;
+  std::vector<Shown> frame_;
+  int frame_rows_ = 0;
+  CursorState cursor_;
+  bool cursor_known_ = false;
+  // Where the terminal's cursor is now; 0 when unknown (e.g. after the last column was filled).
+  int at_row_ = 0, at_col_ = 0;
+  std::uint32_t sgr_fg_ = 0, sgr_bg_ = 0;
+  bool sgr_known_ = false;
+};
+
+}  // namespace quilto::terminal

@@ -1,0 +1,296 @@
+#include "console/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace quilto::terminal {
+namespace {
+
+// Everything a signal handler needs lives here, set before the handlers are installed: the
+// handlers may only use async-signal-safe calls (write, tcsetattr, sigaction, raise).
+volatile sig_atomic_t g_active = 0;  // the terminal is ours and must be given back
+int g_tty = -1;
+termios g_saved{};
+int g_wake[2] = {-1, -1};             // self-pipe: a byte per SIGWINCH
+volatile sig_atomic_t g_resized = 0;
+
+constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
+constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
+// Mouse off, default colours, default cursor shape, cursor shown, normal screen back.
+constexpr char kLeave[] =
+    "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
+                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+struct sigaction g_previous[std::size(kFatalSignals)];
+struct sigaction g_previous_winch;
+
+void RestoreTerminalNow() {
+  if (!g_active) return;
+  g_active = 0;
+  ssize_t ignored = ::write(g_tty, kLeave, sizeof kLeave - 1);
+  (void)ignored;
+  ::tcsetattr(g_tty, TCSADRAIN, &g_saved);
+}
+
+// SA_RESETHAND has put the default action back; the re-raised signal ends the program as it
+// would have without us, once the terminal is restored.
+void OnFatalSignal(int sig) {
+  int saved_errno = errno;
+  RestoreTerminalNow();
+  ::raise(sig);
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  int saved_errno = errno;
+  g_resized = 1;
+  char byte = 'w';
+  ssize_t ignored = ::write(g_wake[1], &byte, 1);
+  (void)ignored;
+  errno = saved_errno;
+}
+
+void InstallHandlers() {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    const int sig = kFatalSignals[i];
+    sigaction(sig, nullptr, &g_previous[i]);
+    // A signal the parent asked us to ignore (nohup) stays ignored.
+    if ((sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) && g_previous[i].sa_handler == SIG_IGN)
+      continue;
+    struct sigaction action {};
+    action.sa_handler = OnFatalSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+  }
+  struct sigaction winch {};
+  winch.sa_handler = OnResize;
+  sigemptyset(&winch.sa_mask);
+  winch.sa_flags = SA_RESTART;
+  sigaction(SIGWINCH, &winch, &g_previous_winch);
+}
+
+void RemoveHandlers() {
+  for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
+    sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  }
+  sigaction(SIGWINCH, &g_previous_winch, nullptr);
+}
+
+std::int64_t MonotonicMs() {
+  using namespace std::chrono;
+  return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int TerminalBackend::MaxRowsForSize(int cols, int rows) {
+  if (cols >= ScreenModel::kColumns && rows >= 50) return 50;
+  if (cols >= ScreenModel::kColumns && rows >= 43) return 43;
+  return 25;
+}
+
+TerminalBackend::TerminalBackend(TerminalOptions options)
+    : options_(std::move(options)),
+      writer_(ColorModeFromEnv(std::getenv("COLORTERM"))),
+      printer_(options_.printer_dest, options_.printer_raw) {
+  if (g_active) throw TerminalError("the terminal is already in use by this program");
+  tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (tty_ < 0) {
+    throw TerminalError(std::string("cannot open the terminal /dev/tty: ") + std::strerror(errno));
+  }
+  termios saved{};
+  if (::tcgetattr(tty_, &saved) != 0 || ::pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    std::string message = std::string("cannot set up the terminal: ") + std::strerror(errno);
+    ::close(tty_);
+    throw TerminalError(message);
+  }
+  g_saved = saved;
+  g_tty = tty_;
+  g_resized = 0;
+  g_active = 1;
+  InstallHandlers();
+
+  termios raw = saved;
+  // Raw input: every key (Ctrl+C, Ctrl+Z, Ctrl+S ...) arrives as a byte, nothing is echoed.
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  ::tcsetattr(tty_, TCSANOW, &raw);
+  WriteOut(kEnter);
+  if (options_.mouse) WriteOut(kMouseOn);
+  QuerySize();
+}
+
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(TerminalOptions options, std::string& error) {
+  try {
+    return std::make_unique<TerminalBackend>(std::move(options));
+  } catch (const TerminalError& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+TerminalBackend::~TerminalBackend() {
+  Restore();
+  RemoveHandlers();
+  ::close(g_wake[0]);
+  ::close(g_wake[1]);
+  g_wake[0] = g_wake[1] = -1;
+  ::close(tty_);
+  g_tty = -1;
+}
+
+void TerminalBackend::Restore() {
+  if (restored_) return;
+  restored_ = true;
+  RestoreTerminalNow();
+}
+
+void TerminalBackend::Shutdown() {
+  printer_.Flush();
+  Restore();
+}
+
+void TerminalBackend::QuerySize() {
+  winsize ws{};
+  if (::ioctl(tty_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+    cols_ = ws.ws_col;
+    rows_ = ws.ws_row;
+  }
+  writer_.SetTerminalSize(cols_, rows_);
+}
+
+int TerminalBackend::MaxTextRows() const { return MaxRowsForSize(cols_, rows_); }
+
+void TerminalBackend::WriteOut(std::string_view bytes) {
+  if (restored_) return;
+  while (!bytes.empty()) {
+    ssize_t n = ::write(tty_, bytes.data(), bytes.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN) {
+        pollfd out{tty_, POLLOUT, 0};
+        ::poll(&out, 1, -1);
+        continue;
+      }
+      return;  // the terminal is gone; the hang-up is noticed on the next read
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void TerminalBackend::HandleSignals() {
+  char drain[64];
+  while (::read(g_wake[0], drain, sizeof drain) > 0) {
+  }
+  if (g_resized) {
+    g_resized = 0;
+    QuerySize();
+    WriteOut(writer_.Redraw());
+  }
+}
+
+void TerminalBackend::ReadInput() {
+  char buffer[4096];
+  ssize_t n = ::read(tty_, buffer, sizeof buffer);
+  if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  if (n <= 0) {
+    // The terminal hung up: nobody can see or type to this program any more.
+    Restore();
+    ::raise(SIGHUP);
+    ::_exit(128 + SIGHUP);
+  }
+  for (InputEvent& e : decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+    events_.push_back(std::move(e));
+  }
+  last_byte_ms_ = MonotonicMs();
+}
+
+std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
+  const std::int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
+  for (;;) {
+    if (!events_.empty()) {
+      InputEvent e = std::move(events_.front());
+      events_.pop_front();
+      return e;
+    }
+    const std::int64_t now = MonotonicMs();
+    int wait = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now, 0));
+    if (decoder_.Pending()) {
+      const std::int64_t esc_left = last_byte_ms_ + kEscTimeoutMs - now;
+      if (esc_left <= 0) {
+        for (InputEvent& e : decoder_.Timeout()) events_.push_back(std::move(e));
+        continue;
+      }
+      wait = wait < 0 ? static_cast<int>(esc_left) : std::min(wait, static_cast<int>(esc_left));
+    } else if (deadline >= 0 && now >= deadline) {
+      return std::nullopt;
+    }
+    pollfd fds[2] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    int ready = ::poll(fds, 2, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return std::nullopt;
+    }
+    if (fds[1].revents & POLLIN) HandleSignals();
+    if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
+    if (fds[0].revents & POLLNVAL) return std::nullopt;
+    if (ready == 0 && !decoder_.Pending() && deadline >= 0 && MonotonicMs() >= deadline) {
+      return std::nullopt;
+    }
+  }
+}
+
+void TerminalBackend::Present(const ScreenModel& screen) { WriteOut(writer_.Render(screen)); }
+
+void TerminalBackend::Sleep(double seconds) {
+  if (!(seconds > 0)) return;
+  timespec left{};
+  left.tv_sec = static_cast<time_t>(seconds);
+  left.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+void TerminalBackend::Bell(int /*frequency_hz*/, int ticks) {
+  WriteOut("\a");
+  // The program expects the tone to have ended when this returns.
+  Sleep(ticks / 18.2);
+}
+
+ClockReading TerminalBackend::Now() {
+  timespec ts{};
+  ::clock_gettime(CLOCK_REALTIME, &ts);
+  tm local{};
+  ::localtime_r(&ts.tv_sec, &local);
+  ClockReading r;
+  r.year = local.tm_year + 1900;
+  r.month = local.tm_mon + 1;
+  r.day = local.tm_mday;
+  r.hour = local.tm_hour;
+  r.minute = local.tm_min;
+  r.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
+  r.fraction = ts.tv_nsec / 1e9;
+  return r;
+}
+
+int TerminalBackend::Print(std::string_view bytes) { return printer_.Write(bytes); }
+
+}  // namespace quilto::terminal

@@ -1,0 +1,77 @@
+#pragma once
+// The back-end for xterm-compatible terminals (and tmux): it talks to the controlling terminal
+// /dev/tty directly, so redirected standard input and output do not matter. While it lives, the
+// terminal is in raw mode on the alternate screen with pointer reporting on; every way out
+// (destruction, Shutdown, SIGTERM/SIGHUP/SIGINT/SIGQUIT, a fatal signal such as the abort of an
+// uncaught exception) puts the terminal back as it was before anything else is printed.
+// Only one TerminalBackend may exist at a time.
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "console/terminal/input_parser.h"
+#include "console/terminal/printer.h"
+#include "console/terminal/screen_writer.h"
+
+namespace quilto::terminal {
+
+struct TerminalOptions {
+  bool mouse = true;          // false with --no-mouse: no pointer, reporting left off
+  std::string printer_dest;   // "" = QUILTO.PRN; a path; or "|command"
+  bool printer_raw = false;   // send code page 437 bytes unconverted
+};
+
+// Thrown by the constructor when the terminal cannot be used; what() is a message for the user.
+class TerminalError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TerminalBackend : public Backend {
+ public:
+  // Opens /dev/tty and takes over the terminal. Throws TerminalError when there is no
+  // controlling terminal or it cannot be set up.
+  explicit TerminalBackend(TerminalOptions options);
+  // The same without an exception: nullptr and `error` set on failure.
+  static std::unique_ptr<TerminalBackend> Open(TerminalOptions options, std::string& error);
+  ~TerminalBackend() override;
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  int MaxTextRows() const override;
+  bool PointerAvailable() const override { return options_.mouse; }
+  std::optional<InputEvent> WaitEvent(int timeout_ms) override;
+  void Present(const ScreenModel& screen) override;
+  void Sleep(double seconds) override;
+  void Bell(int frequency_hz, int ticks) override;
+  ClockReading Now() override;
+  int Print(std::string_view bytes) override;
+  // Sends the last printer job and restores the terminal.
+  void Shutdown() override;
+
+  // The tallest 80-column screen a terminal of this size can show: 50, 43, or else 25.
+  static int MaxRowsForSize(int cols, int rows);
+
+ private:
+  void QuerySize();
+  void WriteOut(std::string_view bytes);
+  void HandleSignals();
+  void ReadInput();
+  void Restore();
+
+  TerminalOptions options_;
+  int tty_ = -1;
+  int cols_ = 80, rows_ = 25;
+  ScreenWriter writer_;
+  InputDecoder decoder_;
+  PrinterSink printer_;
+  std::deque<InputEvent> events_;
+  bool restored_ = false;
+  std::int64_t last_byte_ms_ = 0;  // when input bytes last arrived (for the Esc timeout)
+};
+
+}  // namespace quilto::terminal
