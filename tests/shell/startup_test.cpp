@@ -1,0 +1,237 @@
+#include "shell/startup.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/keys.h"
+#include "console/script/scripted_backend.h"
+#include "shell/settings.h"
+#include "shell_fixture.h"
+#include "support/run.h"
+#include "support/screen_dump.h"
+
+namespace quilto::test {
+namespace {
+
+using StartupTest = ShellTest;
+
+ScriptedBackend::Options Display(int max_rows) {
+  ScriptedBackend::Options options;
+  options.max_text_rows = max_rows;
+  return options;
+}
+
+TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndQuitLeavesAPlainScreen) {
+  ScriptedBackend backend;
+  backend.Key("q");
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), 0);
+
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), DefaultSettingsBytes());
+  EXPECT_EQ(app.colors.FrameColor, 14);
+  EXPECT_EQ(app.colors.SchemeNumber, 1);
+  EXPECT_EQ(app.PlannerHourLabels[1], " 8:00");
+  EXPECT_EQ(app.PlannerHourLabels[9], "12:00");
+  EXPECT_EQ(app.DisplayKind, "V");
+  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_EQ(app.ErrorTag, "screen");
+  EXPECT_EQ(app.DesktopChoice, "Q");
+
+  const ScreenModel& screen = con.Screen();
+  EXPECT_EQ(screen.mode, kTextMode);
+  EXPECT_EQ(screen.rows, 25);
+  for (int row = 1; row <= 25; ++row) {
+    for (int col = 1; col <= 80; ++col) {
+      ASSERT_EQ(screen.At(row, col), (Cell{' ', 7, 0})) << row << "," << col;
+    }
+  }
+  EXPECT_TRUE(screen.cursor_shown);
+  EXPECT_EQ(screen.cursor_first_line, 6);
+  EXPECT_EQ(screen.cursor_last_line, 7);
+}
+
+TEST_F(StartupTest, ASecondStartReadsTheFileWithoutRewritingIt) {
+  std::string settings = DefaultSettingsBytes();
+  settings.replace(1, 2, " 3");  // FrameColor 3
+  WriteFileBytes(kSettingsFileName, settings);
+  ScriptedBackend backend;
+  backend.Esc();
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), 0);
+  EXPECT_EQ(app.colors.FrameColor, 3);
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), settings);
+}
+
+TEST_F(StartupTest, DesktopShowsWithTheColoursRead) {
+  std::string settings = DefaultSettingsBytes();
+  settings.replace(1, 2, " 2");  // FrameColor 2
+  WriteFileBytes(kSettingsFileName, settings);
+  ScriptedBackend backend;
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  const ScreenModel& screen = con.Screen();
+  EXPECT_EQ(screen.mode, kGraphics640x480);
+  EXPECT_EQ(screen.At(1, 2).ch, 0xC9);
+  EXPECT_EQ(screen.At(1, 2).fg, 2);
+}
+
+TEST_F(StartupTest, DisplayWithOnly43Rows) {
+  ScriptedBackend backend(Display(43));
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  EXPECT_EQ(app.DisplayKind, "E");
+  EXPECT_EQ(app.ScreenRows, 43);
+  EXPECT_EQ(app.SheetTopRow, 2);
+  EXPECT_EQ(app.SheetBottomRow, 40);
+  EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop uses the 640x350 layout";
+}
+
+TEST_F(StartupTest, DisplayWith50RowsTakesTheTallLayout) {
+  ScriptedBackend backend(Display(50));
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  EXPECT_EQ(app.SheetTopRow, 1);
+  EXPECT_EQ(app.SheetBottomRow, 48);
+  EXPECT_EQ(app.NoteLeft, 3);
+  EXPECT_EQ(app.NoteRight, 78);
+  EXPECT_EQ(app.SheetLeftCol, 10);
+  EXPECT_EQ(app.SheetRightCol, 78);
+}
+
+TEST_F(StartupTest, DisplayWithoutTallTextIsRefused) {
+  ScriptedBackend backend(Display(25));
+  backend.Key("q");  // never read
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), kRefusedExitStatus);
+  EXPECT_EQ(app.DisplayKind, "");
+  const ScreenModel& screen = con.Screen();
+  EXPECT_EQ(screen.mode, kTextMode);
+  EXPECT_EQ(screen.rows, 25);
+  const std::string message = "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+  EXPECT_EQ(RowText(screen, 1), message + std::string(80 - message.size(), ' '));
+  EXPECT_NE(RowText(screen, 2).find("at least 80 columns and 43 rows"), std::string::npos);
+  EXPECT_EQ(RowText(screen, 3), std::string(80, ' '));
+  EXPECT_EQ(screen.At(1, 1), (Cell{'S', 7, 0}));
+  EXPECT_EQ(screen.At(25, 80).bg, 0);
+  EXPECT_FALSE(backend.Exhausted());
+}
+
+TEST_F(StartupTest, TruncatedSettingsShowError62ThenTheDesktopIsStillComplete) {
+  WriteFileBytes(kSettingsFileName, " 14            15            1 \r\n");
+  ScriptedBackend backend;
+  backend.Key("x");  // ends the message
+  Console con(backend, "family");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  ASSERT_EQ(backend.Tones().size(), 1u) << "the general message, once";
+  EXPECT_EQ(backend.Tones().front(), std::make_pair(500, 3));
+  // The desktop follows, with everything start-up would have set.
+  EXPECT_EQ(con.Screen().mode, kGraphics640x480);
+  EXPECT_EQ(app.DisplayKind, "V");
+  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_EQ(app.PlannerHourLabels[1], " 8:00");
+  EXPECT_EQ(app.AddressFileName, "FAMILY.CAL");
+  EXPECT_EQ(pointer.MousePresent, -1);
+  EXPECT_EQ(ReadFileBytes(kSettingsFileName), " 14            15            1 \r\n");
+}
+
+TEST_F(StartupTest, TruncatedSettingsMessageText) {
+  WriteFileBytes(kSettingsFileName, " 14 15 1\r\n");
+  ScriptedBackend backend;
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  EXPECT_EQ(RowBytes(con.Screen(), 12, 28, 17), "Error 62 occured!");
+}
+
+TEST_F(StartupTest, CommandTailGivesTheAddressBookNames) {
+  const struct {
+    const char* tail;
+    const char* book;
+    const char* labels;
+  } cases[] = {
+      {"", "ADDRESS.CAL", "ADDRESS.BGR"},
+      {"FAMILY", "FAMILY.CAL", "FAMILY.BGR"},
+      {"family", "FAMILY.CAL", "FAMILY.BGR"},
+      {"WORK.TXT", "WORK.CAL", "WORK.BGR"},
+      {"LONGADDRESSBOOK", "LONGADDR.CAL", "LONGADDR.BGR"},
+      {"LONGADDRESSBOOK.X", "LONGADDRESSBOOK.CAL", "LONGADDRESSBOOK.BGR"},
+      {"C:FAMILY", "ADDRESS.CAL", "ADDRESS.BGR"},
+      {"\\BOOKS\\FAMILY", "ADDRESS.CAL", "ADDRESS.BGR"},
+      {"BOOKS/FAMILY", "ADDRESS.CAL", "ADDRESS.BGR"},
+      {"../FAMILY", "ADDRESS.CAL", "ADDRESS.BGR"},
+      {".HIDDEN", ".CAL", ".BGR"},
+      {"A.B.C", "A.CAL", "A.BGR"},
+      {"MY BOOK", "MY BOOK.CAL", "MY BOOK.BGR"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.tail);
+    SetAddressFileNames(c.tail);
+    EXPECT_EQ(app.AddressFileName, c.book);
+    EXPECT_EQ(app.LabelFileName, c.labels);
+  }
+}
+
+TEST_F(StartupTest, StartUpTakesTheNamesFromTheConsolesCommandTail) {
+  ScriptedBackend backend;
+  backend.Key("Q");
+  Console con(backend, "WORK.TXT");
+  RunQuilto(con);
+  EXPECT_EQ(app.AddressFileName, "WORK.CAL");
+  EXPECT_EQ(app.LabelFileName, "WORK.BGR");
+}
+
+TEST(LayoutTest, ScreenHeightsSetTheSheetAndNoteRows) {
+  const struct {
+    const char* kind;
+    int rows, sheet_top, sheet_bottom, note_top, note_bottom;
+  } cases[] = {{"V", 50, 1, 48, 6, 46}, {"E", 43, 2, 40, 7, 40}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    ResetAppState();
+    SetLayoutFor(c.kind);
+    EXPECT_EQ(app.ScreenRows, c.rows);
+    EXPECT_EQ(app.SheetTopRow, c.sheet_top);
+    EXPECT_EQ(app.SheetBottomRow, c.sheet_bottom);
+    EXPECT_EQ(app.NoteTop, c.note_top);
+    EXPECT_EQ(app.NoteBottom, c.note_bottom);
+  }
+}
+
+TEST(DispatchTest, LettersLeadToTheirViews) {
+  const struct {
+    const char* choice;
+    Next next;
+  } cases[] = {{"M", Next::kMonth},   {"W", Next::kSchedule}, {"D", Next::kPlanner},
+               {"Y", Next::kYear},    {"A", Next::kAddress},  {"H", Next::kHelp},
+               {"Q", Next::kQuit},    {"X", Next::kDesktop},  {"", Next::kDesktop},
+               {"m", Next::kDesktop}, {"MQ", Next::kDesktop}};
+  for (const auto& c : cases) EXPECT_EQ(DispatchFor(c.choice), c.next) << c.choice;
+}
+
+TEST_F(StartupTest, DesktopIsPreparedForToday) {
+  ScriptedBackend::Options options;
+  options.clock = {2024, 3, 6, 9, 30, 0, 0.0};  // Wednesday 6 March 2024
+  ScriptedBackend backend(options);
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  EXPECT_EQ(app.ViewMonth, 3);
+  EXPECT_EQ(app.ViewYear, 2024);
+  EXPECT_EQ(app.MonthTitle, "MARCH 2024");
+  EXPECT_EQ(app.PlannerDayName, "WEDNESDAY");
+  EXPECT_EQ(app.PlannerDateText, "03-06-2024");
+  EXPECT_EQ(app.PlannerFileName, "WED0306.cal");
+  EXPECT_EQ(app.ScreenLines.size(), 51u);
+}
+
+TEST_F(StartupTest, LeavingAViewShowsTheDesktopAgain) {
+  ScriptedBackend backend;
+  // Help without a manual: the message, then the desktop; then quit.
+  backend.Key("h").Key("x").Key("q");
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), 0);
+  EXPECT_TRUE(backend.Exhausted());
+  EXPECT_EQ(app.DesktopChoice, "Q");
+}
+
+}  // namespace
+}  // namespace quilto::test
