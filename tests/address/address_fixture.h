@@ -7,6 +7,7 @@
 
 #include "address/address_book.h"
 #include "address/address_internal.h"
+#include "console/keys.h"
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
