@@ -52,6 +52,13 @@ inline std::string DefaultLabelBytes() {
   return out;
 }
 
+// A back-end without a pointer driver: waits are driven by keys alone.
+inline ScriptedBackend::Options NoPointerOptions() {
+  ScriptedBackend::Options options;
+  options.pointer = false;
+  return options;
+}
+
 class AddressBookTest : public ::testing::Test {
  protected:
   void SetUp() override {

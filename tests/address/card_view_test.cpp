@@ -12,12 +12,6 @@ using quilto::test::ExpectGolden;
 using quilto::test::FileExists;
 using quilto::test::ReadFileBytes;
 
-ScriptedBackend::Options NoPointer() {
-  ScriptedBackend::Options options;
-  options.pointer = false;
-  return options;
-}
-
 bool ScreenShows(const Visit& visit, const std::string& text) {
   for (int row = 1; row <= visit.con.Screen().rows; ++row) {
     if (visit.Bytes(row).find(text) != std::string::npos) return true;
@@ -61,7 +55,7 @@ TEST_F(AddressBookTest, UpAndDownWrapRoundTheBook) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen + " after " + std::to_string(c.scans.size()) + " keys");
     WriteBook(Named(c.names));
-    Visit visit(NoPointer());
+    Visit visit(NoPointerOptions());
     for (char scan : c.scans) visit.backend.Ext(scan);
     EXPECT_FALSE(visit.Run());
     EXPECT_EQ(visit.Screen(), c.screen);
@@ -71,7 +65,7 @@ TEST_F(AddressBookTest, UpAndDownWrapRoundTheBook) {
 
 TEST_F(AddressBookTest, MovingToAnotherEntryClearsTheLongerLinesOfTheLastOne) {
   WriteBook({{"ALPHABETICAL", "SECOND LINE"}, {"B"}});
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(3, 12, 12), "B           ");
@@ -80,7 +74,7 @@ TEST_F(AddressBookTest, MovingToAnotherEntryClearsTheLongerLinesOfTheLastOne) {
 
 TEST_F(AddressBookTest, LettersAndUnknownKeysDoNotEndTheView) {
   WriteBook(Named({"A", "B"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Keys("zq").Ext(keys::kF10).Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -177,7 +171,7 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBook(book);
-    Visit visit(NoPointer());
+    Visit visit(NoPointerOptions());
     for (int i = 0; i < c.downs; ++i) visit.backend.Ext(keys::kDown);
     visit.backend.Ext(keys::kF5).Keys(c.typed).Enter();
     EXPECT_FALSE(visit.Run());
@@ -196,7 +190,7 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
 
 TEST_F(AddressBookTest, EmptySearchRepeatsTheLastOneAndShowsItInThePrompt) {
   WriteBook(Named({"JONES, ANN", "SMITH", "JONES, CARL"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF5).Keys("jones").Enter().Ext(keys::kF5).Enter().Ext(keys::kF5);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 30), " ENTER SEARCH STRING: [jones] ");
@@ -205,7 +199,7 @@ TEST_F(AddressBookTest, EmptySearchRepeatsTheLastOneAndShowsItInThePrompt) {
 
 TEST_F(AddressBookTest, EmptySearchWithoutALastSearchSkipsEmptyEntries) {
   WriteBook({{"A"}, {}, {"C"}});
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF5).Enter();
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 3 of 3");
@@ -213,7 +207,7 @@ TEST_F(AddressBookTest, EmptySearchWithoutALastSearchSkipsEmptyEntries) {
 
 TEST_F(AddressBookTest, EscAtTheSearchPromptChangesNothing) {
   WriteBook(Named({"A", "B"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF5).Keys("b").Esc().Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -222,7 +216,7 @@ TEST_F(AddressBookTest, EscAtTheSearchPromptChangesNothing) {
 TEST_F(AddressBookTest, SearchTextKeepsTheCharacterThatEndedItPastForty) {
   const std::string name = std::string(40, 'x') + "Y";
   WriteBook(Named({"A", name, "B"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   // The 41st character ends the prompt by itself and still belongs to the search.
   visit.backend.Ext(keys::kF5).Keys(std::string(40, 'X') + "y");
   EXPECT_FALSE(visit.Run());
@@ -264,7 +258,7 @@ TEST_F(AddressBookTest, DeletePromptDeletesOnlyOnY) {
 
 TEST_F(AddressBookTest, DeletePromptShowsTheName) {
   WriteBook(Named({"SMITH, JOHN"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF7);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 30), " DELETE: SMITH, JOHN? [Y/*N]  ");
@@ -272,7 +266,7 @@ TEST_F(AddressBookTest, DeletePromptShowsTheName) {
 
 TEST_F(AddressBookTest, DeletingTheOnlyEntryDeletesTheBookButNotTheLabels) {
   WriteBook(Named({"ONLY"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF7).Keys("y");
   EXPECT_TRUE(visit.Run());
   EXPECT_FALSE(FileExists(app.AddressFileName));
@@ -282,7 +276,7 @@ TEST_F(AddressBookTest, DeletingTheOnlyEntryDeletesTheBookButNotTheLabels) {
 
 TEST_F(AddressBookTest, DeletingOnTheLastCardShowsTheNewLastEntry) {
   WriteBook(Named({"A", "B", "C"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kUp).Ext(keys::kF7).Keys("y");
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -291,7 +285,7 @@ TEST_F(AddressBookTest, DeletingOnTheLastCardShowsTheNewLastEntry) {
 
 TEST_F(AddressBookTest, DeletingKeepsTheSlotBehindTheLastEntryEmpty) {
   WriteBook({{"A", "a's second line"}, {"B", "b's second line"}});
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   // Delete A, then add an entry and leave the form at once: it must come up empty.
   visit.backend.Ext(keys::kF7).Keys("y").Ext(keys::kF3).Esc().Esc();
   EXPECT_TRUE(visit.Run());
@@ -302,7 +296,7 @@ TEST_F(AddressBookTest, DeletingKeepsTheSlotBehindTheLastEntryEmpty) {
 
 TEST_F(AddressBookTest, AddedEntryTakesItsPlaceInNameOrder) {
   WriteBook(Named({"ADAMS", "CLARK"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF3).Keys("BAKER").Esc().Esc();
   EXPECT_TRUE(visit.Run());
   // Leaving saves without clearing: the last card is still on the screen.
@@ -313,7 +307,7 @@ TEST_F(AddressBookTest, AddedEntryTakesItsPlaceInNameOrder) {
 
 TEST_F(AddressBookTest, AddFormShowsItsTitleLabelsAndFooter) {
   WriteBook(Named({"ADAMS"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF3);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(1, 27, 29), "CREATE NEW ADDRESS BOOK ENTRY");
@@ -325,7 +319,7 @@ TEST_F(AddressBookTest, AddFormShowsItsTitleLabelsAndFooter) {
 
 TEST_F(AddressBookTest, EntryAddedAndLeftAtOnceIsEmptyAndSortsFirst) {
   WriteBook(Named({"ADAMS"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF3).Esc().Esc();
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(Book(), BookBytes({{}, {"ADAMS"}}));
@@ -336,14 +330,14 @@ TEST_F(AddressBookTest, FullBookRefusesToAdd) {
   for (int i = 0; i < 100; ++i) entries.push_back({"NAME " + std::to_string(100 + i)});
   WriteBook(entries);
   const std::string book = Book();
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kF3);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 28), " SORRY, 100 ENTRIES MAXIMUM ");
   ASSERT_EQ(visit.backend.Tones().size(), 1u);
   EXPECT_EQ(visit.backend.Tones()[0], std::make_pair(500, 3));
 
-  Visit leave(NoPointer());
+  Visit leave(NoPointerOptions());
   leave.backend.Ext(keys::kF3).Key("x").Esc();
   EXPECT_TRUE(leave.Run());
   EXPECT_EQ(leave.Screen(), "Screen # 1 of 100");
@@ -352,7 +346,7 @@ TEST_F(AddressBookTest, FullBookRefusesToAdd) {
 
 TEST_F(AddressBookTest, EditedNameMovesTheEntryToItsPlace) {
   WriteBook(Named({"ADAMS", "CLARK"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Enter().Keys("Z").Esc();  // ADAMS becomes ZDAMS
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -361,7 +355,7 @@ TEST_F(AddressBookTest, EditedNameMovesTheEntryToItsPlace) {
 
 TEST_F(AddressBookTest, EditedNameEqualToAnotherShowsTheFirstOfThem) {
   WriteBook({{"JONES", "the first JONES"}, {"SMITH", "was SMITH"}});
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Ext(keys::kDown).Enter().Keys("JONES").Esc();
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 1 of 2");
@@ -370,7 +364,7 @@ TEST_F(AddressBookTest, EditedNameEqualToAnotherShowsTheFirstOfThem) {
 
 TEST_F(AddressBookTest, EditKeepsCommasAndQuotesAndDropsTrailingBlanks) {
   WriteBook(Named({"X"}));
-  Visit visit(NoPointer());
+  Visit visit(NoPointerOptions());
   visit.backend.Enter().Keys("DOE, \"J\"   ").Esc().Esc();
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(Book(), BookBytes(Named({"DOE, \"J\""})));
