@@ -13,9 +13,10 @@ namespace {
 
 // Runs the program; the back-end (and with it the terminal state) is gone when this returns.
 int RunOnTerminal(const quilto::CommandLine& line) {
-  std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line);
+  std::string error;
+  std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line, error);
   if (!backend) {
-    std::cerr << "quilto: no display back-end is available\n";
+    std::cerr << "quilto: " << error << "\n";
     return 1;
   }
   quilto::Console con(*backend, line.tail);
