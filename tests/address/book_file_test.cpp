@@ -71,6 +71,7 @@ TEST_F(AddressBookTest, AHundredEntriesOpenAndAHundredAndOneAreRefused) {
       // The view ended on the message's key: the Esc after it was never read.
       EXPECT_FALSE(visit.backend.Exhausted());
       EXPECT_EQ(Book(), book);
+      EXPECT_EQ(app.ScreenRows, 50);
     } else {
       EXPECT_EQ(visit.Screen(), "Screen # 1 of 100");
       EXPECT_EQ(Book(), book);  // the book was sorted already, so it is written back unchanged

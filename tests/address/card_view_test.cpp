@@ -223,6 +223,14 @@ TEST_F(AddressBookTest, SearchTextKeepsTheCharacterThatEndedItPastForty) {
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 3");
 }
 
+TEST_F(AddressBookTest, EscThatEndsAMessageDoesNotEndTheView) {
+  WriteBook(Named({"A", "B"}));
+  Visit visit(NoPointerOptions());
+  visit.backend.Ext(keys::kF5).Keys("zzz").Enter().Esc().Ext(keys::kDown);
+  EXPECT_FALSE(visit.Run());
+  EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
+}
+
 // --- delete ---
 
 TEST_F(AddressBookTest, DeletePromptDeletesOnlyOnY) {
@@ -360,6 +368,16 @@ TEST_F(AddressBookTest, EditedNameEqualToAnotherShowsTheFirstOfThem) {
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 1 of 2");
   EXPECT_EQ(visit.Bytes(4, 12, 15), "the first JONES");
+}
+
+TEST_F(AddressBookTest, RightButtonEndsEditingAndIsNotTakenForEscOnTheCard) {
+  WriteBook(Named({"ADAMS", "CLARK"}));
+  Visit visit;
+  // The editor ends on the press; the card waits for the release before its own wait.
+  visit.backend.Move(1, 1).Enter().Keys("Z").Press(40, 10, 2).Release(40, 10).Ext(keys::kUp);
+  EXPECT_FALSE(visit.Run());
+  EXPECT_EQ(visit.Screen(), "Screen # 1 of 2");
+  EXPECT_EQ(visit.Bytes(3, 12, 6), "CLARK ");
 }
 
 TEST_F(AddressBookTest, EditKeepsCommasAndQuotesAndDropsTrailingBlanks) {
