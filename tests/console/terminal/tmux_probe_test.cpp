@@ -1,0 +1,220 @@
+// End-to-end checks of the terminal back-end in a real pseudo-terminal: the probe program runs
+// in a detached tmux session, keys and pointer reports are injected with send-keys, and the
+// screen and the pane's modes are read back with capture-pane and display-message.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+std::string RunCommand(const std::string& command) {
+  std::string out;
+  FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+  if (pipe == nullptr) return out;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+bool TmuxUsable() {
+  static const bool usable = RunCommand("tmux -V").rfind("tmux", 0) == 0;
+  return usable;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) {
+    if (c == '\'') out += "'\\''"; else out += c;
+  }
+  return out + "'";
+}
+
+// One detached tmux server of its own, running the probe under a shell that reports how the
+// probe ended and whether the terminal modes are the same as before it started.
+class ProbeSession {
+ public:
+  ProbeSession(int cols, int rows, const std::string& probe_args = "") {
+    static int serial = 0;
+    socket_ = "quilto-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    const std::string script = "before=$(stty -g); " + std::string(QUILTO_TERMINAL_PROBE) + " " +
+                               probe_args +
+                               "; rc=$?; after=$(stty -g); if [ \"$before\" = \"$after\" ]; then "
+                               "t=SAME; else t=CHANGED; fi; echo \"EXIT=$rc TTY=$t\"; sleep 600";
+    Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
+         Quoted("sh -c " + Quoted(script)));
+  }
+  ~ProbeSession() { Tmux("kill-server"); }
+
+  std::string Tmux(const std::string& args) const {
+    return RunCommand("tmux -u -L " + socket_ + " -f /dev/null " + args);
+  }
+  std::string Screen() const { return Tmux("capture-pane -p"); }
+  std::string Flag(const std::string& name) const {
+    std::string v = Tmux("display-message -p '#{" + name + "}'");
+    while (!v.empty() && (v.back() == '\n' || v.back() == '\r')) v.pop_back();
+    return v;
+  }
+  void Keys(const std::string& args) const { Tmux("send-keys " + args); }
+  // Sends bytes exactly as given, as a terminal would send them.
+  void Bytes(const std::string& bytes) const {
+    std::string args = "-H";
+    char hex[4];
+    for (unsigned char b : bytes) {
+      std::snprintf(hex, sizeof hex, " %02x", b);
+      args += hex;
+    }
+    Keys(args);
+  }
+
+  // Waits until the screen shows `text`; false after a few seconds.
+  bool WaitFor(const std::string& text) const {
+    for (int i = 0; i < 300; ++i) {
+      if (Screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // The probe's process id, read from its title line.
+  pid_t ProbePid() const {
+    std::string screen = Screen();
+    std::size_t at = screen.find(" pid ");
+    return at == std::string::npos ? -1 : static_cast<pid_t>(std::stol(screen.substr(at + 5)));
+  }
+
+ private:
+  std::string socket_;
+};
+
+#define REQUIRE_TMUX()                                        \
+  if (!TmuxUsable()) GTEST_SKIP() << "tmux is not installed"; \
+  static_assert(true)
+
+TEST(TmuxProbeTest, KeysClicksAndGlyphsArriveDecoded) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock");
+  ASSERT_TRUE(s.WaitFor("PROBE READY  rows 50")) << s.Screen();
+  const std::string screen = s.Screen();
+  EXPECT_NE(screen.find("╔════"), std::string::npos);
+  EXPECT_NE(screen.find("glyphs: ─│┼ ═║╬ ╔╗╚╝ ↑↓ éü"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("╚════"), std::string::npos) << "the 50th row is drawn";
+  EXPECT_EQ(s.Flag("alternate_on"), "1");
+  EXPECT_EQ(s.Flag("mouse_sgr_flag"), "1");
+
+  const struct {
+    const char* keys;  // send-keys arguments
+    const char* shown;  // what the probe echoes: "0;scan" or the byte's code
+  } cases[] = {
+      {"Up", "0;72"},     {"Down", "0;80"},    {"Left", "0;75"},     {"Right", "0;77"},
+      {"Home", "0;71"},   {"End", "0;79"},     {"PPage", "0;73"},    {"NPage", "0;81"},
+      {"IC", "0;82"},     {"DC", "0;83"},      {"F1", "0;59"},       {"F3", "0;61"},
+      {"F5", "0;63"},     {"F7", "0;65"},      {"F10", "0;68"},      {"C-Home", "0;119"},
+      {"C-End", "0;117"}, {"BSpace", "8"},     {"Enter", "13"},      {"Tab", "9"},
+      {"C-c", "3"},       {"C-z", "26"},       {"Escape", "27"},     {"a", "97"},
+      {"-l é", "130"},    {"-l ║", "186"},
+  };
+  int n = 0;
+  for (const auto& c : cases) {
+    s.Keys(c.keys);
+    const std::string want = "KEY#" + std::to_string(++n) + " " + c.shown + " ";
+    ASSERT_TRUE(s.WaitFor(want)) << c.keys << " should show " << want << "\n" << s.Screen();
+  }
+
+  // Pointer reports as a terminal sends them: SGR press and release, then a legacy right press.
+  s.Bytes("\x1b[<0;12;7M");
+  EXPECT_TRUE(s.WaitFor("PTR#1 col 12 row 7 buttons 1")) << s.Screen();
+  s.Bytes("\x1b[<0;12;7m");
+  EXPECT_TRUE(s.WaitFor("PTR#2 col 12 row 7 buttons 0")) << s.Screen();
+  s.Bytes(std::string("\x1b[M") + char(32 + 2) + char(32 + 30) + char(32 + 20));
+  EXPECT_TRUE(s.WaitFor("PTR#3 col 30 row 20 buttons 2")) << s.Screen();
+
+  s.Keys("q");
+  ASSERT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("PROBE READY"), std::string::npos) << "nothing of ours is left";
+  EXPECT_EQ(s.Flag("alternate_on"), "0");
+  EXPECT_EQ(s.Flag("cursor_flag"), "1");
+  EXPECT_EQ(s.Flag("mouse_any_flag"), "0");
+  EXPECT_EQ(s.Flag("mouse_sgr_flag"), "0");
+}
+
+TEST(TmuxProbeTest, TerminalIsRestoredOnEveryWayOut) {
+  REQUIRE_TMUX();
+  const struct {
+    const char* name;
+    int signal;       // sent from outside; 0 = the probe fails with an uncaught exception
+    const char* exit;
+  } cases[] = {
+      {"SIGTERM", SIGTERM, "EXIT=143"},
+      {"SIGHUP", SIGHUP, "EXIT=129"},
+      {"SIGINT from outside", SIGINT, "EXIT=130"},
+      {"uncaught exception", 0, "EXIT=134"},
+  };
+  for (const auto& c : cases) {
+    ProbeSession s(80, 50, "--no-clock");
+    ASSERT_TRUE(s.WaitFor("PROBE READY")) << c.name;
+    if (c.signal != 0) {
+      const pid_t pid = s.ProbePid();
+      ASSERT_GT(pid, 0) << c.name;
+      ::kill(pid, c.signal);
+    } else {
+      s.Keys("X");
+    }
+    ASSERT_TRUE(s.WaitFor(std::string(c.exit) + " TTY=SAME")) << c.name << "\n" << s.Screen();
+    EXPECT_EQ(s.Screen().find("PROBE READY"), std::string::npos) << c.name;
+    EXPECT_EQ(s.Flag("alternate_on"), "0") << c.name;
+    EXPECT_EQ(s.Flag("cursor_flag"), "1") << c.name;
+    EXPECT_EQ(s.Flag("mouse_any_flag"), "0") << c.name;
+  }
+}
+
+TEST(TmuxProbeTest, ScreenHeightFollowsTheTerminalSize) {
+  REQUIRE_TMUX();
+  const struct {
+    int cols, rows;
+    const char* shown;
+  } cases[] = {
+      {80, 50, "rows 50"}, {100, 60, "rows 50"}, {80, 49, "rows 43"},
+      {80, 43, "rows 43"}, {80, 42, "rows 25"},  {79, 50, "rows 25"},
+  };
+  for (const auto& c : cases) {
+    ProbeSession s(c.cols, c.rows, "--no-clock");
+    EXPECT_TRUE(s.WaitFor(std::string("PROBE READY  ") + c.shown))
+        << c.cols << "x" << c.rows << "\n" << s.Screen();
+  }
+}
+
+TEST(TmuxProbeTest, ResizeWhileRunningClipsAndRedraws) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock");
+  ASSERT_TRUE(s.WaitFor("PROBE READY"));
+  s.Tmux("resize-window -x 50 -y 10");
+  s.Keys("Down");
+  ASSERT_TRUE(s.WaitFor("KEY#1 0;80")) << "still running in a small window\n" << s.Screen();
+  s.Tmux("resize-window -x 80 -y 50");
+  s.Keys("Up");
+  ASSERT_TRUE(s.WaitFor("KEY#2 0;72")) << s.Screen();
+  EXPECT_TRUE(s.WaitFor("═╗")) << "right edge drawn again\n" << s.Screen();
+  EXPECT_TRUE(s.WaitFor("╚════")) << "bottom row drawn again\n" << s.Screen();
+  s.Keys("q");
+  EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
+TEST(TmuxProbeTest, NoMouseLeavesPointerReportingOff) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock --no-mouse");
+  ASSERT_TRUE(s.WaitFor("PROBE READY"));
+  EXPECT_EQ(s.Flag("mouse_any_flag"), "0");
+  EXPECT_EQ(s.Flag("mouse_sgr_flag"), "0");
+  EXPECT_EQ(s.Flag("mouse_button_flag"), "0");
+  s.Keys("q");
+  EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
+}  // namespace
