@@ -1,0 +1,464 @@
+#include "calendar/month_view.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "calendar/calendar_math.h"
+#include "console/keys.h"
+#include "console/pointer.h"
+#include "console/record_file.h"
+#include "console/script/scripted_backend.h"
+#include "shell/state.h"
+#include "support/run.h"
+#include "support/scratch_dir.h"
+#include "support/screen_dump.h"
+
+namespace quilto {
+namespace {
+
+using test::FileExists;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
+
+ScriptedBackend::Options Today(int year, int month, int day, bool with_pointer = true) {
+  ScriptedBackend::Options options;
+  options.clock = ClockReading{year, month, day, 10, 0, 0, 0.0};
+  options.pointer = with_pointer;
+  return options;
+}
+
+std::vector<std::string> Lines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::size_t start = 0;
+  for (std::size_t end; (end = bytes.find("\r\n", start)) != std::string::npos; start = end + 2)
+    lines.push_back(bytes.substr(start, end - start));
+  if (start < bytes.size()) lines.push_back(bytes.substr(start));
+  return lines;
+}
+
+// A notes file as the view writes it, for the note area rows top..bottom, with the given
+// characters at (row, column).
+std::string NotesFile(const std::string& first_line, int top, int bottom,
+                      const std::map<std::pair<int, int>, char>& notes = {}) {
+  std::string bytes = first_line + "\r\n";
+  for (int row = top; row <= bottom; ++row) {
+    for (int col = 3; col <= 78; ++col) {
+      auto it = notes.find({row, col});
+      if (it != notes.end()) bytes += it->second;
+      bytes += "\r\n";
+    }
+  }
+  return bytes;
+}
+
+std::string FirstLine(int month, int year) {
+  std::string month_field = " " + std::to_string(month) + " ";
+  return month_field + std::string(14 - month_field.size(), ' ') + " " + std::to_string(year) + " ";
+}
+
+bool EditorOpen(const ScreenModel& screen) {
+  return screen.cursor_shown && screen.cursor_first_line == 1;
+}
+
+class MonthViewTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetAppState();
+    pointer = {};
+    files.AbandonAll();
+  }
+  void TearDown() override { files.AbandonAll(); }
+
+  void Use(const std::string& kind, int month, int year) {
+    SetLayoutFor(kind);
+    app.DisplayKind = kind;
+    FillNameTables();
+    app.ViewMonth = month;
+    app.ViewYear = year;
+  }
+
+  // Runs the view on a fresh console; the result is empty when the view was still waiting
+  // for input when the script ran out.
+  std::optional<Next> Run(ScriptedBackend& backend, Next entry = Next::kMonth) {
+    console_.emplace(backend, "");
+    ResetMouse(*console_, pointer.MousePresent);
+    std::optional<Next> result;
+    test::RunUntilScriptEnd([&] { result = MonthView(*console_, entry); });
+    return result;
+  }
+  const ScreenModel& Screen() const { return console_->Screen(); }
+  std::string Row(int row) const { return test::RowText(Screen(), row); }
+
+  test::ScratchDir dir_;
+  std::optional<Console> console_;
+};
+
+// Frame position of every month shape on both screen heights.
+TEST_F(MonthViewTest, FrameFitsEachMonthShape) {
+  struct Case {
+    const char* kind;
+    int month, year;
+    int top_row, last_row, first_number_row;
+  };
+  const Case cases[] = {
+      {"V", 2, 1998, 1, 49, 15},  // 4 week rows
+      {"V", 1, 1899, 1, 50, 13},  // 5 week rows
+      {"V", 3, 1997, 2, 48, 12},  // 6 week rows
+      {"E", 2, 1998, 1, 41, 13}, {"E", 1, 1899, 2, 41, 12}, {"E", 3, 1997, 2, 42, 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.month << "/" << c.year);
+    Use(c.kind, c.month, c.year);
+    ScriptedBackend backend(Today(2026, 12, 13));
+    EXPECT_FALSE(Run(backend).has_value());
+    const int rows = c.kind == std::string("V") ? 50 : 43;
+    EXPECT_EQ(Screen().rows, rows);
+    EXPECT_EQ(test::RowBytes(Screen(), c.top_row, 1, 3), " \xC9\xCD");
+    EXPECT_EQ(test::RowBytes(Screen(), c.top_row + 4, 13, 1), "\xD1");
+    EXPECT_EQ(test::RowBytes(Screen(), c.last_row, 1, 3), " \xC8\xCD");
+    EXPECT_EQ(test::RowBytes(Screen(), c.last_row, 79, 1), "\xBC");
+    if (c.top_row > 1) {
+      EXPECT_EQ(test::RowBytes(Screen(), c.top_row - 1), std::string(80, ' '));
+    }
+    if (c.last_row < rows) {
+      EXPECT_EQ(test::RowBytes(Screen(), c.last_row + 1), std::string(80, ' '));
+    }
+    // Day 1 sits right-aligned in its cell on the last line of week row 1.
+    const int first_cell_end = 12 + 11 * app.FirstWeekday;
+    EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row, first_cell_end - 1, 2), " 1");
+    EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row - 1, first_cell_end - 1, 2), "  ");
+  }
+}
+
+TEST_F(MonthViewTest, FiveWeekMonthWithTodayMarked) {
+  Use("V", 5, 2005);
+  ScriptedBackend backend(Today(2005, 5, 13));
+  EXPECT_FALSE(Run(backend).has_value());
+  test::ExpectGolden("month/may2005_50.txt", test::DumpText(Screen()) + test::DumpColors(Screen()));
+  EXPECT_EQ(app.PlannerDayName, "FRIDAY");
+}
+
+TEST_F(MonthViewTest, SixWeekMonthWithNotesOn43Rows) {
+  Use("E", 3, 1997);
+  WriteFileBytes(
+      "MAR97.cal",
+      NotesFile(FirstLine(3, 1997), 7, 41,
+                {{{8, 4}, 'N'}, {{8, 5}, 'O'}, {{8, 6}, 'T'}, {{8, 7}, 'E'}, {{11, 77}, 'X'}}));
+  ScriptedBackend backend(Today(1997, 3, 12));
+  EXPECT_FALSE(Run(backend).has_value());
+  test::ExpectGolden("month/mar1997_43.txt", test::DumpText(Screen()) + test::DumpColors(Screen()));
+}
+
+TEST_F(MonthViewTest, TitleAndWeekdayHeaderPositions) {
+  Use("V", 3, 1997);
+  ScriptedBackend backend(Today(2026, 12, 13));
+  Run(backend);
+  EXPECT_EQ(test::RowBytes(Screen(), 3, 37, 10), "MARCH 1997");
+  EXPECT_EQ(test::RowBytes(Screen(), 3, 36, 1), " ");
+  const int header = 5;
+  const char* names[] = {"SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"};
+  for (int d = 0; d < 7; ++d) EXPECT_EQ(test::RowBytes(Screen(), header, 6 + 11 * d, 3), names[d]);
+  for (int col : {13, 24, 35, 46, 57, 68}) EXPECT_EQ(test::RowBytes(Screen(), header, col, 1), "*");
+  EXPECT_EQ(test::RowBytes(Screen(), header, 79, 2), "\xBA ");
+}
+
+TEST_F(MonthViewTest, TypedNoteIsSavedAndShownAgain) {
+  Use("V", 5, 2005);  // five week rows: note rows 6..49
+  {
+    ScriptedBackend backend(Today(2026, 12, 13, false));
+    backend.Enter().Keys("Hi").Esc();
+    EXPECT_FALSE(Run(backend).has_value());
+  }
+  const std::vector<std::string> lines = Lines(ReadFileBytes("MAY05.cal"));
+  ASSERT_EQ(lines.size(), 1u + 44 * 76);
+  EXPECT_EQ(lines[0], FirstLine(5, 2005));
+  EXPECT_EQ(lines[0].size(), 20u);
+  // Without a pointer the editor starts at row 25, column 40: line 2 + (25-6)*76 + (40-3).
+  const std::size_t cell = 1 + (25 - 6) * 76 + (40 - 3);
+  EXPECT_EQ(lines[cell], "H");
+  EXPECT_EQ(lines[cell + 1], "i");
+  EXPECT_EQ(lines[cell - 37], " ");      // column 3 of the typed row was blanked
+  EXPECT_EQ(lines[cell - 37 + 73], "");  // column 76 was not
+  EXPECT_EQ(lines[cell - 76], "");       // the row above is untouched
+
+  // Opened again, the characters are in place; the blanks read back as empty cells, so the
+  // cell borders of that row show through.
+  ScriptedBackend again(Today(2026, 12, 13, false));
+  EXPECT_FALSE(Run(again).has_value());
+  EXPECT_EQ(test::RowBytes(Screen(), 25, 40, 2), "Hi");
+  EXPECT_EQ(Screen().At(25, 40).fg, 15);
+  EXPECT_EQ(Screen().At(25, 40).bg, 1);
+  EXPECT_EQ(test::RowBytes(Screen(), 25, 13, 1), "\xB3");
+  EXPECT_EQ(app.ScreenLines[25].substr(39, 2), "Hi");
+}
+
+TEST_F(MonthViewTest, BlankedCellKeepsTheFileUntilTheNextSave) {
+  Use("V", 5, 2005);
+  {
+    ScriptedBackend backend(Today(2026, 12, 13, false));
+    backend.Enter().Keys("x").Key(keys::Ordinary(keys::kBackspace)).Esc();
+    Run(backend);
+  }
+  ASSERT_TRUE(FileExists("MAY05.cal"));
+  const std::string bytes = ReadFileBytes("MAY05.cal");
+  EXPECT_EQ(bytes.find('x'), std::string::npos);
+  {
+    ScriptedBackend backend(Today(2026, 12, 13, false));
+    backend.Enter().Esc();
+    Run(backend);
+  }
+  EXPECT_FALSE(FileExists("MAY05.cal"));
+}
+
+TEST_F(MonthViewTest, SavingAnUntouchedMonthLeavesNoFile) {
+  Use("V", 6, 2010);
+  ScriptedBackend backend(Today(2026, 12, 13, false));
+  backend.Enter().Esc();
+  EXPECT_FALSE(Run(backend).has_value());
+  EXPECT_FALSE(FileExists("JUN10.cal"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_.path()));
+}
+
+// The file's own month and year replace the ones in force; the screen still shows the month
+// that was asked for.
+TEST_F(MonthViewTest, NotesFileOfAnotherCenturySetsTheYear) {
+  Use("V", 5, 2005);
+  WriteFileBytes("MAY05.cal", NotesFile(FirstLine(5, 1905), 6, 49, {{{20, 30}, 'Q'}}));
+  {
+    ScriptedBackend backend(Today(2026, 12, 13));
+    Run(backend);
+  }
+  EXPECT_EQ(app.ViewYear, 1905);
+  EXPECT_NE(Row(2).find("MAY 2005"), std::string::npos);
+  EXPECT_EQ(test::RowBytes(Screen(), 20, 30, 1), "Q");
+
+  Use("V", 5, 2005);
+  ScriptedBackend backend(Today(2026, 12, 13));
+  backend.Ext(keys::kPgDn);
+  Run(backend);
+  EXPECT_NE(Row(2).find("JUNE 1905"), std::string::npos);
+}
+
+TEST_F(MonthViewTest, MonthChanges) {
+  struct Case {
+    int month, year;
+    std::function<void(ScriptedBackend&)> input;
+    std::optional<Next> result;
+    const char* title;  // shown afterwards when the view stays
+  };
+  const Case cases[] = {
+      {1, 1899, [](ScriptedBackend& b) { b.Ext(keys::kPgUp); }, Next::kDesktop, ""},
+      {12, 2099, [](ScriptedBackend& b) { b.Ext(keys::kPgDn); }, Next::kDesktop, ""},
+      {1, 1899, [](ScriptedBackend& b) { b.Click(40, 1); }, Next::kDesktop, ""},
+      {12, 2099, [](ScriptedBackend& b) { b.Click(40, 50); }, Next::kDesktop, ""},
+      {1, 2000, [](ScriptedBackend& b) { b.Ext(keys::kPgUp); }, std::nullopt, "DECEMBER 1999"},
+      {12, 1999, [](ScriptedBackend& b) { b.Ext(keys::kPgDn); }, std::nullopt, "JANUARY 2000"},
+      // Row 50 lies below a six-week frame and still means the next month.
+      {3, 1997, [](ScriptedBackend& b) { b.Click(40, 1); }, std::nullopt, "FEBRUARY 1997"},
+      {3, 1997, [](ScriptedBackend& b) { b.Click(40, 50); }, std::nullopt, "APRIL 1997"},
+      {3, 1997, [](ScriptedBackend& b) { b.RightClick(40, 1); }, Next::kDesktop, ""},
+      {3, 1997, [](ScriptedBackend& b) { b.Esc(); }, Next::kDesktop, ""},
+      {3, 1997, [](ScriptedBackend& b) { b.Keys("x"); }, Next::kDesktop, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.month << "/" << c.year << " -> " << c.title);
+    Use("V", c.month, c.year);
+    ScriptedBackend backend(Today(2026, 12, 13));
+    c.input(backend);
+    EXPECT_EQ(Run(backend), c.result);
+    if (!c.result) {
+      EXPECT_EQ(app.MonthTitle, c.title);
+      EXPECT_NE(Row(app.GridTop + 1).find(c.title), std::string::npos);
+    }
+  }
+}
+
+TEST_F(MonthViewTest, TypedDaySelection) {
+  struct Case {
+    int month;  // of 1997
+    std::function<void(ScriptedBackend&)> input;
+    const char* file_name;  // "" when the month is shown again
+    const char* date_text;
+    const char* day_name;
+  };
+  const Case cases[] = {
+      {3, [](ScriptedBackend& b) { b.Keys("1").Enter(); }, "SAT0301.cal", "03-01-1997", "SATURDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("12"); }, "WED0312.cal", "03-12-1997", "WEDNESDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("31"); }, "MON0331.cal", "03-31-1997", "MONDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("2").Click(5, 30); }, "SUN0302.cal", "03-02-1997",
+       "SUNDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("35"); }, "", "", ""},
+      {3, [](ScriptedBackend& b) { b.Keys("32"); }, "", "", ""},
+      {3, [](ScriptedBackend& b) { b.Keys("2").Esc(); }, "", "", ""},
+      {3, [](ScriptedBackend& b) { b.Keys("1").RightClick(5, 30); }, "", "", ""},
+      {3, [](ScriptedBackend& b) { b.Keys("0").Enter(); }, "", "", ""},
+      {3, [](ScriptedBackend& b) { b.Keys("00"); }, "", "", ""},
+      {4, [](ScriptedBackend& b) { b.Keys("31"); }, "", "", ""},  // April has 30 days
+      {4, [](ScriptedBackend& b) { b.Keys("30"); }, "WED0430.cal", "04-30-1997", "WEDNESDAY"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.month << " " << c.file_name);
+    Use("V", c.month, 1997);
+    app.PlannerFileName = "unchanged";
+    app.ReturnToMonth = 0;
+    ScriptedBackend backend(Today(2026, 12, 13));
+    c.input(backend);
+    std::optional<Next> result = Run(backend);
+    if (*c.file_name != '\0') {
+      EXPECT_EQ(result, Next::kPlanner);
+      EXPECT_EQ(app.PlannerFileName, c.file_name);
+      EXPECT_EQ(app.PlannerDateText, c.date_text);
+      EXPECT_EQ(app.PlannerDayName, c.day_name);
+      EXPECT_EQ(app.ReturnToMonth, 1);
+    } else {
+      EXPECT_FALSE(result.has_value());
+      EXPECT_FALSE(EditorOpen(Screen()));
+      EXPECT_EQ(app.PlannerFileName, "unchanged");
+      EXPECT_EQ(app.ReturnToMonth, 0);
+    }
+  }
+}
+
+// March 1997 on 50 rows: six week rows, number lines at rows 12, 19, 26, 33, 40 and 47.
+TEST_F(MonthViewTest, ClickedDaySelection) {
+  enum class Then { kPlanner, kShownAgain, kEditor };
+  struct Case {
+    int col, row;
+    Then then;
+    const char* file_name;
+    const char* date_text;
+  };
+  const Case cases[] = {
+      {77, 12, Then::kPlanner, "SAT0301.cal", "03-01-1997"},
+      {78, 12, Then::kPlanner, "SAT0301.cal", "03-01-1997"},
+      {11, 19, Then::kPlanner, "SUN0302.cal", "03-02-1997"},
+      {23, 47, Then::kPlanner, "MON0331.cal", "03-31-1997"},
+      {12, 47, Then::kPlanner, "SUN0330.cal", "03-30-1997"},
+      {34, 47, Then::kShownAgain, "", ""},  // a cell without a day
+      {11, 12, Then::kShownAgain, "", ""},
+      {77, 5, Then::kShownAgain, "", ""},  // the weekday header
+      {76, 12, Then::kEditor, "", ""},     // left of the number
+      {77, 11, Then::kEditor, "", ""},     // above it
+      {40, 49, Then::kEditor, "", ""},     // below the frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "column " << c.col << " row " << c.row);
+    Use("V", 3, 1997);
+    app.ReturnToMonth = 0;
+    ScriptedBackend backend(Today(2026, 12, 13));
+    backend.Click(c.col, c.row);
+    std::optional<Next> result = Run(backend);
+    switch (c.then) {
+      case Then::kPlanner:
+        EXPECT_EQ(result, Next::kPlanner);
+        EXPECT_EQ(app.PlannerFileName, c.file_name);
+        EXPECT_EQ(app.PlannerDateText, c.date_text);
+        EXPECT_EQ(app.ReturnToMonth, 1);
+        break;
+      case Then::kShownAgain:
+        EXPECT_FALSE(result.has_value());
+        EXPECT_FALSE(EditorOpen(Screen()));
+        EXPECT_EQ(app.ReturnToMonth, 0);
+        break;
+      case Then::kEditor:
+        EXPECT_FALSE(result.has_value());
+        EXPECT_TRUE(EditorOpen(Screen()));
+        break;
+    }
+  }
+}
+
+TEST_F(MonthViewTest, ShortNotesFileShowsTheGeneralMessage) {
+  Use("V", 3, 1997);
+  WriteFileBytes("MAR97.cal", NotesFile(FirstLine(3, 1997), 7, 9));
+  ScriptedBackend backend(Today(2026, 12, 13));
+  backend.Keys("x");  // acknowledges the message
+  EXPECT_EQ(Run(backend), Next::kDesktop);
+  EXPECT_EQ(Screen().rows, 25);
+  EXPECT_EQ(test::RowBytes(Screen(), 12, 28, 17), "Error 62 occured!");
+  ASSERT_EQ(backend.Tones().size(), 1u);
+  EXPECT_EQ(backend.Tones()[0], std::make_pair(500, 3));
+}
+
+TEST_F(MonthViewTest, ShowEntryStartsWithoutNotes) {
+  Use("V", 3, 1997);
+  WriteFileBytes("MAR97.cal", NotesFile(FirstLine(3, 1997), 7, 47, {{{10, 10}, 'Z'}}));
+  ScriptedBackend backend(Today(2026, 12, 13));
+  EXPECT_FALSE(Run(backend, Next::kMonthShow).has_value());
+  EXPECT_NE(Row(3).find("MARCH 1997"), std::string::npos);
+  EXPECT_EQ(test::RowBytes(Screen(), 10, 10, 1), " ");
+}
+
+TEST_F(MonthViewTest, PrintedPageOn43Rows) {
+  Use("E", 3, 1997);  // frame on rows 2..42
+  WriteFileBytes("MAR97.cal", NotesFile(FirstLine(3, 1997), 7, 41, {{{10, 4}, 'N'}}));
+  ScriptedBackend backend(Today(2026, 12, 13));
+  backend.Keys("p");
+  EXPECT_FALSE(Run(backend).has_value());
+  const std::vector<std::string> lines = Lines(backend.Printed());
+  ASSERT_EQ(lines.size(), 44u);
+  EXPECT_EQ(lines[0].substr(0, 3), " \xC9\xCD");  // the frame's top, not screen row 1
+  EXPECT_EQ(lines[0].size(), 79u);
+  EXPECT_EQ(lines[8][3], 'N');                 // screen row 10
+  EXPECT_EQ(lines[40].substr(0, 2), " \xC8");  // screen row 42
+  EXPECT_EQ(lines[41], "");
+  EXPECT_EQ(lines[42], "");
+  EXPECT_EQ(lines[43], "\x0c");
+  EXPECT_EQ(backend.Printed().substr(backend.Printed().size() - 3), "\x0c\r\n");
+}
+
+TEST_F(MonthViewTest, PrinterFaultReachesTheGeneralMessage) {
+  Use("V", 3, 1997);
+  ScriptedBackend backend(Today(2026, 12, 13));
+  backend.SetPrintError(25);
+  backend.Keys("P").Keys("x");
+  EXPECT_EQ(Run(backend), Next::kDesktop);
+  EXPECT_EQ(test::RowBytes(Screen(), 12, 31, 13), "Device fault!");
+}
+
+// A write that fails part way reaches the trap, and the notes saved before stay whole.
+TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
+  Use("V", 5, 2005);
+  const std::string old_notes = NotesFile(FirstLine(5, 2005), 6, 49, {{{30, 30}, 'K'}});
+  WriteFileBytes("MAY05.cal", old_notes);
+
+  ScriptedBackend backend(Today(2026, 12, 13, false));
+  backend.Enter().Keys("new").Esc().Keys("x");
+  console_.emplace(backend, "");
+  ResetMouse(*console_, pointer.MousePresent);
+
+  // Files may grow to 100 bytes only while the view runs.
+  rlimit old_limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+  auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = old_limit;
+  small.rlim_cur = 100;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  std::optional<Next> result;
+  const bool ran_out =
+      test::RunUntilScriptEnd([&] { result = MonthView(*console_, Next::kMonth); });
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  std::signal(SIGXFSZ, old_handler);
+
+  EXPECT_FALSE(ran_out);
+  EXPECT_EQ(result, Next::kDesktop);
+  EXPECT_EQ(console_->Screen().rows, 25);
+  EXPECT_EQ(backend.Tones().size(), 1u);
+  EXPECT_EQ(ReadFileBytes("MAY05.cal"), old_notes);
+  int entries = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
+    ++entries;
+  EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace quilto
