@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "console/keys.h"
@@ -230,7 +231,22 @@ TEST_F(StartupTest, LeavingAViewShowsTheDesktopAgain) {
   Console con(backend, "");
   EXPECT_EQ(RunQuilto(con), 0);
   EXPECT_TRUE(backend.Exhausted());
+  EXPECT_EQ(backend.Tones().size(), 1u);
   EXPECT_EQ(app.DesktopChoice, "Q");
+}
+
+TEST_F(StartupTest, FailureEscapingTheDesktopShowsTheMessageAndTheDesktopAgain) {
+  // A folder where the settings file belongs: reading it fails at start-up, and so does
+  // saving a colour change on the desktop.
+  std::filesystem::create_directory(kSettingsFileName);
+  ScriptedBackend backend;
+  backend.Key("x").Ext(keys::kUp).Key("x").Key("q");
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), 0);
+  EXPECT_TRUE(backend.Exhausted());
+  EXPECT_EQ(backend.Tones().size(), 2u);
+  EXPECT_EQ(app.colors.FrameColor, 15) << "the colours in memory keep the change";
+  EXPECT_EQ(app.DisplayKind, "V");
 }
 
 }  // namespace
