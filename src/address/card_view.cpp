@@ -146,8 +146,8 @@ bool DeleteEntry(CardView& view) {
   WriteBar(con, 25, 1, "");
   std::string result, text;
   int esc_flag = 0;
-  EditLine(con, 25, 2, "DELETE: " + Line(view, 1, view.CurrentEntry) + "? [Y/*N] ", 0, result,
-           text, view.Row, view.Col, esc_flag);
+  EditLine(con, 25, 2, "DELETE: " + Line(view, 1, view.CurrentEntry) + "? [Y/*N] ", 0, result, text,
+           view.Row, view.Col, esc_flag);
   const std::string answer = result == "Y" ? result : text;
   SetTextColors(con);
   con.ClearScreen();

@@ -24,9 +24,10 @@ using Entry = std::vector<std::string>;
 inline std::string Crlf(const std::string& line) { return line + "\r\n"; }
 
 // A book file: the count line (NumberItem of the entry count unless given) and 21 lines per entry.
-inline std::string BookBytes(const std::vector<Entry>& entries, const std::string& count_line = "") {
-  std::string out = Crlf(count_line.empty() ? NumberItem(static_cast<int>(entries.size()))
-                                            : count_line);
+inline std::string BookBytes(const std::vector<Entry>& entries,
+                             const std::string& count_line = "") {
+  std::string out =
+      Crlf(count_line.empty() ? NumberItem(static_cast<int>(entries.size())) : count_line);
   for (const Entry& entry : entries) {
     for (std::size_t k = 0; k < 21; ++k) out += Crlf(k < entry.size() ? entry[k] : "");
   }

@@ -39,10 +39,11 @@ TEST_F(AddressBookTest, ListShowsMailingBlocksThreeToAPage) {
   EXPECT_EQ(visit.Bytes(2, 1, 1), "\xC4");
   EXPECT_EQ(visit.Bytes(24, 80, 1), "\xC4");
   EXPECT_EQ(visit.Bytes(25, 20, 41), "PRESS ENTER TO CONTINUE OR ESCAPE TO QUIT");
-  const std::vector<std::string> rows = {" JOHN SMITH", " 12 ELM STREET", " SPRINGFIELD", " IL",
-                                         " USA", " 62701", "", " Jones"};
+  const std::vector<std::string> rows = {
+      " JOHN SMITH", " 12 ELM STREET", " SPRINGFIELD", " IL", " USA", " 62701", "", " Jones"};
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    EXPECT_EQ(visit.Bytes(4 + static_cast<int>(i), 1, 16), rows[i] + std::string(16 - rows[i].size(), ' '))
+    EXPECT_EQ(visit.Bytes(4 + static_cast<int>(i), 1, 16),
+              rows[i] + std::string(16 - rows[i].size(), ' '))
         << "row " << 4 + i;
   }
   EXPECT_EQ(visit.Bytes(18, 1, 12), " ANN BAKER  ");
@@ -82,20 +83,20 @@ TEST_F(AddressBookTest, ListSelectionRule) {
     const char* page_name;  // the name line at row 4 when a list page is shown
   };
   const std::vector<Case> cases = {
-      {"click on an entry's text opens its card",
-       [](ScriptedBackend& b) { b.Click(3, 11); }, "Screen # 2 of 7", ""},
-      {"click on empty space turns the page",
-       [](ScriptedBackend& b) { b.Click(70, 12); }, "", " FIRSTD NAMED"},
-      {"click on the entry shown before turns the page",
-       [](ScriptedBackend& b) { b.Click(3, 4); }, "", " FIRSTD NAMED"},
+      {"click on an entry's text opens its card", [](ScriptedBackend& b) { b.Click(3, 11); },
+       "Screen # 2 of 7", ""},
+      {"click on empty space turns the page", [](ScriptedBackend& b) { b.Click(70, 12); }, "",
+       " FIRSTD NAMED"},
+      {"click on the entry shown before turns the page", [](ScriptedBackend& b) { b.Click(3, 4); },
+       "", " FIRSTD NAMED"},
       {"a key with the pointer resting on an entry opens it",
        [](ScriptedBackend& b) { b.Move(60, 19).Keys("x"); }, "Screen # 3 of 7", ""},
       {"Enter with the pointer resting on an entry turns the page",
        [](ScriptedBackend& b) { b.Move(60, 19).Enter(); }, "", " FIRSTD NAMED"},
       {"a key with the pointer outside the entries turns the page",
        [](ScriptedBackend& b) { b.Move(60, 23).Keys("x"); }, "", " FIRSTD NAMED"},
-      {"Esc on a middle page returns to the card",
-       [](ScriptedBackend& b) { b.Esc(); }, "Screen # 1 of 7", ""},
+      {"Esc on a middle page returns to the card", [](ScriptedBackend& b) { b.Esc(); },
+       "Screen # 1 of 7", ""},
       {"right click on a middle page returns to the card",
        [](ScriptedBackend& b) { b.RightClick(3, 11); }, "Screen # 1 of 7", ""},
       {"Esc on the last page returns to the card shown before",
@@ -143,8 +144,8 @@ TEST_F(AddressBookTest, PrintSendsTheCardAndItsMailingBlock) {
   EXPECT_EQ(lines[23], "          : ");
   EXPECT_EQ(lines[24], "");
   EXPECT_EQ(lines[26], "");
-  const std::vector<std::string> block = {"JOHN SMITH", "12 ELM STREET", "SPRINGFIELD", "", "",
-                                          "62701"};
+  const std::vector<std::string> block = {"JOHN SMITH", "12 ELM STREET", "SPRINGFIELD", "",
+                                          "",           "62701"};
   EXPECT_EQ(std::vector<std::string>(lines.begin() + 27, lines.begin() + 33), block);
   EXPECT_EQ(lines[33], "\f");
   EXPECT_EQ(visit.backend.Printed().substr(visit.backend.Printed().size() - 3), "\f\r\n");
@@ -176,9 +177,9 @@ TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndLeavesTheBookUnsaved) {
 TEST_F(AddressBookTest, ExportWritesSixLinesPerEntryAndReplacesTheFile) {
   app.AddressFileName = "FAMILY.CAL";
   app.LabelFileName = "FAMILY.BGR";
-  WriteBook({{"SMITH, JOHN", "not exported", "12 ELM STREET", "SPRINGFIELD", "", "", "62701",
-              "555-0101"},
-             {"Jones", "", "  indented", "trailing  "}});
+  WriteBook(
+      {{"SMITH, JOHN", "not exported", "12 ELM STREET", "SPRINGFIELD", "", "", "62701", "555-0101"},
+       {"Jones", "", "  indented", "trailing  "}});
   WriteFileBytes("FAMILY.EXP", std::string(500, 'x'));
   Visit visit(NoPointerOptions());
   visit.backend.Keys("f");

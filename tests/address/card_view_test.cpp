@@ -19,8 +19,20 @@ bool ScreenShows(const Visit& visit, const std::string& text) {
   return false;
 }
 
-const Entry kSmith = {"SMITH, JOHN", "", "12 ELM STREET", "SPRINGFIELD", "", "", "",
-                      "555-0101", "", "", "", "", "", "john@example.com"};
+const Entry kSmith = {"SMITH, JOHN",
+                      "",
+                      "12 ELM STREET",
+                      "SPRINGFIELD",
+                      "",
+                      "",
+                      "",
+                      "555-0101",
+                      "",
+                      "",
+                      "",
+                      "",
+                      "",
+                      "john@example.com"};
 
 TEST_F(AddressBookTest, CardGolden) {
   WriteBook({{"ADAMS, ANN", "", "1 OAK ROAD"}, kSmith});
@@ -150,11 +162,12 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
   const std::vector<Entry> book = {{"JONES, ANN"},
                                    {"SMITH, BOB", "", "1 SPRINGFIELD ROAD"},
                                    {"jones, carl"},
-                                   {"M\x8E" "LLER"}};
+                                   {"M\x8E"
+                                    "LLER"}};
   struct Case {
     const char* what;
     int downs;           // Down keys before the search
-    std::string typed;  // the search text
+    std::string typed;   // the search text
     std::string screen;  // the card shown afterwards
     bool found;
   };
@@ -165,7 +178,10 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
       {"the current entry is looked at last", 0, "jones", "Screen # 3 of 4", true},
       {"wraps round to the start", 2, "JONES", "Screen # 1 of 4", true},
       {"the current entry when nothing else matches", 0, "ann", "Screen # 1 of 4", true},
-      {"accented letters match only themselves", 0, "M\x84" "LLER", "Screen # 1 of 4", false},
+      {"accented letters match only themselves", 0,
+       "M\x84"
+       "LLER",
+       "Screen # 1 of 4", false},
       {"no match", 1, "zzz", "Screen # 2 of 4", false},
   };
   for (const Case& c : cases) {

@@ -41,8 +41,17 @@ TEST(SortEntries, OrdersByUpperCasedNameKeepingEqualNamesInTheirOrder) {
       {"the empty name is smallest", {"ADAMS", "", "  "}, {"2", "3", "1"}},
       {"blank, digits and punctuation before letters", {"A", "9", " Z", "-"}, {"3", "4", "2", "1"}},
       {"codes 91-96 and 123-127 after Z", {"_X", "~X", "ZZ", "[X"}, {"3", "4", "1", "2"}},
-      {"bytes from 128 after everything else", {"\x8E" "RGER", "\x7F", "ZORN"}, {"3", "2", "1"}},
-      {"accented small letters are not upper-cased", {"\x8E" "a", "\x84" "b"}, {"2", "1"}},
+      {"bytes from 128 after everything else",
+       {"\x8E"
+        "RGER",
+        "\x7F", "ZORN"},
+       {"3", "2", "1"}},
+      {"accented small letters are not upper-cased",
+       {"\x8E"
+        "a",
+        "\x84"
+        "b"},
+       {"2", "1"}},
       {"one entry", {"ONLY"}, {"1"}},
   };
   for (const Case& c : cases) {
@@ -88,14 +97,10 @@ TEST(MailingName, PutsTheTextAfterTheFirstCommaFirst) {
     std::string name, mailing;
   };
   const std::vector<Case> cases = {
-      {"SMITH, JOHN", "JOHN SMITH"},
-      {"John Smith", "John Smith"},
-      {"SMITH,JOHN", "OHN SMITH"},
-      {"SMITH,", " SMITH"},
-      {"SMITH, ", " SMITH"},
-      {"SMITH, JOHN, JR", "JOHN, JR SMITH"},
-      {", JOHN", "JOHN "},
-      {"", ""},
+      {"SMITH, JOHN", "JOHN SMITH"}, {"John Smith", "John Smith"},
+      {"SMITH,JOHN", "OHN SMITH"},   {"SMITH,", " SMITH"},
+      {"SMITH, ", " SMITH"},         {"SMITH, JOHN, JR", "JOHN, JR SMITH"},
+      {", JOHN", "JOHN "},           {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(MailingName(c.name), c.mailing) << c.name;
 }
