@@ -37,7 +37,7 @@ TEST(ScreenDump, TextLayerIsUtf8OneLinePerRow) {
   std::string text = DumpText(con.Screen(), 2, 4);
   std::string blanks(74, ' ');
   EXPECT_EQ(text, "  ╔══╗" + blanks + "\n  ║Hi║" + blanks + "\n  ╚══╝" + blanks + "\n");
-  EXPECT_EQ(RowText(con.Screen(), 3).substr(0, 8), "  ║Hi");
+  EXPECT_EQ(RowText(con.Screen(), 3).substr(0, 10), "  ║Hi║");
   EXPECT_EQ(RowBytes(con.Screen(), 3, 3, 4), "\xBA" "Hi" "\xBA");
 }
 
