@@ -72,6 +72,7 @@ TEST_F(PlannerTest, FormsOnBothHeights) {
                         {"E", false, false, "planner/monday_empty_43.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
+    ScratchDir dir;
     Prepare(c.display_kind);
     if (c.today) SelectToday();
     if (c.typed) {
@@ -102,6 +103,7 @@ TEST_F(PlannerTest, EditingWithoutTypingDeletesTheFileWhenNothingIsLeft) {
   // saves find nothing typed and leave no file behind.
   for (bool blank_file : {false, true}) {
     SCOPED_TRACE(blank_file ? "blanked file" : "no file");
+    ScratchDir dir;
     Prepare("V");
     if (blank_file) WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, " "}, {{7, 20}, " "}}));
     SheetSession s;
@@ -189,6 +191,7 @@ TEST_F(PlannerTest, TitleIsMarkedMoreStronglyOnToday) {
   for (const Case& c : {Case{true, 3, "V"}, Case{false, 3, "V"}, Case{true, 4, "E"},
                         Case{false, 4, "E"}}) {
     SCOPED_TRACE(std::string(c.display_kind) + (c.today ? " today" : " other day"));
+    ScratchDir dir;
     Prepare(c.display_kind);
     if (c.today) SelectToday();
     app.colors.MarkColor = 13;
@@ -215,6 +218,7 @@ TEST_F(PlannerTest, PrintingSendsEveryScreenRowThenAFormFeed) {
   };
   for (const Case& c : {Case{"E", "P", 40}, Case{"E", "p", 40}, Case{"V", "P", 49}}) {
     SCOPED_TRACE(std::string(c.display_kind) + c.key);
+    ScratchDir dir;
     Prepare(c.display_kind);
     SheetSession s;
     s.backend.Keys(c.key);
@@ -248,6 +252,7 @@ TEST_F(PlannerTest, AnyOtherInputLeaves) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScratchDir dir;
     Prepare("V");
     SheetSession s(true);
     c.script(s.backend);
@@ -260,6 +265,7 @@ TEST_F(PlannerTest, AnyOtherInputLeaves) {
 TEST_F(PlannerTest, LeavingReturnsToWhereThePlannerWasOpenedFrom) {
   for (int from_month : {1, 0}) {
     SCOPED_TRACE(from_month);
+    ScratchDir dir;
     Prepare("V");
     app.ReturnToMonth = from_month;
     SheetSession s;

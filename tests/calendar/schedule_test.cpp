@@ -45,6 +45,7 @@ TEST_F(ScheduleTest, FormsOnBothHeights) {
   const Case cases[] = {{"V", true, "schedule/typed_50.txt"}, {"E", false, "schedule/empty_43.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
+    ScratchDir dir;
     Prepare(c.display_kind);
     if (c.typed) {
       WriteFileBytes("week.cal", SheetFile(app.SheetBottomRow, {{{6, 24}, "G"},
@@ -83,6 +84,7 @@ TEST_F(ScheduleTest, TypingOverADividerReplacesItOnScreenInPrintAndFile) {
 TEST_F(ScheduleTest, PrintoutHasEveryScreenRowThenAFormFeed) {
   for (const char* display_kind : {"V", "E"}) {
     SCOPED_TRACE(display_kind);
+    ScratchDir dir;
     Prepare(display_kind);
     SheetSession s;
     s.backend.Keys("p");
@@ -139,6 +141,7 @@ TEST_F(ScheduleTest, LeavingAlwaysGoesToTheDesktop) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    ScratchDir dir;
     Prepare("V");
     app.ReturnToMonth = 1;  // only the planner goes back to the month view
     SheetSession s(true);
