@@ -94,6 +94,9 @@ void EditLine(Console& con, int row, int col, const std::string& prompt, int max
       WriteAt(con, row, cursor, " ");
       return;
     }
+    // A click that showed no character (below row 25) is no key: taking it as an empty one
+    // would wipe a proposed value or move the cursor away from the end of the text.
+    if (key.empty()) continue;
     if (key == std::string(1, keys::kEnter)) {
       WriteAt(con, row, cursor, " ");
       result = kEndMark;

@@ -253,6 +253,16 @@ TEST_F(InputTest, EditLineEndsOnClicks) {
   EXPECT_EQ(r.text, "ab");
 }
 
+TEST_F(InputTest, EditLineIgnoresAClickThatShowsNoCharacter) {
+  Rig rig;
+  rig.backend->Click(10, 30).Key(kBs).Enter();
+  LineResult r = Line(rig, "JONES", 40);
+  EXPECT_EQ(r.result, ".@");
+  EXPECT_EQ(r.text, "JONE");
+  EXPECT_EQ(r.esc, 0);
+  EXPECT_EQ(RowBytes(rig.Screen(), 3, 5, 10), "Name: JONE");
+}
+
 // ---------------------------------------------------------------------------------------------
 // EditGrid
 
