@@ -50,7 +50,10 @@ TEST_P(SearchOrder, RepeatedSearchGoesOnAfterTheHit) {
 INSTANTIATE_TEST_SUITE_P(Viewer, SearchOrder,
                          ::testing::Values(OrderCase{0, 2, 4, "beta"}, OrderCase{1, 2, 13, "BeTa"},
                                            OrderCase{2, 4, 8, "beta"}, OrderCase{3, 2, 4, "beta"},
-                                           OrderCase{4, 2, 13, "BeTa"}));
+                                           OrderCase{4, 2, 13, "BeTa"}),
+                         [](const auto& info) {
+                           return "Repeat" + std::to_string(info.param.repeats);
+                         });
 
 TEST_F(ViewerTest, SmallLettersFindMixedCaseMarkedInItsOwnCase) {
   WriteDocument("doc.txt", 40, [](int k) {
@@ -100,7 +103,31 @@ TEST_P(OnlyOccurrence, RepeatingTheSearch) {
 
 INSTANTIATE_TEST_SUITE_P(Viewer, OnlyOccurrence,
                          ::testing::Values(OnlyCase{1, false}, OnlyCase{2, true},
-                                           OnlyCase{30, true}));
+                                           OnlyCase{30, true}),
+                         [](const auto& info) { return "Line" + std::to_string(info.param.line); });
+
+// After Down on a short document the current line lies past its end; the search still wraps.
+TEST_F(ViewerTest, SearchFromPastTheEndOfAShortDocument) {
+  WriteDocument("doc.txt", 10, [](int k) { return k == 1 ? std::string("first") : NumberedLine(k); });
+  ScriptedBackend backend;
+  backend.Ext(keys::kDown);
+  TypeSearch(backend, "first");
+  Console con(backend, "");
+  StartConsole(con);
+  ASSERT_TRUE(RunViewer(con, "doc.txt"));
+  EXPECT_EQ(MarkedSpan(con), std::make_pair(2, std::string("first")));
+  EXPECT_EQ(WindowRow(con, 12), "Line 10");
+}
+
+TEST_F(ViewerTest, SearchInAnEmptyDocumentFindsNothing) {
+  WriteFileBytes("doc.txt", "");
+  ScriptedBackend backend;
+  TypeSearch(backend, "a");
+  Console con(backend, "");
+  StartConsole(con);
+  ASSERT_TRUE(RunViewer(con, "doc.txt"));
+  EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 28), "NOT FOUND ... PRESS ANY KEY ");
+}
 
 TEST_F(ViewerTest, NotFoundKeepsThePage) {
   WriteDocument("doc.txt", 50, NumberedLine);
@@ -162,7 +189,10 @@ TEST_P(HitShift, HitThatWouldNotFitStartsAtColumnTwo) {
 
 INSTANTIATE_TEST_SUITE_P(Viewer, HitShift,
                          ::testing::Values(ShiftCase{1, 2}, ShiftCase{60, 61}, ShiftCase{67, 68},
-                                           ShiftCase{68, 2}, ShiftCase{70, 2}));
+                                           ShiftCase{68, 2}, ShiftCase{70, 2}),
+                         [](const auto& info) {
+                           return "Position" + std::to_string(info.param.position);
+                         });
 
 TEST_F(ViewerTest, ShiftedHitShiftsEveryLine) {
   WriteDocument("doc.txt", 3, [](int k) {
