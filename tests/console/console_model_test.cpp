@@ -542,6 +542,47 @@ TEST(WaitInput, KeysQueueInOrderAndExtendedKeysKeepTheirTwoBytes) {
   EXPECT_EQ(con.PollKey(), "");
 }
 
+// Wild arguments never leave the model inconsistent: the cursor stays on the screen, the
+// window inside it, and the cell table the size of the screen.
+TEST(Edges, OddArgumentsKeepTheModelConsistent) {
+  ScriptedBackend backend;
+  Console con(backend, "");
+  auto check = [&](const char* step) {
+    const ScreenModel& s = con.Screen();
+    SCOPED_TRACE(step);
+    EXPECT_GE(s.cursor_row, 1);
+    EXPECT_LE(s.cursor_row, s.rows);
+    EXPECT_GE(s.cursor_col, 1);
+    EXPECT_LE(s.cursor_col, 80);
+    EXPECT_GE(s.window_bottom, 1);
+    EXPECT_LE(s.window_bottom, s.rows);
+    EXPECT_EQ(s.cells.size(), static_cast<std::size_t>(s.rows) * 80);
+    EXPECT_EQ(s.pixels.size(), static_cast<std::size_t>(s.pixel_width) * s.pixel_height);
+  };
+  con.SetTextWindow(1, 0);
+  check("window of no rows");
+  con.WriteText(std::string(500, 'x'), true);
+  check("long text in a one-row window");
+  con.SetTextWindow(-3, 9999);
+  check("window past the screen");
+  con.PlaceCursor(-2147483647 - 1, 2147483647);
+  con.WriteText("abc", true);
+  check("cursor at the extremes");
+  con.SetTextRows(50);
+  con.PlaceCursor(50, 80);
+  con.WriteText(std::string(200, 'y'));
+  check("writing past the last row of 50");
+  con.SetTextRows(25);
+  check("back to 25 rows");
+  con.SetScreenMode(kGraphics640x350);
+  con.PlaceCursor(25, 80);
+  con.WriteText("zz", true);
+  con.DrawLine(-1, -1, -1, -1, -1, LineShape::kBox);
+  check("graphics");
+  EXPECT_THROW(con.SetScreenMode(13), QuiltoError);
+  check("unknown mode refused");
+}
+
 TEST(Clock, DateTimeAndSecondsComeFromTheBackend) {
   ScriptedBackend::Options options;
   options.clock = ClockReading{1999, 3, 7, 9, 5, 3, 0.5};
