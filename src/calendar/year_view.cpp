@@ -41,7 +41,8 @@ void DrawMonthBox(Console& con, int month) {
   app.ViewMonth = month;
   PrepareMonth(con.DateText());
   app.BoxCol = (month % 3 == 1) ? 6 : app.BoxCol + 25;
-  app.BoxRow = (app.DisplayKind == "E" ? kBoxRows43 : kBoxRows50)[(month - 1) / 3];
+  const int band = (month - 1) / 3;
+  app.BoxRow = app.DisplayKind == "E" ? kBoxRows43[band] : kBoxRows50[band];
 
   const int length = static_cast<int>(app.MonthTitle.size());
   con.PlaceCursor(app.BoxRow, RoundHalfEven(2 * app.BoxCol + 20 - length, 2), 0);
