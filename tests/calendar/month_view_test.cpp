@@ -120,6 +120,7 @@ TEST_F(MonthViewTest, FrameFitsEachMonthShape) {
     Use(c.kind, c.month, c.year);
     ScriptedBackend backend(Today(2026, 12, 13));
     EXPECT_FALSE(Run(backend).has_value());
+    EXPECT_TRUE(backend.Tones().empty());  // no notes file is no error
     const int rows = c.kind == std::string("V") ? 50 : 43;
     EXPECT_EQ(Screen().rows, rows);
     EXPECT_EQ(test::RowBytes(Screen(), c.top_row, 1, 3), " \xC9\xCD");
@@ -217,6 +218,60 @@ TEST_F(MonthViewTest, BlankedCellKeepsTheFileUntilTheNextSave) {
     Run(backend);
   }
   EXPECT_FALSE(FileExists("MAY05.cal"));
+}
+
+// The file holds one line per cell of the note area, whose height depends on the month's
+// shape and the screen height.
+TEST_F(MonthViewTest, NotesFileCoversTheNoteAreaOfEachShape) {
+  struct Case {
+    const char* kind;
+    int month, year;
+    const char* file_name;
+    int note_rows;
+  };
+  const Case cases[] = {
+      {"V", 2, 1998, "FEB98.cal", 43}, {"V", 5, 2005, "MAY05.cal", 44},
+      {"V", 3, 1997, "MAR97.cal", 41}, {"E", 2, 1998, "FEB98.cal", 35},
+      {"E", 1, 1899, "JAN99.cal", 34}, {"E", 8, 1998, "AUG98.cal", 35},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.file_name);
+    Use(c.kind, c.month, c.year);
+    ScriptedBackend backend(Today(2026, 12, 13, false));
+    backend.Enter().Keys("a").Esc();
+    Run(backend);
+    const std::vector<std::string> lines = Lines(ReadFileBytes(c.file_name));
+    EXPECT_EQ(lines.size(), 1u + c.note_rows * 76);
+    EXPECT_EQ(lines[0], FirstLine(c.month, c.year));
+    std::filesystem::remove(c.file_name);
+  }
+}
+
+TEST_F(MonthViewTest, LinesPastTheNoteAreaAreIgnored) {
+  Use("V", 5, 2005);
+  WriteFileBytes("MAY05.cal", NotesFile(FirstLine(5, 2005), 6, 49, {{{6, 3}, 'A'}}) + "Z\r\nZ\r\n");
+  ScriptedBackend backend(Today(2026, 12, 13));
+  EXPECT_FALSE(Run(backend).has_value());
+  EXPECT_TRUE(backend.Tones().empty());
+  EXPECT_EQ(test::RowBytes(Screen(), 6, 3, 1), "A");
+}
+
+TEST_F(MonthViewTest, TodayIsMarkedOnlyInItsOwnMonthAndYear) {
+  struct Case {
+    int year, month, day;  // today
+    int marked_col;        // first marked column on the number line of 13 May 2005, or 0
+  };
+  const Case cases[] = {{2005, 5, 13, 65}, {2006, 5, 13, 0}, {2005, 6, 13, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.month << "/" << c.day << "/" << c.year);
+    Use("V", 5, 2005);
+    ScriptedBackend backend(Today(c.year, c.month, c.day));
+    Run(backend);
+    int first_marked = 0;
+    for (int col = 80; col >= 1; --col)
+      if (Screen().At(22, col).bg == 4) first_marked = col;
+    EXPECT_EQ(first_marked, c.marked_col);
+  }
 }
 
 TEST_F(MonthViewTest, SavingAnUntouchedMonthLeavesNoFile) {
