@@ -159,8 +159,8 @@ SheetCommand WaitSheetCommand(Console& con, int& click_row, int& click_col) {
 void EditSheet(Console& con, Sheet& cells) {
   int col_step = 1;
   int row_step = 1;
-  EditGrid(con, app.SheetTopRow, app.SheetBottomRow, app.SheetLeftCol, app.SheetRightCol,
-           col_step, row_step, kSheetMode, cells,
+  EditGrid(con, app.SheetTopRow, app.SheetBottomRow, app.SheetLeftCol, app.SheetRightCol, col_step,
+           row_step, kSheetMode, cells,
            GridContext{app.ScreenRows, app.colors.TextColor, app.colors.BackColor});
 }
 

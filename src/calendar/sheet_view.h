@@ -15,24 +15,24 @@ namespace quilto {
 
 // Code page 437 box-drawing bytes of the two forms.
 namespace box {
-inline constexpr char kDouble = '\xCD';         // ═
-inline constexpr char kDoubleBar = '\xBA';      // ║
-inline constexpr char kDoubleTopLeft = '\xC9';  // ╔
-inline constexpr char kDoubleTopRight = '\xBB'; // ╗
+inline constexpr char kDouble = '\xCD';             // ═
+inline constexpr char kDoubleBar = '\xBA';          // ║
+inline constexpr char kDoubleTopLeft = '\xC9';      // ╔
+inline constexpr char kDoubleTopRight = '\xBB';     // ╗
 inline constexpr char kDoubleBottomLeft = '\xC8';   // ╚
 inline constexpr char kDoubleBottomRight = '\xBC';  // ╝
-inline constexpr char kDoubleCross = '\xCE';    // ╬
-inline constexpr char kDoubleRightTee = '\xB9'; // ╣
-inline constexpr char kDoubleUpTee = '\xCA';    // ╩
-inline constexpr char kSingle = '\xC4';         // ─
-inline constexpr char kSingleBar = '\xB3';      // │
-inline constexpr char kSingleCross = '\xC5';    // ┼
-inline constexpr char kRuleLeft = '\xC7';       // ╟
-inline constexpr char kRuleRight = '\xB6';      // ╢
-inline constexpr char kRuleCross = '\xD7';      // ╫
-inline constexpr char kTopDivider = '\xD1';     // ╤
-inline constexpr char kBottomDivider = '\xCF';  // ╧
-inline constexpr char kHeadDivider = '\xD8';    // ╪
+inline constexpr char kDoubleCross = '\xCE';        // ╬
+inline constexpr char kDoubleRightTee = '\xB9';     // ╣
+inline constexpr char kDoubleUpTee = '\xCA';        // ╩
+inline constexpr char kSingle = '\xC4';             // ─
+inline constexpr char kSingleBar = '\xB3';          // │
+inline constexpr char kSingleCross = '\xC5';        // ┼
+inline constexpr char kRuleLeft = '\xC7';           // ╟
+inline constexpr char kRuleRight = '\xB6';          // ╢
+inline constexpr char kRuleCross = '\xD7';          // ╫
+inline constexpr char kTopDivider = '\xD1';         // ╤
+inline constexpr char kBottomDivider = '\xCF';      // ╧
+inline constexpr char kHeadDivider = '\xD8';        // ╪
 }  // namespace box
 
 // Width of the inside of the form's frame: columns 10 to 78.
@@ -41,13 +41,13 @@ inline constexpr int kSheetInnerWidth = 69;
 // The parts in which the two forms differ: each inner text is the 69 columns between the
 // frame's left border (column 9) and its right border (column 79).
 struct SheetFormParts {
-  std::string heading;      // line 1, padded with blanks to 79 columns
-  std::string top_inner;    // line 2, the box top
-  std::string head_inner;   // line 3, the title or the day names
-  std::string grid_inner;   // line 4, where the hour column joins the box
-  std::string blank_inner;  // hour and half lines
-  std::string rule_inner;   // separator lines
-  std::string bottom_inner; // the bottom line
+  std::string heading;       // line 1, padded with blanks to 79 columns
+  std::string top_inner;     // line 2, the box top
+  std::string head_inner;    // line 3, the title or the day names
+  std::string grid_inner;    // line 4, where the hour column joins the box
+  std::string blank_inner;   // hour and half lines
+  std::string rule_inner;    // separator lines
+  std::string bottom_inner;  // the bottom line
 };
 
 // Form lines 1..49 (50-row screen) or 1..40 (other heights); element 0 is unused.

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-#include "calendar/sheet_view.h"
 #include "calendar/sheet_script.h"
+#include "calendar/sheet_view.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
 
@@ -76,10 +76,9 @@ TEST_F(PlannerTest, FormsOnBothHeights) {
     Prepare(c.display_kind);
     if (c.today) SelectToday();
     if (c.typed) {
-      WriteFileBytes(app.PlannerFileName, SheetFile(app.SheetBottomRow, {{{6, 10}, "D"},
-                                                                         {{6, 11}, "r"},
-                                                                         {{9, 40}, "+"},
-                                                                         {{12, 78}, "@"}}));
+      WriteFileBytes(app.PlannerFileName,
+                     SheetFile(app.SheetBottomRow,
+                               {{{6, 10}, "D"}, {{6, 11}, "r"}, {{9, 40}, "+"}, {{12, 78}, "@"}}));
     }
     SheetSession s;
     EXPECT_FALSE(RunPlanner(s.con).has_value());
@@ -188,8 +187,8 @@ TEST_F(PlannerTest, TitleIsMarkedMoreStronglyOnToday) {
     int row;  // title row on the chosen height
     const char* display_kind;
   };
-  for (const Case& c : {Case{true, 3, "V"}, Case{false, 3, "V"}, Case{true, 4, "E"},
-                        Case{false, 4, "E"}}) {
+  for (const Case& c :
+       {Case{true, 3, "V"}, Case{false, 3, "V"}, Case{true, 4, "E"}, Case{false, 4, "E"}}) {
     SCOPED_TRACE(std::string(c.display_kind) + (c.today ? " today" : " other day"));
     ScratchDir dir;
     Prepare(c.display_kind);
@@ -231,8 +230,7 @@ TEST_F(PlannerTest, PrintingSendsEveryScreenRowThenAFormFeed) {
     EXPECT_EQ(printed.back(), "\x0c");
     // The first hour line, label and frame in code page 437.
     const std::size_t first_hour = app.ScreenRows == 50 ? 5 : 4;
-    EXPECT_EQ(printed[first_hour],
-              " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA");
+    EXPECT_EQ(printed[first_hour], " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA");
   }
 }
 
@@ -288,8 +286,7 @@ TEST_F(PlannerTest, LeftClickOnTheSheetEditsFromTheClickedCell) {
 TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   Prepare("E");
   // Row 1 lies above the form on the 43-row screen; row 41 and below are not read there.
-  WriteFileBytes(kOtherFile,
-                 SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
+  WriteFileBytes(kOtherFile, SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
   SheetSession s;
   s.backend.Keys("P").Enter().Esc();
   EXPECT_FALSE(RunPlanner(s.con).has_value());

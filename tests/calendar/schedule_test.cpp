@@ -42,16 +42,16 @@ TEST_F(ScheduleTest, FormsOnBothHeights) {
     bool typed;  // text over a day column, a divider and a separator
     const char* golden;
   };
-  const Case cases[] = {{"V", true, "schedule/typed_50.txt"}, {"E", false, "schedule/empty_43.txt"}};
+  const Case cases[] = {{"V", true, "schedule/typed_50.txt"},
+                        {"E", false, "schedule/empty_43.txt"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.golden);
     ScratchDir dir;
     Prepare(c.display_kind);
     if (c.typed) {
-      WriteFileBytes("week.cal", SheetFile(app.SheetBottomRow, {{{6, 24}, "G"},
-                                                                {{6, 25}, "y"},
-                                                                {{6, 37}, "m"},
-                                                                {{14, 51}, "*"}}));
+      WriteFileBytes("week.cal",
+                     SheetFile(app.SheetBottomRow,
+                               {{{6, 24}, "G"}, {{6, 25}, "y"}, {{6, 37}, "m"}, {{14, 51}, "*"}}));
     }
     SheetSession s;
     EXPECT_FALSE(RunSchedule(s.con).has_value());

@@ -55,7 +55,8 @@ inline void MoveEditorTo(ScriptedBackend& backend, int row, int col) {
 inline int SheetLine(int row, int col) { return (row - 1) * 69 + (col - 10) + 1; }
 
 // A sheet file for rows 1..last_row with the given cells typed, every other cell empty.
-inline std::string SheetFile(int last_row, const std::map<std::pair<int, int>, std::string>& typed) {
+inline std::string SheetFile(int last_row,
+                             const std::map<std::pair<int, int>, std::string>& typed) {
   std::string bytes;
   for (int row = 1; row <= last_row; ++row) {
     for (int col = 10; col <= 78; ++col) {
