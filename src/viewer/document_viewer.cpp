@@ -113,13 +113,26 @@ void Pause(Console& con, double seconds) {
   }
 }
 
-// A held button repeats its command; the pause keeps the repeats at a readable pace. The
-// pointer goes on moving meanwhile, so what it did during the pause is taken in before the
-// next pass looks at the buttons again.
+// Takes in what the pointer reported during a pause: its moves while the button stayed down,
+// up to the release, so that a release never waits behind a queue of moves (each pass takes
+// only one event otherwise). Stops at the first event that changes nothing, which is also what
+// an empty queue looks like; the bound keeps it from spinning.
+void TakePointerReports(Console& con) {
+  constexpr int kMostReports = 64;
+  for (int i = 0; i < kMostReports; ++i) {
+    const PointerDriverState before = con.DriverStatus();
+    con.WaitInput(0);
+    const PointerDriverState after = con.DriverStatus();
+    if (after.buttons == 0) return;
+    if (after.x == before.x && after.y == before.y && after.buttons == before.buttons) return;
+  }
+}
+
+// A held button repeats its command; the pause keeps the repeats at a readable pace.
 void PauseIfHeld(Console& con, double seconds) {
   if (MouseButtonsUp(con, kLeftButtonNumber) == kTrue) return;
   Pause(con, seconds);
-  con.WaitInput(0);
+  TakePointerReports(con);
 }
 
 Command CommandForKey(const std::string& key) {

@@ -209,6 +209,18 @@ TEST_F(ViewerTest, HeldArrowDownRepeatsWhileHeld) {
   }
 }
 
+// Moves reported while the button is held are taken in together, so the release that follows
+// them ends the repeats at once instead of paging on for every queued move.
+TEST_F(ViewerTest, MovesWhileHeldDoNotDelayTheRelease) {
+  WriteDocument("doc.txt", 200, NumberedLine);
+  ScriptedBackend backend;
+  backend.Press(40, 24, 1).Move(41, 24).Move(39, 24).Move(40, 24).Release(40, 24);
+  Console con(backend, "");
+  StartConsole(con);
+  ASSERT_TRUE(RunViewer(con, "doc.txt"));
+  ExpectWindow(con, Numbered(200), 22, 42);
+}
+
 // The line repeats of the edges wait 0.12 second each, also across midnight.
 TEST_F(ViewerTest, HeldEdgeWaitsAcrossMidnight) {
   WriteDocument("doc.txt", 50, NumberedLine);
