@@ -172,6 +172,19 @@ void StartSheetView(const SheetViewSteps& steps, Sheet& cells) {
   app.ErrorTag = steps.error_tag;
 }
 
+// Saves the edited sheet. A failed save is always reported with the general message: under
+// the view's tag a file-not-found would otherwise be taken for a day without a file, and the
+// view would go on as if the edit had been kept.
+bool SaveOrReport(Console& con, const std::string& name, const Sheet& cells) {
+  try {
+    SaveSheetFile(name, cells);
+  } catch (const QuiltoError& e) {
+    ShowGeneralMessage(con, e.code());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps) {
@@ -194,7 +207,7 @@ Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps) {
           break;
         case SheetCommand::kEdit:
           EditSheet(con, cells);
-          SaveSheetFile(steps.file_name, cells);
+          if (!SaveOrReport(con, steps.file_name, cells)) return Next::kDesktop;
           break;
         case SheetCommand::kLeave:
           return steps.leave();

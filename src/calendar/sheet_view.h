@@ -104,6 +104,7 @@ struct SheetViewSteps {
 // draw, wait, then print, or edit and save (every edit, changed or not), and start again; or
 // leave. A missing file comes back from the trap as draw_without_file and the view is drawn
 // empty; any other failure has had the trap's message and ends the view where the trap says.
+// A failed save is always reported with the general message and ends the view.
 // at_draw enters at the drawing step with an empty sheet.
 Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps);
 

@@ -326,6 +326,19 @@ TEST_F(PlannerTest, PrinterFailureReachesTheGeneralMessage) {
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 31, 13), "Device fault!");
 }
 
+TEST_F(PlannerTest, FailedSaveIsReportedAndEndsTheView) {
+  // The day file's folder is missing: reading shows the day empty, as for any missing file, but
+  // the save that cannot create the file is reported and the typing is not shown as kept.
+  Prepare("V");
+  app.PlannerFileName = "gone/" + kOtherFile;
+  SheetSession s;
+  s.backend.Enter().Keys("x").Esc().Esc();
+  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 76 occured!");
+  ASSERT_EQ(s.backend.Tones().size(), 1u);
+  EXPECT_FALSE(FileExists("gone"));
+}
+
 TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
   Prepare("V");
   WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, "x"}}));
