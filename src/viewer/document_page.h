@@ -8,12 +8,12 @@
 
 namespace quilto {
 
-inline constexpr int kFirstTextRow = 3;   // text rows 3..23
+inline constexpr int kFirstTextRow = 3;  // text rows 3..23
 inline constexpr int kLastTextRow = 23;
-inline constexpr int kFirstTextCol = 2;   // text columns 2..78
+inline constexpr int kFirstTextCol = 2;  // text columns 2..78
 inline constexpr int kTextWidth = 77;
-inline constexpr int kPageStep = 21;      // lines per page
-inline constexpr int kPageSpan = 20;      // BottomLine - TopLine of a full page
+inline constexpr int kPageStep = 21;  // lines per page
+inline constexpr int kPageSpan = 20;  // BottomLine - TopLine of a full page
 
 // Invariant after Settle: TopLine >= 1, HOffset >= 1, BottomLine <= N and
 // BottomLine - TopLine <= kPageSpan. CurLine is the line at CursorRow and may lie past N after

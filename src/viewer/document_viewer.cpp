@@ -22,8 +22,18 @@ constexpr std::string_view kStatusRight = "  ESCAPE = QUIT";
 constexpr double kPageRepeat = 0.24;  // seconds between repeats while an arrow mark is held
 constexpr double kLineRepeat = 0.12;
 
-enum class Command { kNone, kLineUp, kLineDown, kPageUp, kPageDown, kFirstPage, kLastPage,
-                     kSearch, kRedraw, kEnd };
+enum class Command {
+  kNone,
+  kLineUp,
+  kLineDown,
+  kPageUp,
+  kPageDown,
+  kFirstPage,
+  kLastPage,
+  kSearch,
+  kRedraw,
+  kEnd
+};
 
 struct Viewer {
   Console& con;
@@ -140,15 +150,24 @@ Command CommandForKey(const std::string& key) {
   if (key == keys::Ordinary(keys::kCtrlZ)) return Command::kLastPage;
   if (!keys::IsExtended(key)) return Command::kNone;
   switch (keys::Scan(key)) {
-    case keys::kUp: return Command::kLineUp;
-    case keys::kDown: return Command::kLineDown;
-    case keys::kPgUp: return Command::kPageUp;
-    case keys::kPgDn: return Command::kPageDown;
-    case keys::kCtrlHome: return Command::kFirstPage;
-    case keys::kCtrlEnd: return Command::kLastPage;
-    case keys::kF5: return Command::kSearch;
-    case keys::kF10: return Command::kEnd;
-    default: return Command::kNone;
+    case keys::kUp:
+      return Command::kLineUp;
+    case keys::kDown:
+      return Command::kLineDown;
+    case keys::kPgUp:
+      return Command::kPageUp;
+    case keys::kPgDn:
+      return Command::kPageDown;
+    case keys::kCtrlHome:
+      return Command::kFirstPage;
+    case keys::kCtrlEnd:
+      return Command::kLastPage;
+    case keys::kF5:
+      return Command::kSearch;
+    case keys::kF10:
+      return Command::kEnd;
+    default:
+      return Command::kNone;
   }
 }
 
@@ -238,18 +257,32 @@ bool Carry(Viewer& v, Command command) {
     case Command::kEnd:
       HideMouse(v.con);
       return false;
-    case Command::kLineUp: LineUp(v.page); break;
+    case Command::kLineUp:
+      LineUp(v.page);
+      break;
     case Command::kLineDown:
       if (v.page.CurLine >= v.page.N) return true;  // nothing below: the text stays as it is
       LineDown(v.page);
       break;
-    case Command::kPageUp: PageUp(v.page); break;
-    case Command::kPageDown: PageDown(v.page); break;
-    case Command::kFirstPage: FirstPage(v.page); break;
-    case Command::kLastPage: LastPage(v.page, v.lines); break;
-    case Command::kSearch: Search(v); return true;
-    case Command::kRedraw: break;
-    case Command::kNone: return true;
+    case Command::kPageUp:
+      PageUp(v.page);
+      break;
+    case Command::kPageDown:
+      PageDown(v.page);
+      break;
+    case Command::kFirstPage:
+      FirstPage(v.page);
+      break;
+    case Command::kLastPage:
+      LastPage(v.page, v.lines);
+      break;
+    case Command::kSearch:
+      Search(v);
+      return true;
+    case Command::kRedraw:
+      break;
+    case Command::kNone:
+      return true;
   }
   DrawDocument(v);
   return true;
@@ -258,7 +291,11 @@ bool Carry(Viewer& v, Command command) {
 }  // namespace
 
 void DocumentViewer(Console& con, std::string file_name, const std::string& title) {
-  Viewer v{con, app.ScreenLines, DocumentPage{}, app.colors.FrameColor, app.colors.BackColor,
+  Viewer v{con,
+           app.ScreenLines,
+           DocumentPage{},
+           app.colors.FrameColor,
+           app.colors.BackColor,
            app.colors.TextColor};
   DrawFrame(v, title);
   ShowMouse(con);

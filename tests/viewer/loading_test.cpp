@@ -69,12 +69,12 @@ constexpr long kLargest = kFreeTextMemory - kLoadReserve;  // bytes a document m
 
 INSTANTIATE_TEST_SUITE_P(
     Viewer, Limits,
-    ::testing::Values(
-        LimitCase{"FifteenHundredLines", 1500, 10, true},
-        LimitCase{"FifteenHundredOneLines", 1501, 10, false},
-        LimitCase{"LargestFile", 1, static_cast<int>(kLargest - 2), true},
-        LimitCase{"OneByteTooLarge", 1, static_cast<int>(kLargest - 1), false},
-        LimitCase{"LargeFileOfFewLines", 1000, static_cast<int>(kLargest / 1000) - 2, true}),
+    ::testing::Values(LimitCase{"FifteenHundredLines", 1500, 10, true},
+                      LimitCase{"FifteenHundredOneLines", 1501, 10, false},
+                      LimitCase{"LargestFile", 1, static_cast<int>(kLargest - 2), true},
+                      LimitCase{"OneByteTooLarge", 1, static_cast<int>(kLargest - 1), false},
+                      LimitCase{"LargeFileOfFewLines", 1000, static_cast<int>(kLargest / 1000) - 2,
+                                true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The refusal is a one-key question on row 25; Esc and the right button say so in EscFlag.
@@ -86,10 +86,12 @@ TEST_F(ViewerTest, RefusalMessageAndEscFlag) {
     StartConsole(con);
     const Loaded loaded = Load(con, "doc.txt");
     EXPECT_TRUE(loaded.waiting);
-    EXPECT_EQ(RowBytes(con.Screen(), 25, 1, 46),
-              " SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ");
+    EXPECT_EQ(RowBytes(con.Screen(), 25, 1, 46), " SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ");
   }
-  struct Answer { std::function<void(ScriptedBackend&)> script; int esc_flag; };
+  struct Answer {
+    std::function<void(ScriptedBackend&)> script;
+    int esc_flag;
+  };
   const std::vector<Answer> answers = {
       {[](ScriptedBackend& b) { b.Esc(); }, 1},
       {[](ScriptedBackend& b) { b.RightClick(5, 5); }, 1},
@@ -196,13 +198,12 @@ TEST_P(ShownName, EndsAtColumn79InCapitals) {
   EXPECT_EQ(RowBytes(con.Screen(), 1, 1, 13), " Quilto (6.4)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Viewer, ShownName,
-    ::testing::Values(NameCase{"SmallLetters", "notes.txt", "NOTES.TXT"},
-                      NameCase{"Manual", "QUILTO.DOC", "QUILTO.DOC"},
-                      NameCase{"InAFolder", "sub/readme.txt", "README.TXT"},
-                      NameCase{"TrailingBlanks", "notes.txt  ", "NOTES.TXT"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Viewer, ShownName,
+                         ::testing::Values(NameCase{"SmallLetters", "notes.txt", "NOTES.TXT"},
+                                           NameCase{"Manual", "QUILTO.DOC", "QUILTO.DOC"},
+                                           NameCase{"InAFolder", "sub/readme.txt", "README.TXT"},
+                                           NameCase{"TrailingBlanks", "notes.txt  ", "NOTES.TXT"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, MissingFileFailsWithFileNotFound) {
   ScriptedBackend backend;

@@ -18,9 +18,9 @@ std::vector<std::string> Numbered(int count) {
 
 struct PageCase {
   const char* name;
-  int lines;                 // document length
-  std::vector<char> scans;   // extended keys pressed in order
-  int first, last;           // the lines on rows 3.. afterwards
+  int lines;                // document length
+  std::vector<char> scans;  // extended keys pressed in order
+  int first, last;          // the lines on rows 3.. afterwards
 };
 
 class KeyPaging : public ViewerTest, public ::testing::WithParamInterface<PageCase> {};
@@ -39,28 +39,27 @@ TEST_P(KeyPaging, ShowsExpectedLines) {
 using namespace keys;
 INSTANTIATE_TEST_SUITE_P(
     Viewer, KeyPaging,
-    ::testing::Values(
-        PageCase{"TenLinesOpen", 10, {}, 1, 10},
-        PageCase{"TenLinesDownOnce", 10, {kDown}, 2, 10},
-        PageCase{"TenLinesDownOnlyOnce", 10, {kDown, kDown, kDown}, 2, 10},
-        PageCase{"TenLinesDownUp", 10, {kDown, kUp}, 1, 10},
-        PageCase{"TenLinesPgDnKeepsPage", 10, {kPgDn}, 1, 10},
-        PageCase{"TenLinesLastPageFromLineOne", 10, {kDown, kCtrlEnd}, 1, 10},
-        PageCase{"UpOnFirstPage", 50, {kUp}, 1, 21},
-        PageCase{"FiftyPgDn", 50, {kPgDn}, 22, 42},
-        PageCase{"FiftyPgDnTwice", 50, {kPgDn, kPgDn}, 43, 50},
-        PageCase{"FiftyPgDnThrice", 50, {kPgDn, kPgDn, kPgDn}, 43, 50},
-        PageCase{"FiftyPgDnPgUp", 50, {kPgDn, kPgUp}, 1, 21},
-        PageCase{"FiftyPgUpOnFirstPage", 50, {kPgUp}, 1, 21},
-        PageCase{"FiftyLastPage", 50, {kCtrlEnd}, 43, 50},
-        PageCase{"FiftyLastThenFirst", 50, {kCtrlEnd, kCtrlHome}, 1, 21},
-        PageCase{"FiftyDownThenUp", 50, {kDown, kDown, kUp}, 2, 22},
-        PageCase{"FiftyDownOnLastLine", 50, {kCtrlEnd, kDown}, 43, 50},
-        PageCase{"FiftyUpFromLastPage", 50, {kCtrlEnd, kUp}, 42, 50},
-        // The last page steps 21 lines from the current top line.
-        PageCase{"LastPageFromLineTwo", 50, {kDown, kCtrlEnd}, 44, 50},
-        PageCase{"ExactlyOnePage", 21, {kPgDn, kCtrlEnd}, 1, 21},
-        PageCase{"OneLineMoreThanAPage", 22, {kCtrlEnd}, 22, 22}),
+    ::testing::Values(PageCase{"TenLinesOpen", 10, {}, 1, 10},
+                      PageCase{"TenLinesDownOnce", 10, {kDown}, 2, 10},
+                      PageCase{"TenLinesDownOnlyOnce", 10, {kDown, kDown, kDown}, 2, 10},
+                      PageCase{"TenLinesDownUp", 10, {kDown, kUp}, 1, 10},
+                      PageCase{"TenLinesPgDnKeepsPage", 10, {kPgDn}, 1, 10},
+                      PageCase{"TenLinesLastPageFromLineOne", 10, {kDown, kCtrlEnd}, 1, 10},
+                      PageCase{"UpOnFirstPage", 50, {kUp}, 1, 21},
+                      PageCase{"FiftyPgDn", 50, {kPgDn}, 22, 42},
+                      PageCase{"FiftyPgDnTwice", 50, {kPgDn, kPgDn}, 43, 50},
+                      PageCase{"FiftyPgDnThrice", 50, {kPgDn, kPgDn, kPgDn}, 43, 50},
+                      PageCase{"FiftyPgDnPgUp", 50, {kPgDn, kPgUp}, 1, 21},
+                      PageCase{"FiftyPgUpOnFirstPage", 50, {kPgUp}, 1, 21},
+                      PageCase{"FiftyLastPage", 50, {kCtrlEnd}, 43, 50},
+                      PageCase{"FiftyLastThenFirst", 50, {kCtrlEnd, kCtrlHome}, 1, 21},
+                      PageCase{"FiftyDownThenUp", 50, {kDown, kDown, kUp}, 2, 22},
+                      PageCase{"FiftyDownOnLastLine", 50, {kCtrlEnd, kDown}, 43, 50},
+                      PageCase{"FiftyUpFromLastPage", 50, {kCtrlEnd, kUp}, 42, 50},
+                      // The last page steps 21 lines from the current top line.
+                      PageCase{"LastPageFromLineTwo", 50, {kDown, kCtrlEnd}, 44, 50},
+                      PageCase{"ExactlyOnePage", 21, {kPgDn, kCtrlEnd}, 1, 21},
+                      PageCase{"OneLineMoreThanAPage", 22, {kCtrlEnd}, 22, 22}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, CtrlZIsLastPage) {
@@ -84,7 +83,10 @@ TEST_F(ViewerTest, LongLastLineShiftsEveryLine) {
   }
   WriteDocument("doc.txt", 30, [&](int k) { return document[static_cast<std::size_t>(k - 1)]; });
 
-  struct Step { std::vector<char> scans; int first, last, offset; };
+  struct Step {
+    std::vector<char> scans;
+    int first, last, offset;
+  };
   const std::vector<Step> steps = {
       {{keys::kCtrlEnd}, 22, 30, 25},
       {{keys::kCtrlEnd, keys::kPgUp}, 1, 21, 25},
@@ -118,7 +120,10 @@ TEST_F(ViewerTest, TabShowsAsOneBlankCell) {
   Console con(backend, "");
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(WindowRow(con, 3), "a\xFF" "b\xFF\xFF" "c");
+  EXPECT_EQ(WindowRow(con, 3),
+            "a\xFF"
+            "b\xFF\xFF"
+            "c");
 }
 
 // Without a pointer driver there are no arrow marks, and the keys page as usual.
@@ -183,14 +188,17 @@ INSTANTIATE_TEST_SUITE_P(
         ClickCase{"TextOnlyRedraws", [](ScriptedBackend& b) { b.Click(20, 10); }, 22, 42},
         ClickCase{"TitleOnlyRedraws", [](ScriptedBackend& b) { b.Click(20, 1); }, 22, 42},
         ClickCase{"StatusElsewhereRedraws", [](ScriptedBackend& b) { b.Click(10, 25); }, 22, 42},
-        ClickCase{"TwoClicksTwoLines",
-                  [](ScriptedBackend& b) { b.Click(10, 24).Click(10, 24); }, 24, 44}),
+        ClickCase{"TwoClicksTwoLines", [](ScriptedBackend& b) { b.Click(10, 24).Click(10, 24); },
+                  24, 44}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Holding the button on the arrow down pages on every pass until it is released.
 TEST_F(ViewerTest, HeldArrowDownRepeatsWhileHeld) {
   WriteDocument("doc.txt", 200, NumberedLine);
-  struct Hold { int waits; int first; };
+  struct Hold {
+    int waits;
+    int first;
+  };
   // One page for the press itself, one more for every clock step while it is held.
   for (const Hold& hold : {Hold{0, 22}, Hold{1, 43}, Hold{3, 85}}) {
     SCOPED_TRACE(hold.waits);
@@ -270,9 +278,8 @@ TEST_F(ViewerTest, OtherKeysOnlyRewriteTheStatusRow) {
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(50), 22, 42);
-  EXPECT_EQ(RowBytes(con.Screen(), 25),
-            " ARROW / PAGE / CTRL-HOME / END   F5 = SEARCH " + std::string(18, ' ') +
-                "  ESCAPE = QUIT ");
+  EXPECT_EQ(RowBytes(con.Screen(), 25), " ARROW / PAGE / CTRL-HOME / END   F5 = SEARCH " +
+                                            std::string(18, ' ') + "  ESCAPE = QUIT ");
 }
 
 }  // namespace

@@ -25,9 +25,9 @@ void RepeatSearch(ScriptedBackend& backend) { backend.Ext(keys::kF5).Enter(); }
 
 struct OrderCase {
   int repeats;
-  int line;         // the hit's line, shown on row 3
-  int column;       // where the mark starts
-  const char* text; // the marked characters, in the document's own case
+  int line;          // the hit's line, shown on row 3
+  int column;        // where the mark starts
+  const char* text;  // the marked characters, in the document's own case
 };
 
 class SearchOrder : public ViewerTest, public ::testing::WithParamInterface<OrderCase> {};
@@ -72,7 +72,7 @@ TEST_F(ViewerTest, SmallLettersFindMixedCaseMarkedInItsOwnCase) {
 }
 
 struct OnlyCase {
-  int line;        // where the only occurrence stands
+  int line;  // where the only occurrence stands
   bool found_again;
 };
 
@@ -108,7 +108,8 @@ INSTANTIATE_TEST_SUITE_P(Viewer, OnlyOccurrence,
 
 // After Down on a short document the current line lies past its end; the search still wraps.
 TEST_F(ViewerTest, SearchFromPastTheEndOfAShortDocument) {
-  WriteDocument("doc.txt", 10, [](int k) { return k == 1 ? std::string("first") : NumberedLine(k); });
+  WriteDocument("doc.txt", 10,
+                [](int k) { return k == 1 ? std::string("first") : NumberedLine(k); });
   ScriptedBackend backend;
   backend.Ext(keys::kDown);
   TypeSearch(backend, "first");
@@ -175,8 +176,8 @@ class HitShift : public ViewerTest, public ::testing::WithParamInterface<ShiftCa
 
 TEST_P(HitShift, HitThatWouldNotFitStartsAtColumnTwo) {
   const ShiftCase& c = GetParam();
-  const std::string line = std::string(static_cast<std::size_t>(c.position - 1), '.') +
-                           "TargetWord" + " tail";
+  const std::string line =
+      std::string(static_cast<std::size_t>(c.position - 1), '.') + "TargetWord" + " tail";
   WriteDocument("doc.txt", 10, [&](int k) { return k == 5 ? line : NumberedLine(k); });
   ScriptedBackend backend;
   TypeSearch(backend, "targetword");
@@ -196,8 +197,8 @@ INSTANTIATE_TEST_SUITE_P(Viewer, HitShift,
 
 TEST_F(ViewerTest, ShiftedHitShiftsEveryLine) {
   WriteDocument("doc.txt", 3, [](int k) {
-    return k == 1 ? std::string(69, '.') + "TargetWord" : std::string(69, '-') + "next" +
-                                                               std::to_string(k);
+    return k == 1 ? std::string(69, '.') + "TargetWord"
+                  : std::string(69, '-') + "next" + std::to_string(k);
   });
   ScriptedBackend backend;
   TypeSearch(backend, "targetword");
