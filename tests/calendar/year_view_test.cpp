@@ -202,5 +202,15 @@ TEST_F(YearViewTest, PrintedPageIsTheScreenReadBack) {
   EXPECT_EQ(lines[43], "\x0c");
 }
 
+TEST_F(YearViewTest, PrinterTimeoutReachesTheGeneralMessage) {
+  Use("V", 1997);
+  ScriptedBackend backend;
+  backend.SetPrintError(24);
+  backend.Keys("p").Keys("x");
+  EXPECT_EQ(Run(backend), Next::kDesktop);
+  EXPECT_EQ(console_->Screen().rows, 25);
+  EXPECT_EQ(Bytes(12, 28, 17), "Error 24 occured!");
+}
+
 }  // namespace
 }  // namespace quilto
