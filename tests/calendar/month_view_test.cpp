@@ -444,6 +444,20 @@ TEST_F(MonthViewTest, ShortNotesFileShowsTheGeneralMessage) {
   EXPECT_EQ(backend.Tones()[0], std::make_pair(500, 3));
 }
 
+// A damaged first line naming no month is reported instead of being used as a month number.
+TEST_F(MonthViewTest, NotesFileNamingNoMonthIsReported) {
+  for (int month : {0, 13}) {
+    SCOPED_TRACE(month);
+    Use("V", 3, 1997);
+    WriteFileBytes("MAR97.cal", NotesFile(FirstLine(month, 1997), 7, 47));
+    ScriptedBackend backend(Today(2026, 12, 13));
+    backend.Keys("x");
+    EXPECT_EQ(Run(backend), Next::kDesktop);
+    EXPECT_EQ(test::RowBytes(Screen(), 12, 28, 16), "Error 9 occured!");
+    EXPECT_EQ(app.ViewMonth, 3);
+  }
+}
+
 TEST_F(MonthViewTest, ShowEntryStartsWithoutNotes) {
   Use("V", 3, 1997);
   WriteFileBytes("MAR97.cal", NotesFile(FirstLine(3, 1997), 7, 47, {{{10, 10}, 'Z'}}));
