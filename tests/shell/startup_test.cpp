@@ -235,6 +235,18 @@ TEST_F(StartupTest, LeavingAViewShowsTheDesktopAgain) {
   EXPECT_EQ(app.DesktopChoice, "Q");
 }
 
+TEST_F(StartupTest, AfterTheAddressBookTheScreenHeightIsBack) {
+  ScriptedBackend backend(Display(43));
+  backend.Key("a").Esc();
+  Console con(backend, "");
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  EXPECT_EQ(app.DesktopChoice, "A");
+  EXPECT_EQ(app.ScreenRows, 43);
+  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop again";
+  EXPECT_TRUE(FileExists("ADDRESS.CAL"));
+}
+
 TEST_F(StartupTest, FailureEscapingTheDesktopShowsTheMessageAndTheDesktopAgain) {
   // A folder where the settings file belongs: reading it fails at start-up, and so does
   // saving a colour change on the desktop.
