@@ -60,6 +60,10 @@ TEST_P(Limits, LoadsOrRefuses) {
     EXPECT_EQ(loaded.file_name, "");
     EXPECT_EQ(loaded.esc_flag, 0);
     EXPECT_EQ(backend.Tones(), (std::vector<std::pair<int, int>>{{500, 3}}));
+    // Too many lines are found only by reading them.
+    if (c.lines > kMaxDocumentLines) {
+      EXPECT_EQ(app.ScreenLines[kMaxDocumentLines], line(kMaxDocumentLines));
+    }
   }
   // Nothing of the file stays open.
   EXPECT_EQ(files.NextFileNumber(), 1);
