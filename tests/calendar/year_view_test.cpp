@@ -115,6 +115,7 @@ TEST_F(YearViewTest, YearChanges) {
       {"E", 2000, [](ScriptedBackend& b) { b.Click(40, 42); }, 2001},
       {"E", 2000, [](ScriptedBackend& b) { b.Click(40, 43); }, 2001},
       {"V", 2000, [](ScriptedBackend& b) { b.RightClick(40, 1); }, 0},
+      {"V", 2000, [](ScriptedBackend& b) { b.RightClick(10, 10); }, 0},  // inside January's band
       {"V", 2000, [](ScriptedBackend& b) { b.Esc(); }, 0},
       {"V", 2000, [](ScriptedBackend& b) { b.Enter(); }, 0},
   };
