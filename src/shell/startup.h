@@ -22,7 +22,7 @@ int RunQuilto(Console& con);
 // Sets AddressFileName and LabelFileName from a command tail.
 void SetAddressFileNames(const std::string& tail);
 
-// Start-up steps 6: picks 50 rows, else 43; returns false when neither can be shown.
+// The screen probe: picks 50 rows, else 43; returns false when neither can be shown.
 bool ProbeScreen(Console& con);
 
 // Rebuilds the shared tables for today, runs the desktop, goes back to the 25-row text screen
