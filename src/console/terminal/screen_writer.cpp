@@ -97,8 +97,30 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
         shown.fg = Key(cell.fg);
       }
     }
+    if (graphics) KeepSpacesInText(&out[(row - 1) * ScreenModel::kColumns]);
   }
   return out;
+}
+
+// Empty dot cells show as the blank Braille pattern, so a drawing moving over them changes
+// only dot characters. Gaps of up to three cells between words stay real spaces, so text on a
+// graphics screen reads (and copies) as text.
+void ScreenWriter::KeepSpacesInText(Shown* row) {
+  constexpr int kMaxGap = 3;
+  auto is_text = [](const Shown& c) { return c.glyph < 0x2800 || c.glyph > 0x28ff; };
+  int last_text = -1;  // column index of the last text cell seen
+  for (int col = 0; col < ScreenModel::kColumns; ++col) {
+    if (row[col].glyph == kBrailleBlank) continue;
+    if (is_text(row[col])) {
+      const int gap = col - last_text - 1;
+      if (last_text >= 0 && gap >= 1 && gap <= kMaxGap) {
+        for (int k = last_text + 1; k < col; ++k) row[k].glyph = U' ';
+      }
+      last_text = col;
+    } else {
+      last_text = -1;  // dots in between: not one piece of text
+    }
+  }
 }
 
 // A cell without text on a graphics screen: its pixels as 2x4 Braille dots, one dot for each
@@ -122,7 +144,8 @@ ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int ro
   Shown shown;
   shown.bg = bg;
   if (dots == 0) {
-    shown.glyph = U' ';
+    // Still a dot cell (with no dots), so a drawing that moves over it changes only dots.
+    shown.glyph = kBrailleBlank;
     shown.fg = kAnyColor;
     return shown;
   }

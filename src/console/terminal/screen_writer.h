@@ -57,6 +57,7 @@ class ScreenWriter {
   std::vector<Shown> Compose(const ScreenModel& screen) const;
   Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
                      std::uint32_t bg) const;
+  static void KeepSpacesInText(Shown* row);
   std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor);
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
   void SetColors(std::string& out, const Shown& cell);

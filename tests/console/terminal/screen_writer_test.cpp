@@ -241,9 +241,33 @@ TEST(ScreenWriterTest, GraphicsCellsShowPixelsAsBrailleDotsAndTextAsText) {
     EXPECT_EQ(term.At(1, 2).fg, Fg(c.mode, 15));
     EXPECT_EQ(term.At(2, 1).glyph, U'\u28ff');
     EXPECT_EQ(term.At(2, 1).fg, Fg(c.mode, 10));
-    EXPECT_EQ(term.At(3, 3).glyph, U' ');
+    EXPECT_EQ(term.At(3, 3).glyph, U'\u2800') << "an empty dot cell";
     EXPECT_EQ(term.At(3, 3).bg, c.bg);
   }
+}
+
+TEST(ScreenWriterTest, SpacesBetweenWordsOnAGraphicsScreenStaySpaces) {
+  ScreenModel s = GraphicsScreen(kGraphics640x480);
+  auto put = [&](int row, int col, std::string_view text) {
+    for (char c : text) s.At(row, col++).ch = static_cast<std::uint8_t>(c);
+  };
+  put(2, 60, "VERSION 6.4");
+  put(3, 10, "SU MO   TU    WE");
+  put(4, 10, "A");
+  s.pixels[(3 * 16) * 640 + 10 * 8] = 9;  // a dot in the cell right after the A
+  put(4, 13, "B");
+  ScreenWriter writer(ColorMode::kAnsi16);
+  MiniTerminal term(80, 50);
+  term.Feed(writer.Render(s));
+  ASSERT_TRUE(term.errors.empty());
+  auto row_text = [&](int row, int col, int len) {
+    std::u32string text;
+    for (int c = col; c < col + len; ++c) text += term.At(row, c).glyph;
+    return text;
+  };
+  EXPECT_EQ(row_text(2, 59, 13), U"\u2800VERSION 6.4\u2800");
+  EXPECT_EQ(row_text(3, 10, 16), U"SU MO   TU\u2800\u2800\u2800\u2800WE") << "a wider gap is drawing area";
+  EXPECT_EQ(row_text(4, 10, 4), U"A\u2801\u2800B") << "dots between letters are not text";
 }
 
 TEST(ScreenWriterTest, EgaGraphicsCellsAreFourteenPixelsOnTheirBackground) {
@@ -259,7 +283,7 @@ TEST(ScreenWriterTest, EgaGraphicsCellsAreFourteenPixelsOnTheirBackground) {
   EXPECT_EQ(term.At(1, 1).glyph, U'\u2840');
   EXPECT_EQ(term.At(2, 1).glyph, U'\u2801');
   EXPECT_EQ(term.At(2, 1).fg, "97");
-  EXPECT_EQ(term.At(1, 2).glyph, U' ') << "background pixels are not dots";
+  EXPECT_EQ(term.At(1, 2).glyph, U'\u2800') << "background pixels are not dots";
   EXPECT_EQ(term.At(1, 2).bg, "44");
 }
 

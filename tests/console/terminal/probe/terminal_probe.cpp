@@ -1,7 +1,8 @@
 // A small program on the real terminal back-end, for end-to-end tests and measurements in a
 // pseudo-terminal: it draws a frame of code page 437 box characters, echoes every decoded key
 // and pointer event, moves a highlighted bar with Up/Down, shows a ticking clock, and quits on
-// q. "X" ends it with an uncaught exception, to check the terminal is restored even then.
+// q. "X" ends it with an uncaught exception, to check the terminal is restored even then; "."
+// toggles one cell and echoes nothing, to measure what a one-cell change costs.
 //   terminal_probe [--no-mouse] [--no-clock]
 #include <cstdio>
 #include <stdexcept>
@@ -65,6 +66,7 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
   con.DriverSetVerticalRange(0, (rows - 1) * 8);
   DrawFrame(con, rows);
   int bar = 0, keys_seen = 0, pointer_events = 0;
+  bool dot = false;
   DrawBar(con, bar, -1);
   quilto::PointerDriverState last = con.DriverStatus();
   std::string shown_time;
@@ -77,6 +79,11 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
     int to_next_second = clock ? static_cast<int>((1.0 - (seconds - static_cast<long>(seconds))) * 1000) + 1 : -1;
     con.WaitInput(to_next_second);
     for (std::string key = con.PollKey(); !key.empty(); key = con.PollKey()) {
+      if (key == ".") {
+        dot = !dot;
+        WriteAt(con, 8, 3, dot ? "*" : ".");
+        continue;
+      }
       ++keys_seen;
       WriteAt(con, 5, 3, Padded("KEY#" + std::to_string(keys_seen) + " " + Describe(key), 30));
       if (key == "q") return 0;
