@@ -18,16 +18,14 @@ constexpr int kCentreRadius = 6;
 constexpr double kHalfWidth = 5.5;
 constexpr double kMinuteHand = 0.75;
 constexpr double kHourHand = 0.55;
-constexpr double kNear = 55;      // 110 x sin 30
-constexpr double kFar = 95.26;    // 110 x cos 30
+constexpr double kNear = 55;    // 110 x sin 30
+constexpr double kFar = 95.26;  // 110 x cos 30
 
 int Number(const std::string& text) { return std::stoi(text); }
 
 }  // namespace
 
-int ClockFace::EraseColor() const {
-  return app.colors.BackColor == 6 ? 0 : app.colors.BackColor;
-}
+int ClockFace::EraseColor() const { return app.colors.BackColor == 6 ? 0 : app.colors.BackColor; }
 
 void ClockFace::TakeSeconds(const std::string& time) {
   ss_ = time.substr(6, 2);

@@ -9,8 +9,8 @@ namespace quilto {
 namespace {
 
 struct Preset {
-  int frame, text, back, mark, mark_back, viewer, viewer_back, address_rule, address_label,
-      menu, clock, logo, hot_key, seconds, info;
+  int frame, text, back, mark, mark_back, viewer, viewer_back, address_rule, address_label, menu,
+      clock, logo, hot_key, seconds, info;
 };
 
 constexpr std::array<Preset, 8> kPresets = {{

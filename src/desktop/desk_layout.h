@@ -17,13 +17,13 @@ struct PointerRows {
 };
 
 struct Layout {
-  bool ega = false;          // the 640x350 screen (DisplayKind "E")
-  int bottom = 30;           // frame bottom row B
-  int title_row = 10;        // calendar title row T
-  int address_row = 20;      // ADDRESS BOOK item row
-  int day_rows_first = 13;   // text rows searched by the day pick
+  bool ega = false;         // the 640x350 screen (DisplayKind "E")
+  int bottom = 30;          // frame bottom row B
+  int title_row = 10;       // calendar title row T
+  int address_row = 20;     // ADDRESS BOOK item row
+  int day_rows_first = 13;  // text rows searched by the day pick
   int day_rows_last = 18;
-  int pick_scale = 50;       // H of the day pick
+  int pick_scale = 50;  // H of the day pick
   int clock_x = 201, clock_y = 232;
   double aspect = 1.0;
   int logo_x = 245, logo_y = 30;

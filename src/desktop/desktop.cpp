@@ -45,7 +45,7 @@ class DesktopRun {
   const desk::Layout layout_;
   desk::ClockFace clock_;
   std::array<std::array<int, 81>, 51> cell_index_{};  // DeskCellIndex
-  std::array<std::string, 81> column_day_;             // DeskColumnDay
+  std::array<std::string, 81> column_day_;            // DeskColumnDay
   int title_col_ = 0, year_col_ = 0;
   int pointer_col_ = 0, pointer_row_ = 0;
 };
@@ -114,8 +114,8 @@ void DesktopRun::DrawMenu() {
   const int menu_row = layout_.bottom - 1;
   WriteAt(layout_.address_row, 56, "A", c.HotKeyColor);
   WriteAt(layout_.address_row, 57, "DDRESS BOOK", c.MenuColor);
-  const Item items[] = {{4, "H", "ELP"}, {15, "C", "OLORS"}, {29, "D", "AY"}, {39, "W", "EEK"},
-                        {51, "M", "ONTH"}, {63, "Y", "EAR"}, {74, "Q", "UIT"}};
+  const Item items[] = {{4, "H", "ELP"},   {15, "C", "OLORS"}, {29, "D", "AY"}, {39, "W", "EEK"},
+                        {51, "M", "ONTH"}, {63, "Y", "EAR"},   {74, "Q", "UIT"}};
   for (const Item& item : items) {
     WriteAt(menu_row, item.col, item.hot, c.HotKeyColor);
     WriteAt(menu_row, item.col + 1, item.rest, c.MenuColor);
@@ -184,7 +184,8 @@ std::optional<char> DesktopRun::Act(const std::string& key, int buttons) {
   if (key == "Q" || LeftOn(buttons, 73, 78, menu)) return 'Q';
   if (key == "Y" || LeftOn(buttons, year_col_, year_col_ + 4, layout_.title)) return 'Y';
   if (key == "Y" || LeftOn(buttons, 63, 66, menu)) return 'Y';
-  if (key == "M" || enter || LeftOn(buttons, title_col_ - 1, year_col_ - 1, layout_.title)) return 'M';
+  if (key == "M" || enter || LeftOn(buttons, title_col_ - 1, year_col_ - 1, layout_.title))
+    return 'M';
   if (key == "M" || enter || LeftOn(buttons, 51, 55, menu)) return 'M';
   if (key == "A" || LeftOn(buttons, 56, 69, layout_.address)) return 'A';
   if (key == "W" || LeftOn(buttons, kCalendarCol, kCalendarLastCol, layout_.header)) return 'W';
@@ -237,9 +238,14 @@ void DesktopRun::Run() {
 }  // namespace
 
 std::uint32_t PaletteValue(int color) {
-  static constexpr std::array<std::array<std::uint32_t, 3>, 8> kRgb = {
-      {{0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0},
-       {42, 42, 42}}};
+  static constexpr std::array<std::array<std::uint32_t, 3>, 8> kRgb = {{{0, 0, 0},
+                                                                        {0, 0, 42},
+                                                                        {0, 42, 0},
+                                                                        {0, 42, 42},
+                                                                        {42, 0, 0},
+                                                                        {42, 0, 42},
+                                                                        {42, 21, 0},
+                                                                        {42, 42, 42}}};
   if (color < 0 || color > 7) return 0;
   const auto& rgb = kRgb[color];
   return rgb[2] * 65536 + rgb[1] * 256 + rgb[0];

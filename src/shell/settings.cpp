@@ -15,16 +15,45 @@ constexpr int kItemsPerLine = 5;
 std::array<int*, kItemCount> SettingsPlaces() {
   ColorScheme& c = app.colors;
   auto& h = app.PlannerHours;
-  return {&c.FrameColor,       &c.TextColor,         &c.BackColor,   &c.MarkColor,
-          &c.MarkBackColor,    &c.ViewerColor,       &c.ViewerBackColor,
-          &c.AddressRuleColor, &c.AddressLabelColor, &c.LogoColor,   &c.HotKeyColor,
-          &c.SecondsColor,     &c.InfoColor,         &c.MenuColor,   &c.ClockColor,
-          &c.SchemeNumber,     nullptr,              nullptr,        nullptr,
-          nullptr,             nullptr,              nullptr,        &h[1],
-          &h[2],               &h[3],                &h[4],          &h[5],
-          &h[6],               &h[7],                &h[8],          &h[9],
-          &h[10],              &h[11],               &h[12],         &h[13],
-          &h[14],              &h[15],               &h[16],         &h[17],
+  return {&c.FrameColor,
+          &c.TextColor,
+          &c.BackColor,
+          &c.MarkColor,
+          &c.MarkBackColor,
+          &c.ViewerColor,
+          &c.ViewerBackColor,
+          &c.AddressRuleColor,
+          &c.AddressLabelColor,
+          &c.LogoColor,
+          &c.HotKeyColor,
+          &c.SecondsColor,
+          &c.InfoColor,
+          &c.MenuColor,
+          &c.ClockColor,
+          &c.SchemeNumber,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          nullptr,
+          &h[1],
+          &h[2],
+          &h[3],
+          &h[4],
+          &h[5],
+          &h[6],
+          &h[7],
+          &h[8],
+          &h[9],
+          &h[10],
+          &h[11],
+          &h[12],
+          &h[13],
+          &h[14],
+          &h[15],
+          &h[16],
+          &h[17],
           &h[18]};
 }
 
@@ -43,7 +72,8 @@ std::array<int, kItemCount> CurrentValues(bool default_hours) {
   for (int i = 0; i < kItemCount; ++i) values[i] = places[i] ? *places[i] : 0;
   if (default_hours) {
     // Hours 1..18 occupy the last 18 places.
-    for (int hour = 1; hour <= 18; ++hour) values[kItemCount - 19 + hour] = kDefaultPlannerHours[hour];
+    for (int hour = 1; hour <= 18; ++hour)
+      values[kItemCount - 19 + hour] = kDefaultPlannerHours[hour];
   }
   return values;
 }

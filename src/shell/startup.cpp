@@ -173,7 +173,8 @@ Next PrepareDesktop(Console& con) {
   app.ViewYear = std::stoi(today.substr(6, 4));
   PrepareMonth(today);
   app.PlannerDateText = today;
-  app.PlannerFileName = app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
+  app.PlannerFileName =
+      app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
 
   Desktop(con);
 

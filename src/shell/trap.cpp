@@ -54,7 +54,9 @@ void CloseFileOne() {
 
 }  // namespace
 
-void SetAddressDefaultsMaker(std::function<void()> make) { AddressDefaultsMaker() = std::move(make); }
+void SetAddressDefaultsMaker(std::function<void()> make) {
+  AddressDefaultsMaker() = std::move(make);
+}
 
 void ShowGeneralMessage(Console& con, int code) {
   // An unfinished output file is discarded so that the old file stays whole.

@@ -14,10 +14,10 @@ using ColorsTest = DesktopTest;
 
 // The colour values as the preset table lists them, in its column order.
 std::array<int, 15> Columns(const ColorScheme& c) {
-  return {c.FrameColor,       c.TextColor,         c.BackColor, c.MarkColor,  c.MarkBackColor,
-          c.ViewerColor,      c.ViewerBackColor,   c.AddressRuleColor,
-          c.AddressLabelColor, c.MenuColor,        c.ClockColor, c.LogoColor, c.HotKeyColor,
-          c.SecondsColor,     c.InfoColor};
+  return {c.FrameColor,        c.TextColor,    c.BackColor,       c.MarkColor,
+          c.MarkBackColor,     c.ViewerColor,  c.ViewerBackColor, c.AddressRuleColor,
+          c.AddressLabelColor, c.MenuColor,    c.ClockColor,      c.LogoColor,
+          c.HotKeyColor,       c.SecondsColor, c.InfoColor};
 }
 
 TEST_F(ColorsTest, ArrowKeysStepTheirColourAndWrap) {
@@ -26,11 +26,11 @@ TEST_F(ColorsTest, ArrowKeysStepTheirColourAndWrap) {
     int ColorScheme::*field;
     int before, after;
   } cases[] = {
-      {keys::kUp, &ColorScheme::FrameColor, 3, 4},    {keys::kUp, &ColorScheme::FrameColor, 15, 0},
-      {keys::kUp, &ColorScheme::FrameColor, 20, 0},   {keys::kUp, &ColorScheme::FrameColor, -4, -3},
-      {keys::kDown, &ColorScheme::BackColor, 2, 3},   {keys::kDown, &ColorScheme::BackColor, 7, 0},
-      {keys::kLeft, &ColorScheme::TextColor, 0, 1},   {keys::kLeft, &ColorScheme::TextColor, 15, 0},
-      {keys::kRight, &ColorScheme::MenuColor, 4, 5},  {keys::kRight, &ColorScheme::MenuColor, 15, 0},
+      {keys::kUp, &ColorScheme::FrameColor, 3, 4},   {keys::kUp, &ColorScheme::FrameColor, 15, 0},
+      {keys::kUp, &ColorScheme::FrameColor, 20, 0},  {keys::kUp, &ColorScheme::FrameColor, -4, -3},
+      {keys::kDown, &ColorScheme::BackColor, 2, 3},  {keys::kDown, &ColorScheme::BackColor, 7, 0},
+      {keys::kLeft, &ColorScheme::TextColor, 0, 1},  {keys::kLeft, &ColorScheme::TextColor, 15, 0},
+      {keys::kRight, &ColorScheme::MenuColor, 4, 5}, {keys::kRight, &ColorScheme::MenuColor, 15, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.scan) + " from " + std::to_string(c.before));

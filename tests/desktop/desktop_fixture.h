@@ -27,7 +27,8 @@ class DesktopTest : public ::testing::Test {
   ~DesktopTest() override { files.AbandonAll(); }
 
   // Sets up the program state for a display kind and a clock; call before scripting.
-  ScriptedBackend& Start(const std::string& kind = "V", ClockReading clock = {2026, 12, 13, 10, 0, 0, 0.0}) {
+  ScriptedBackend& Start(const std::string& kind = "V",
+                         ClockReading clock = {2026, 12, 13, 10, 0, 0, 0.0}) {
     ScriptedBackend::Options options;
     options.clock = clock;
     backend_ = std::make_unique<ScriptedBackend>(options);

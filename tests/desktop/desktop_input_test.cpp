@@ -27,35 +27,51 @@ class DesktopInputTest : public DesktopTest {
 
 // December 2026: title "DECEMBER 2026" at TitleCol 56, year at YearCol 64.
 TEST_F(DesktopInputTest, HitAreasOn640x480) {
-  CheckHits("V",
-            {{3, 56, "H"},  {8, 58, "H"},  {2, 57, ""},   {9, 57, ""},   {29, 56, "D"},
-             {31, 58, "D"}, {39, 57, "W"}, {42, 57, "W"}, {43, 57, ""},  {51, 56, "M"},
-             {55, 58, "M"}, {63, 57, "Y"}, {66, 57, "Y"}, {73, 56, "Q"}, {78, 58, "Q"},
-             {79, 57, ""},  {3, 55, ""},   {3, 59, ""},   {56, 39, "A"}, {69, 39, "A"},
-             {56, 40, ""},  {70, 39, ""},  {10, 14, "D"}, {42, 43, "D"}, {9, 30, ""},
-             {30, 44, ""},  {55, 19, "M"}, {63, 20, "M"}, {54, 19, ""},  {64, 19, "Y"},
-             {68, 20, "Y"}, {69, 19, ""},  {60, 18, ""},  {52, 21, "W"}, {72, 23, "W"},
-             {73, 22, ""},  {52, 24, ""},  {58, 25, "D"}, {72, 34, "D"}, {58, 35, ""}});
+  CheckHits("V", {{3, 56, "H"},  {8, 58, "H"},  {2, 57, ""},   {9, 57, ""},   {29, 56, "D"},
+                  {31, 58, "D"}, {39, 57, "W"}, {42, 57, "W"}, {43, 57, ""},  {51, 56, "M"},
+                  {55, 58, "M"}, {63, 57, "Y"}, {66, 57, "Y"}, {73, 56, "Q"}, {78, 58, "Q"},
+                  {79, 57, ""},  {3, 55, ""},   {3, 59, ""},   {56, 39, "A"}, {69, 39, "A"},
+                  {56, 40, ""},  {70, 39, ""},  {10, 14, "D"}, {42, 43, "D"}, {9, 30, ""},
+                  {30, 44, ""},  {55, 19, "M"}, {63, 20, "M"}, {54, 19, ""},  {64, 19, "Y"},
+                  {68, 20, "Y"}, {69, 19, ""},  {60, 18, ""},  {52, 21, "W"}, {72, 23, "W"},
+                  {73, 22, ""},  {52, 24, ""},  {58, 25, "D"}, {72, 34, "D"}, {58, 35, ""}});
 }
 
 TEST_F(DesktopInputTest, HitAreasOn640x350) {
-  CheckHits("E",
-            {{3, 40, "H"},  {8, 42, "H"},  {3, 43, ""},   {3, 39, ""},   {29, 41, "D"},
-             {39, 42, "W"}, {51, 40, "M"}, {63, 41, "Y"}, {73, 42, "Q"}, {56, 30, "A"},
-             {69, 31, "A"}, {56, 29, ""},  {56, 32, ""},  {10, 11, "D"}, {42, 32, "D"},
-             {42, 33, ""},  {55, 12, "M"}, {63, 15, "M"}, {64, 12, "Y"}, {68, 15, "Y"},
-             {64, 16, "W"}, {52, 17, "W"}, {72, 16, "W"}, {58, 26, "D"}, {58, 27, ""}});
+  CheckHits("E", {{3, 40, "H"},  {8, 42, "H"},  {3, 43, ""},   {3, 39, ""},   {29, 41, "D"},
+                  {39, 42, "W"}, {51, 40, "M"}, {63, 41, "Y"}, {73, 42, "Q"}, {56, 30, "A"},
+                  {69, 31, "A"}, {56, 29, ""},  {56, 32, ""},  {10, 11, "D"}, {42, 32, "D"},
+                  {42, 33, ""},  {55, 12, "M"}, {63, 15, "M"}, {64, 12, "Y"}, {68, 15, "Y"},
+                  {64, 16, "W"}, {52, 17, "W"}, {72, 16, "W"}, {58, 26, "D"}, {58, 27, ""}});
 }
 
 TEST_F(DesktopInputTest, LetterKeysInEitherCase) {
   const struct {
     std::string key;
     const char* choice;
-  } cases[] = {{"h", "H"}, {"H", "H"}, {"q", "Q"},  {"Q", "Q"},  {"y", "Y"}, {"Y", "Y"},
-               {"m", "M"}, {"M", "M"}, {"\r", "M"}, {"a", "A"},  {"A", "A"}, {"w", "W"},
-               {"W", "W"}, {"d", "D"}, {"D", "D"},  {"\x1b", "Q"}, {"x", ""}, {"1", ""},
-               {" ", ""},  {keys::Extended(keys::kPgUp), ""}, {keys::Extended(keys::kHome), ""},
-               {keys::Extended(keys::kPgDn), ""}, {keys::Extended(keys::kF1), ""}};
+  } cases[] = {{"h", "H"},
+               {"H", "H"},
+               {"q", "Q"},
+               {"Q", "Q"},
+               {"y", "Y"},
+               {"Y", "Y"},
+               {"m", "M"},
+               {"M", "M"},
+               {"\r", "M"},
+               {"a", "A"},
+               {"A", "A"},
+               {"w", "W"},
+               {"W", "W"},
+               {"d", "D"},
+               {"D", "D"},
+               {"\x1b", "Q"},
+               {"x", ""},
+               {"1", ""},
+               {" ", ""},
+               {keys::Extended(keys::kPgUp), ""},
+               {keys::Extended(keys::kHome), ""},
+               {keys::Extended(keys::kPgDn), ""},
+               {keys::Extended(keys::kF1), ""}};
   for (const auto& c : cases) {
     SCOPED_TRACE("key " + std::to_string(static_cast<unsigned char>(c.key.back())));
     Start().Key(c.key);
@@ -94,13 +110,13 @@ TEST_F(DesktopInputTest, DayPickOn640x480) {
     const char* name;
     const char* file;
   } cases[] = {
-      {58, 25, "12-01-2026", "TUESDAY", "TUE1201.cal"},   // upper half of text row 13
-      {59, 25, "12-01-2026", "TUESDAY", "TUE1201.cal"},   // its second digit
-      {60, 25, "12-13-2026", "SUNDAY", "SUN1213.cal"},    // the blank column: today
-      {58, 26, "12-08-2026", "TUESDAY", "TUE1208.cal"},   // lower half of row 13: the row below
+      {58, 25, "12-01-2026", "TUESDAY", "TUE1201.cal"},  // upper half of text row 13
+      {59, 25, "12-01-2026", "TUESDAY", "TUE1201.cal"},  // its second digit
+      {60, 25, "12-13-2026", "SUNDAY", "SUN1213.cal"},   // the blank column: today
+      {58, 26, "12-08-2026", "TUESDAY", "TUE1208.cal"},  // lower half of row 13: the row below
       {58, 27, "12-08-2026", "TUESDAY", "TUE1208.cal"},
-      {58, 28, "12-08-2026", "TUESDAY", "TUE1208.cal"},   // lower half of row 14 stays
-      {52, 25, "12-13-2026", "SUNDAY", "SUN1213.cal"},    // before the 1st: today
+      {58, 28, "12-08-2026", "TUESDAY", "TUE1208.cal"},  // lower half of row 14 stays
+      {52, 25, "12-13-2026", "SUNDAY", "SUN1213.cal"},   // before the 1st: today
       {52, 26, "12-06-2026", "SUNDAY", "SUN1206.cal"},
       {70, 29, "12-19-2026", "SATURDAY", "SAT1219.cal"},
       {64, 34, "12-31-2026", "THURSDAY", "THU1231.cal"},  // last row, lower half
@@ -123,8 +139,11 @@ TEST_F(DesktopInputTest, DayPickOn640x350) {
   const struct {
     int col, row;
     const char* date;
-  } cases[] = {{58, 18, "12-01-2026"}, {61, 18, "12-02-2026"}, {61, 20, "12-09-2026"},
-               {60, 18, "12-13-2026"}, {64, 26, "12-31-2026"}};
+  } cases[] = {{58, 18, "12-01-2026"},
+               {61, 18, "12-02-2026"},
+               {61, 20, "12-09-2026"},
+               {60, 18, "12-13-2026"},
+               {64, 26, "12-31-2026"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row));
     Start("E");

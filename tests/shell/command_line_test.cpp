@@ -25,7 +25,9 @@ TEST(CommandLineTest, TailIsTrimmedInFrontAndUpperCasedOnlyForLetters) {
       {{}, ""},
       {{"family"}, "FAMILY"},
       {{"  family"}, "FAMILY"},
-      {{"Äbc-1_z"}, "\xC3\x84" "BC-1_Z"},
+      {{"Äbc-1_z"},
+       "\xC3\x84"
+       "BC-1_Z"},
       {{"", "x"}, "X"},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseCommandLine(c.args).tail, c.tail);

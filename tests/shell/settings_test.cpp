@@ -75,8 +75,9 @@ TEST_F(SettingsTest, ItemsAreReadInOrderWhateverTheLinesAndIgnoredPlacesHold) {
   // The same 40 items as the default file, one to three a line, with junk in the six places
   // that are skipped.
   std::string text;
-  const int values[40] = {14, 15, 1, 15, 4, 0, 7, 11, 14, 11, 11, 15, 7, 14, 11, 6, 99, 98, 97,
-                          96, 95, 94, 8, 9, 9, 10, 10, 11, 11, 12, 12, 1, 1, 2, 2, 3, 3, 4, 4, 23};
+  const int values[40] = {14, 15, 1,  15, 4,  0,  7,  11, 14, 11, 11, 15, 7,  14,
+                          11, 6,  99, 98, 97, 96, 95, 94, 8,  9,  9,  10, 10, 11,
+                          11, 12, 12, 1,  1,  2,  2,  3,  3,  4,  4,  23};
   for (int i = 0; i < 40; ++i) {
     text += std::to_string(values[i]);
     text += (i % 3 == 2) ? "\r\n" : ",";
@@ -116,8 +117,8 @@ TEST_F(SettingsTest, HourLabels) {
   const struct {
     int hour;
     const char* label;
-  } cases[] = {{8, " 8:00"}, {0, " 0:00"}, {9, " 9:00"}, {10, "10:00"}, {13, "13:00"},
-               {100, "100:00"}, {-3, " -3:00"}};
+  } cases[] = {{8, " 8:00"},  {0, " 0:00"},    {9, " 9:00"},  {10, "10:00"},
+               {13, "13:00"}, {100, "100:00"}, {-3, " -3:00"}};
   for (const auto& c : cases) {
     app.PlannerHours[4] = c.hour;
     BuildPlannerHourLabels();

@@ -98,13 +98,13 @@ TEST_F(TrapTest, GeneralMessages) {
     int col;
     const char* text;
   } cases[] = {
-      {7, 31, "Out of Memory!"},       {14, 31, "Out of Memory!"},
-      {25, 31, "Device fault!"},       {57, 31, "Device fault!"},
-      {53, 31, "File not found!"},     {61, 31, "Disk full!"},
-      {70, 31, "Permission denied!"},  {71, 31, "Disk error!"},
-      {72, 31, "Disk error!"},         {75, 31, "Path/file access error!"},
-      {62, 28, "Error 62 occured!"},   {24, 28, "Error 24 occured!"},
-      {27, 28, "Error 27 occured!"},   {5, 28, "Error 5 occured!"},
+      {7, 31, "Out of Memory!"},      {14, 31, "Out of Memory!"},
+      {25, 31, "Device fault!"},      {57, 31, "Device fault!"},
+      {53, 31, "File not found!"},    {61, 31, "Disk full!"},
+      {70, 31, "Permission denied!"}, {71, 31, "Disk error!"},
+      {72, 31, "Disk error!"},        {75, 31, "Path/file access error!"},
+      {62, 28, "Error 62 occured!"},  {24, 28, "Error 24 occured!"},
+      {27, 28, "Error 27 occured!"},  {5, 28, "Error 5 occured!"},
       {76, 28, "Error 76 occured!"},
   };
   app.colors.FrameColor = 14;
