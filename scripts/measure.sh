@@ -52,12 +52,16 @@ results=()
 # screen is stable). Navigation: open the month view, then page through months; then leave.
 measure_quilto() {
   [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
-  "$BENCH/measure.sh" --name quilto --out "$OUT/quilto" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
-    --ready "VERSION 6.4" --mask '[⠀-⣿]' --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
-    --setup-keys 'm' --key 'PPage*10' --key 'NPage*10' \
-    --quit-keys 'Escape q' \
-    --prep "rm -rf '$WORK/quilto' && mkdir -p '$WORK/quilto'" \
-    -- sh -c "cd '$WORK/quilto' && exec '$BUILD/quilto'"
+  # The panes start in the folder the yardstick is started from; the program is run directly
+  # (not through a shell) so that callgrind follows it.
+  mkdir -p "$WORK/quilto"
+  (cd "$WORK/quilto" &&
+    "$BENCH/measure.sh" --name quilto --out "$OUT/quilto" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
+      --ready "VERSION 6.4" --mask '[⠀-⣿]' --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
+      --setup-keys 'm' --key 'PPage*10' --key 'NPage*10' \
+      --quit-keys 'Escape q' \
+      --prep "find '$WORK/quilto' -mindepth 1 -delete" \
+      -- "$BUILD/quilto")
   results+=("$OUT/quilto/result.json")
 }
 

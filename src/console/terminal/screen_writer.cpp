@@ -74,21 +74,38 @@ std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
   return mode_ == ColorMode::kTrueColor ? (kRgbFlag | rgb) : static_cast<std::uint32_t>(NearestVga(rgb));
 }
 
-std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen) const {
+std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen) {
   std::vector<Shown> out(static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns);
   const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
   // On 640x480 the background is whatever palette entry 0 holds; elsewhere the cell's colour.
   const bool palette_background = screen.mode == kGraphics640x480;
   const std::uint32_t palette_bg = RgbKey(PaletteRgb(screen.palette0));
+  // Dot cells are worked out again only where their pixels changed: the clock redraws its
+  // face every second, but only a few cells actually differ.
+  const bool same_surface = graphics && dots_width_ == screen.pixel_width &&
+                            dots_height_ == screen.pixel_height && dots_.size() == out.size();
+  if (!same_surface) dots_.assign(graphics ? out.size() : 0, DotCell{});
+  dots_width_ = graphics ? screen.pixel_width : 0;
+  dots_height_ = graphics ? screen.pixel_height : 0;
   for (int row = 1; row <= screen.rows; ++row) {
     for (int col = 1; col <= ScreenModel::kColumns; ++col) {
       const Cell& cell = screen.At(row, col);
-      Shown& shown = out[(row - 1) * ScreenModel::kColumns + (col - 1)];
+      const std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
+      Shown& shown = out[i];
       shown.bg = graphics && palette_background ? palette_bg : Key(cell.bg);
       if (graphics && IsBlankByte(cell.ch)) {
         // A cleared 640x350 screen is filled with its background colour, 640x480 with 0.
         const int back_pixel = palette_background ? 0 : cell.bg;
-        shown = GraphicsCell(screen, row, col, back_pixel, shown.bg);
+        DotCell& cached = dots_[i];
+        const std::uint64_t signature = CellSignature(screen, row, col);
+        if (!cached.valid || cached.back_pixel != back_pixel || cached.shown.bg != shown.bg ||
+            cached.signature != signature) {
+          cached.shown = GraphicsCell(screen, row, col, back_pixel, shown.bg);
+          cached.back_pixel = back_pixel;
+          cached.signature = signature;
+          cached.valid = true;
+        }
+        shown = cached.shown;
       } else if (IsBlankByte(cell.ch)) {
         shown.glyph = U' ';
         shown.fg = kAnyColor;
@@ -100,6 +117,22 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
     if (graphics) KeepSpacesInText(&out[(row - 1) * ScreenModel::kColumns]);
   }
   return out;
+}
+
+// A 64-bit signature of a cell's pixels, one 8-pixel row at a time: cheaper to keep than a copy
+// of the whole surface, and a change that leaves it equal is practically impossible.
+std::uint64_t ScreenWriter::CellSignature(const ScreenModel& screen, int row, int col) {
+  const int cell_h = screen.CellPixelHeight();
+  const int x0 = (col - 1) * 8;
+  std::uint64_t signature = static_cast<std::uint64_t>(cell_h);
+  if (x0 + 8 > screen.pixel_width) return signature;
+  for (int y = (row - 1) * cell_h; y < std::min(row * cell_h, screen.pixel_height); ++y) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x0], 8);
+    signature = (signature ^ bits) * 0x9e3779b97f4a7c15ull;
+    signature ^= signature >> 29;
+  }
+  return signature;
 }
 
 // Empty dot cells show as the blank Braille pattern, so a drawing moving over them changes

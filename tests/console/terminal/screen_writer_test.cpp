@@ -246,6 +246,37 @@ TEST(ScreenWriterTest, GraphicsCellsShowPixelsAsBrailleDotsAndTextAsText) {
   }
 }
 
+TEST(ScreenWriterTest, DotsFollowPixelChangesBetweenFrames) {
+  ScreenModel s = GraphicsScreen(kGraphics640x480);
+  auto pixel = [&](int x, int y) -> std::uint8_t& { return s.pixels[y * 640 + x]; };
+  pixel(80, 80) = 11;  // cell (6,11), top-left dot
+  s.At(8, 20).ch = 'T';
+  ScreenWriter writer(ColorMode::kAnsi16);
+  MiniTerminal term(80, 50);
+  term.Feed(writer.Render(s));
+  ASSERT_EQ(term.At(6, 11).glyph, U'\u2801');
+
+  // A moving hand: one dot leaves, another appears; only those cells are sent.
+  pixel(80, 80) = 0;
+  pixel(84, 81) = 15;  // same cell, right column
+  pixel(0, 0) = 12;    // cell (1,1)
+  const std::string step = writer.Render(s);
+  EXPECT_LT(step.size(), 40u);
+  term.Feed(step);
+  EXPECT_EQ(term.At(6, 11).glyph, U'\u2808');
+  EXPECT_EQ(term.At(6, 11).fg, "97");
+  EXPECT_EQ(term.At(1, 1).glyph, U'\u2801');
+
+  // Drawing under text is shown once the text is gone.
+  pixel(19 * 8 + 4, 7 * 16 + 12) = 14;  // cell (8,20), bottom-right dot
+  term.Feed(writer.Render(s));
+  EXPECT_EQ(term.At(8, 20).glyph, U'T');
+  s.At(8, 20).ch = ' ';
+  term.Feed(writer.Render(s));
+  EXPECT_EQ(term.At(8, 20).glyph, U'\u2880');
+  EXPECT_TRUE(term.errors.empty());
+}
+
 TEST(ScreenWriterTest, SpacesBetweenWordsOnAGraphicsScreenStaySpaces) {
   ScreenModel s = GraphicsScreen(kGraphics640x480);
   auto put = [&](int row, int col, std::string_view text) {
