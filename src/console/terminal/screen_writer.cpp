@@ -81,13 +81,22 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
   const bool palette_background = screen.mode == kGraphics640x480;
   const std::uint32_t palette_bg = RgbKey(PaletteRgb(screen.palette0));
   // Dot cells are worked out again only where their pixels changed: the clock redraws its
-  // face every second, but only a few cells actually differ.
-  const bool same_surface = graphics && dots_width_ == screen.pixel_width &&
-                            dots_height_ == screen.pixel_height && dots_.size() == out.size();
+  // face every second, but only a few cells actually differ. last_pixels_ is the surface the
+  // cached dot cells were made from.
+  const bool same_surface = graphics && last_pixels_.size() == screen.pixels.size() &&
+                            last_pixel_width_ == screen.pixel_width && dots_.size() == out.size();
   if (!same_surface) dots_.assign(graphics ? out.size() : 0, DotCell{});
-  dots_width_ = graphics ? screen.pixel_width : 0;
-  dots_height_ = graphics ? screen.pixel_height : 0;
+  const int cell_h = screen.CellPixelHeight();
   for (int row = 1; row <= screen.rows; ++row) {
+    // The band of pixel rows under this text row, compared whole first (cheap), cell by cell
+    // only when something in it changed.
+    const std::size_t band = static_cast<std::size_t>(row - 1) * cell_h * screen.pixel_width;
+    const std::size_t band_size =
+        graphics ? std::min(static_cast<std::size_t>(cell_h) * screen.pixel_width,
+                            screen.pixels.size() - std::min(band, screen.pixels.size()))
+                 : 0;
+    const bool band_changed = same_surface && band_size > 0 &&
+                              std::memcmp(&screen.pixels[band], &last_pixels_[band], band_size) != 0;
     for (int col = 1; col <= ScreenModel::kColumns; ++col) {
       const Cell& cell = screen.At(row, col);
       const std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
@@ -97,12 +106,10 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
         // A cleared 640x350 screen is filled with its background colour, 640x480 with 0.
         const int back_pixel = palette_background ? 0 : cell.bg;
         DotCell& cached = dots_[i];
-        const std::uint64_t signature = CellSignature(screen, row, col);
         if (!cached.valid || cached.back_pixel != back_pixel || cached.shown.bg != shown.bg ||
-            cached.signature != signature) {
+            (band_changed && !CellPixelsUnchanged(screen, row, col))) {
           cached.shown = GraphicsCell(screen, row, col, back_pixel, shown.bg);
           cached.back_pixel = back_pixel;
-          cached.signature = signature;
           cached.valid = true;
         }
         shown = cached.shown;
@@ -112,27 +119,32 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
       } else {
         shown.glyph = Cp437ToUnicode(cell.ch);
         shown.fg = Key(cell.fg);
+        // Pixels under text are not followed; work the cell out afresh when the text goes.
+        if (graphics && band_changed) dots_[i].valid = false;
       }
     }
     if (graphics) KeepSpacesInText(&out[(row - 1) * ScreenModel::kColumns]);
+    if (band_changed) std::memcpy(&last_pixels_[band], &screen.pixels[band], band_size);
+  }
+  if (graphics && !same_surface) {
+    last_pixels_ = screen.pixels;
+    last_pixel_width_ = screen.pixel_width;
+  } else if (!graphics) {
+    last_pixels_.clear();
+    last_pixels_.shrink_to_fit();
   }
   return out;
 }
 
-// A 64-bit signature of a cell's pixels, one 8-pixel row at a time: cheaper to keep than a copy
-// of the whole surface, and a change that leaves it equal is practically impossible.
-std::uint64_t ScreenWriter::CellSignature(const ScreenModel& screen, int row, int col) {
+bool ScreenWriter::CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const {
   const int cell_h = screen.CellPixelHeight();
   const int x0 = (col - 1) * 8;
-  std::uint64_t signature = static_cast<std::uint64_t>(cell_h);
-  if (x0 + 8 > screen.pixel_width) return signature;
+  if (x0 + 8 > screen.pixel_width) return false;
   for (int y = (row - 1) * cell_h; y < std::min(row * cell_h, screen.pixel_height); ++y) {
-    std::uint64_t bits;
-    std::memcpy(&bits, &screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x0], 8);
-    signature = (signature ^ bits) * 0x9e3779b97f4a7c15ull;
-    signature ^= signature >> 29;
+    const std::size_t at = static_cast<std::size_t>(y) * screen.pixel_width + x0;
+    if (std::memcmp(&screen.pixels[at], &last_pixels_[at], 8) != 0) return false;
   }
-  return signature;
+  return true;
 }
 
 // Empty dot cells show as the blank Braille pattern, so a drawing moving over them changes
@@ -166,7 +178,15 @@ ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int ro
   const int x0 = (col - 1) * 8, y0 = (row - 1) * cell_h;
   std::array<int, 16> counts{};
   int dots = 0;
+  const std::uint64_t background_row = 0x0101010101010101ull * static_cast<std::uint8_t>(back_pixel);
+  const bool whole_rows = x0 + 8 <= screen.pixel_width;
   for (int y = y0; y < std::min(y0 + cell_h, screen.pixel_height); ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * screen.pixel_width + x0;
+    if (whole_rows) {
+      std::uint64_t bits;
+      std::memcpy(&bits, &screen.pixels[at], 8);
+      if (bits == background_row) continue;  // most rows of most cells are empty
+    }
     for (int x = x0; x < std::min(x0 + 8, screen.pixel_width); ++x) {
       int color = screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x] & 15;
       if (color == back_pixel) continue;

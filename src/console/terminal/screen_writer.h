@@ -55,7 +55,7 @@ class ScreenWriter {
   std::uint32_t Key(int color) const;
   std::uint32_t RgbKey(std::uint32_t rgb) const;
   std::vector<Shown> Compose(const ScreenModel& screen);
-  static std::uint64_t CellSignature(const ScreenModel& screen, int row, int col);
+  bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
   Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
                      std::uint32_t bg) const;
   static void KeepSpacesInText(Shown* row);
@@ -65,15 +65,15 @@ class ScreenWriter {
   void AppendColor(std::string& out, std::uint32_t key, bool background) const;
 
   ColorMode mode_;
-  // Dot cells as last worked out, with a signature of the pixels they came from.
+  // Dot cells as last worked out, and the pixels they were made from.
   struct DotCell {
     Shown shown;
-    std::uint64_t signature = 0;
     int back_pixel = 0;
     bool valid = false;
   };
   std::vector<DotCell> dots_;
-  int dots_width_ = 0, dots_height_ = 0;
+  std::vector<std::uint8_t> last_pixels_;
+  int last_pixel_width_ = 0;
   // The last frame asked for, whole (the terminal may show only part of it).
   std::vector<Shown> last_target_;
   int last_rows_ = 0;
