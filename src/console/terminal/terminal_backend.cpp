@@ -22,6 +22,9 @@ namespace {
 volatile sig_atomic_t g_active = 0;  // the terminal is ours and must be given back
 int g_tty = -1;
 termios g_saved{};
+termios g_raw{};
+bool g_mouse = false;
+volatile sig_atomic_t g_resumed = 0;
 int g_wake[2] = {-1, -1};             // self-pipe: a byte per SIGWINCH
 volatile sig_atomic_t g_resized = 0;
 
@@ -35,6 +38,7 @@ constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
                                  SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction g_previous[std::size(kFatalSignals)];
 struct sigaction g_previous_winch;
+struct sigaction g_previous_tstp;
 
 void RestoreTerminalNow() {
   if (!g_active) return;
@@ -50,6 +54,48 @@ void OnFatalSignal(int sig) {
   int saved_errno = errno;
   RestoreTerminalNow();
   ::raise(sig);
+  errno = saved_errno;
+}
+
+// Puts the terminal back into the program's state (after a stop and continue).
+void TakeTerminalNow() {
+  ::tcsetattr(g_tty, TCSANOW, &g_raw);
+  ssize_t ignored = ::write(g_tty, kEnter, sizeof kEnter - 1);
+  if (g_mouse) ignored = ::write(g_tty, kMouseOn, sizeof kMouseOn - 1);
+  (void)ignored;
+  g_active = 1;
+}
+
+void OnStop(int);
+
+void InstallStopHandler() {
+  struct sigaction action {};
+  action.sa_handler = OnStop;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTSTP, &action, nullptr);
+}
+
+// Stopped from outside (kill -TSTP; Ctrl+Z itself is a key here): give the terminal back while
+// stopped, take it again and have the screen redrawn when continued.
+void OnStop(int) {
+  int saved_errno = errno;
+  const bool was_active = g_active;
+  RestoreTerminalNow();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // blocked while its handler runs
+  ::raise(SIGTSTP);                            // stops here until SIGCONT
+  InstallStopHandler();
+  if (was_active) {
+    TakeTerminalNow();
+    g_resumed = 1;
+    char byte = 'c';
+    ssize_t ignored = ::write(g_wake[1], &byte, 1);
+    (void)ignored;
+  }
   errno = saved_errno;
 }
 
@@ -80,6 +126,8 @@ void InstallHandlers() {
   sigemptyset(&winch.sa_mask);
   winch.sa_flags = SA_RESTART;
   sigaction(SIGWINCH, &winch, &g_previous_winch);
+  sigaction(SIGTSTP, nullptr, &g_previous_tstp);
+  InstallStopHandler();
 }
 
 void RemoveHandlers() {
@@ -87,6 +135,7 @@ void RemoveHandlers() {
     sigaction(kFatalSignals[i], &g_previous[i], nullptr);
   }
   sigaction(SIGWINCH, &g_previous_winch, nullptr);
+  sigaction(SIGTSTP, &g_previous_tstp, nullptr);
 }
 
 std::int64_t MonotonicMs() {
@@ -117,12 +166,6 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
     ::close(tty_);
     throw TerminalError(message);
   }
-  g_saved = saved;
-  g_tty = tty_;
-  g_resized = 0;
-  g_active = 1;
-  InstallHandlers();
-
   termios raw = saved;
   // Raw input: every key (Ctrl+C, Ctrl+Z, Ctrl+S ...) arrives as a byte, nothing is echoed.
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
@@ -132,6 +175,14 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
+  g_saved = saved;
+  g_raw = raw;
+  g_mouse = options_.mouse;
+  g_tty = tty_;
+  g_resized = 0;
+  g_resumed = 0;
+  g_active = 1;
+  InstallHandlers();
   ::tcsetattr(tty_, TCSANOW, &raw);
   WriteOut(kEnter);
   if (options_.mouse) WriteOut(kMouseOn);
@@ -200,9 +251,10 @@ void TerminalBackend::HandleSignals() {
   char drain[64];
   while (::read(g_wake[0], drain, sizeof drain) > 0) {
   }
-  if (g_resized) {
+  if (g_resized || g_resumed) {
     g_resized = 0;
-    QuerySize();
+    g_resumed = 0;
+    QuerySize();  // the size may have changed while stopped, too
     WriteOut(writer_.Redraw());
   }
 }

@@ -40,7 +40,8 @@ std::string Quoted(const std::string& text) {
 // probe ended and whether the terminal modes are the same as before it started.
 class ProbeSession {
  public:
-  ProbeSession(int cols, int rows, const std::string& probe_args = "") {
+  // `shell`, when given, runs in the pane instead (the test then types its own commands).
+  ProbeSession(int cols, int rows, const std::string& probe_args = "", const std::string& shell = "") {
     static int serial = 0;
     socket_ = "quilto-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     const std::string script = "before=$(stty -g); " + std::string(QUILTO_TERMINAL_PROBE) + " " +
@@ -48,7 +49,7 @@ class ProbeSession {
                                "; rc=$?; after=$(stty -g); if [ \"$before\" = \"$after\" ]; then "
                                "t=SAME; else t=CHANGED; fi; echo \"EXIT=$rc TTY=$t\"; sleep 600";
     Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
-         Quoted("sh -c " + Quoted(script)));
+         Quoted(shell.empty() ? "sh -c " + Quoted(script) : shell));
   }
   ~ProbeSession() { Tmux("kill-server"); }
 
@@ -172,6 +173,33 @@ TEST(TmuxProbeTest, TerminalIsRestoredOnEveryWayOut) {
     EXPECT_EQ(s.Flag("cursor_flag"), "1") << c.name;
     EXPECT_EQ(s.Flag("mouse_any_flag"), "0") << c.name;
   }
+}
+
+TEST(TmuxProbeTest, StoppedFromOutsideItGivesTheTerminalBackUntilContinued) {
+  REQUIRE_TMUX();
+  if (RunCommand("command -v bash").empty()) GTEST_SKIP() << "needs bash for job control";
+  // A stop only takes effect under a shell with job control, as when a user runs the program.
+  ProbeSession s(80, 50, "", "bash --norc --noprofile -i");
+  s.Keys(Quoted(std::string(QUILTO_TERMINAL_PROBE) + " --no-clock") + " Enter");
+  ASSERT_TRUE(s.WaitFor("PROBE READY")) << s.Screen();
+  const pid_t pid = s.ProbePid();
+  ASSERT_GT(pid, 0);
+  ::kill(pid, SIGTSTP);
+  ASSERT_TRUE(s.WaitFor("Stopped")) << s.Screen();
+  EXPECT_EQ(s.Flag("alternate_on"), "0");
+  EXPECT_EQ(s.Flag("mouse_any_flag"), "0");
+  s.Keys("fg Enter");
+  ASSERT_TRUE(s.WaitFor("PROBE READY")) << "screen drawn again\n" << s.Screen();
+  s.Keys("Down");
+  ASSERT_TRUE(s.WaitFor("KEY#1 0;80")) << "keys arrive decoded again\n" << s.Screen();
+  EXPECT_EQ(s.Flag("alternate_on"), "1");
+  EXPECT_EQ(s.Flag("mouse_any_flag"), "1");
+  s.Keys("q");
+  for (int i = 0; i < 100 && s.Flag("alternate_on") != "0"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(s.Flag("alternate_on"), "0");
+  EXPECT_EQ(s.Flag("cursor_flag"), "1");
 }
 
 TEST(TmuxProbeTest, ScreenHeightFollowsTheTerminalSize) {
