@@ -1,5 +1,6 @@
 // Loading documents: the line and size limits, the refusal, odd files, and the help sequence.
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ struct LimitCase {
   int line_length;  // bytes per line before CR LF
   bool loads;
 };
+
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class Limits : public ViewerTest, public ::testing::WithParamInterface<LimitCase> {};
 
@@ -143,6 +146,8 @@ struct OddFile {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const OddFile& c, std::ostream* os) { *os << c.name; }
+
 class OddFiles : public ViewerTest, public ::testing::WithParamInterface<OddFile> {};
 
 TEST_P(OddFiles, ReadLineByLine) {
@@ -182,6 +187,8 @@ struct NameCase {
   std::string path;
   std::string shown;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class ShownName : public ViewerTest, public ::testing::WithParamInterface<NameCase> {};
 

@@ -1,4 +1,5 @@
 // Paging through documents with the keys and the pointer.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct PageCase {
   std::vector<char> scans;  // extended keys pressed in order
   int first, last;          // the lines on rows 3.. afterwards
 };
+
+void PrintTo(const PageCase& c, std::ostream* os) { *os << c.name; }
 
 class KeyPaging : public ViewerTest, public ::testing::WithParamInterface<PageCase> {};
 
@@ -163,6 +166,8 @@ struct ClickCase {
   int first, last;
 };
 
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
+
 class ClickPaging : public ViewerTest, public ::testing::WithParamInterface<ClickCase> {};
 
 // Clicks on the frame rows move the page like the keys (a 50-line document, after PgDn).
@@ -248,6 +253,8 @@ struct EndCase {
   const char* name;
   Script script;
 };
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
 
 class Ending : public ViewerTest, public ::testing::WithParamInterface<EndCase> {};
 

@@ -1,4 +1,5 @@
 // Finding text in the viewer: case, order, wrap-around, the shift for a hit near the right edge.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,10 @@ struct OrderCase {
   int column;        // where the mark starts
   const char* text;  // the marked characters, in the document's own case
 };
+
+void PrintTo(const OrderCase& c, std::ostream* os) {
+  *os << c.repeats << " repeats: line " << c.line << ", column " << c.column << ", " << c.text;
+}
 
 class SearchOrder : public ViewerTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -75,6 +80,10 @@ struct OnlyCase {
   int line;  // where the only occurrence stands
   bool found_again;
 };
+
+void PrintTo(const OnlyCase& c, std::ostream* os) {
+  *os << "only in line " << c.line << (c.found_again ? ", found again" : ", not found again");
+}
 
 class OnlyOccurrence : public ViewerTest, public ::testing::WithParamInterface<OnlyCase> {};
 
@@ -172,6 +181,10 @@ struct ShiftCase {
   int column;    // where it is shown and marked
 };
 
+void PrintTo(const ShiftCase& c, std::ostream* os) {
+  *os << "hit at position " << c.position << " shown at column " << c.column;
+}
+
 class HitShift : public ViewerTest, public ::testing::WithParamInterface<ShiftCase> {};
 
 TEST_P(HitShift, HitThatWouldNotFitStartsAtColumnTwo) {
@@ -221,14 +234,21 @@ TEST_F(ViewerTest, HitAfterTabsIsMarkedWhereItIsShown) {
 
 using Script = std::function<void(ScriptedBackend&)>;
 
-class CancelledSearch : public ViewerTest, public ::testing::WithParamInterface<Script> {};
+struct CancelCase {
+  const char* name;
+  Script script;
+};
+
+void PrintTo(const CancelCase& c, std::ostream* os) { *os << c.name; }
+
+class CancelledSearch : public ViewerTest, public ::testing::WithParamInterface<CancelCase> {};
 
 TEST_P(CancelledSearch, KeepsThePage) {
   WriteDocument("doc.txt", 50, NumberedLine);
   app.DocSearch = "LINE 30";
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn).Ext(keys::kF5);
-  GetParam()(backend);
+  GetParam().script(backend);
   Console con(backend, "");
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
@@ -240,13 +260,17 @@ TEST_P(CancelledSearch, KeepsThePage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Viewer, CancelledSearch,
-    ::testing::Values(Script([](ScriptedBackend& b) { b.Esc(); }),
-                      Script([](ScriptedBackend& b) { b.RightClick(10, 10); }),
+    ::testing::Values(CancelCase{"Esc", [](ScriptedBackend& b) { b.Esc(); }},
+                      CancelCase{"RightButton", [](ScriptedBackend& b) { b.RightClick(10, 10); }},
                       // Backspace empties the proposed text, Enter then searches for nothing.
-                      Script([](ScriptedBackend& b) {
-                        for (int i = 0; i < 7; ++i) b.Key(std::string(1, keys::kBackspace));
-                        b.Enter();
-                      })));
+                      CancelCase{"EmptiedText",
+                                 [](ScriptedBackend& b) {
+                                   for (int i = 0; i < 7; ++i) {
+                                     b.Key(std::string(1, keys::kBackspace));
+                                   }
+                                   b.Enter();
+                                 }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, ClickOnSearchOpensThePrompt) {
   WriteDocument("doc.txt", 5, NumberedLine);
