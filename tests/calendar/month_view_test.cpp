@@ -351,6 +351,12 @@ TEST_F(MonthViewTest, TypedDaySelection) {
       {3, [](ScriptedBackend& b) { b.Keys("31"); }, "MON0331.cal", "03-31-1997", "MONDAY"},
       {3, [](ScriptedBackend& b) { b.Keys("2").Click(5, 30); }, "SUN0302.cal", "03-02-1997",
        "SUNDAY"},
+      // A leading zero is part of the number; a second key that cannot continue it ends it.
+      {3, [](ScriptedBackend& b) { b.Keys("05"); }, "WED0305.cal", "03-05-1997", "WEDNESDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("3."); }, "MON0303.cal", "03-03-1997", "MONDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("2x"); }, "SUN0302.cal", "03-02-1997", "SUNDAY"},
+      {3, [](ScriptedBackend& b) { b.Keys("1").Ext(keys::kPgDn); }, "SAT0301.cal", "03-01-1997",
+       "SATURDAY"},
       {3, [](ScriptedBackend& b) { b.Keys("35"); }, "", "", ""},
       {3, [](ScriptedBackend& b) { b.Keys("32"); }, "", "", ""},
       {3, [](ScriptedBackend& b) { b.Keys("2").Esc(); }, "", "", ""},
@@ -379,6 +385,48 @@ TEST_F(MonthViewTest, TypedDaySelection) {
       EXPECT_FALSE(EditorOpen(Screen()));
       EXPECT_EQ(app.PlannerFileName, "unchanged");
       EXPECT_EQ(app.ReturnToMonth, 0);
+    }
+  }
+}
+
+// The number lines move with the cell height and the frame's top row of each month shape.
+TEST_F(MonthViewTest, ClickedDayFollowsTheMonthShape) {
+  struct Case {
+    const char* kind;
+    int month, year;
+    int col, row;
+    const char* file_name;  // "" when the editor opens instead
+    const char* date_text;
+  };
+  const Case cases[] = {
+      // 43 rows, four week rows: number lines at rows 13, 22, 31, 40.
+      {"E", 2, 1998, 11, 13, "SUN0201.cal", "02-01-1998"},
+      {"E", 2, 1998, 78, 40, "SAT0228.cal", "02-28-1998"},
+      {"E", 2, 1998, 78, 41, "", ""},
+      // 43 rows, five week rows: number lines at rows 12, 19, 26, 33, 40.
+      {"E", 1, 1899, 12, 12, "SUN0101.cal", "01-01-1899"},
+      {"E", 1, 1899, 34, 40, "TUE0131.cal", "01-31-1899"},
+      {"E", 1, 1899, 34, 41, "", ""},
+      // 50 rows, five week rows: the last number line is row 49, just above the next-month row.
+      {"V", 5, 2005, 33, 49, "TUE0531.cal", "05-31-2005"},
+      {"V", 5, 2005, 12, 14, "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.kind << " " << c.month << "/" << c.year << " column "
+                                    << c.col << " row " << c.row);
+    Use(c.kind, c.month, c.year);
+    app.ReturnToMonth = 0;
+    ScriptedBackend backend(Today(2026, 12, 13));
+    backend.Click(c.col, c.row);
+    std::optional<Next> result = Run(backend);
+    if (*c.file_name != '\0') {
+      EXPECT_EQ(result, Next::kPlanner);
+      EXPECT_EQ(app.PlannerFileName, c.file_name);
+      EXPECT_EQ(app.PlannerDateText, c.date_text);
+      EXPECT_EQ(app.ReturnToMonth, 1);
+    } else {
+      EXPECT_FALSE(result.has_value());
+      EXPECT_TRUE(EditorOpen(Screen()));
     }
   }
 }

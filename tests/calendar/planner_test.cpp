@@ -283,6 +283,45 @@ TEST_F(PlannerTest, LeftClickOnTheSheetEditsFromTheClickedCell) {
   EXPECT_EQ(lines[SheetLine(7, 20) - 1], "k");
 }
 
+// Enter and a left click edit while the pointer is on the sheet's last row and leave from the
+// row below it, on both screen heights.
+TEST_F(PlannerTest, EnterOrClickEditsDownToTheSheetsLastRow) {
+  struct Case {
+    const char* display_kind;
+    bool click;  // else Enter with the pointer resting there
+    int row;
+    bool edits;
+  };
+  const Case cases[] = {
+      {"V", true, 48, true},  {"V", true, 49, false},  {"V", false, 48, true},
+      {"V", false, 49, false}, {"E", true, 40, true},   {"E", true, 41, false},
+      {"E", false, 40, true},  {"E", false, 41, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.display_kind << (c.click ? " click" : " Enter")
+                                    << " row " << c.row);
+    ScratchDir dir;
+    Prepare(c.display_kind);
+    SheetSession s(true);
+    if (c.click) {
+      s.backend.Click(20, c.row);
+    } else {
+      s.backend.Move(20, c.row).Enter();
+    }
+    s.backend.Keys("k").Esc();
+    const std::optional<Next> result = RunPlanner(s.con);
+    if (c.edits) {
+      EXPECT_FALSE(result.has_value());
+      const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(app.SheetBottomRow) * 69);
+      EXPECT_EQ(lines[SheetLine(c.row, 20) - 1], "k");
+    } else {
+      EXPECT_EQ(result, Next::kDesktop);
+      EXPECT_FALSE(FileExists(kOtherFile));
+    }
+  }
+}
+
 TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   Prepare("E");
   // Row 1 lies above the form on the 43-row screen; row 41 and below are not read there.
