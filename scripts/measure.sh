@@ -7,8 +7,8 @@
 #
 #   --bench DIR    the yardstick folder holding measure.sh (default: ../shared/bench beside the repo)
 #   --build DIR    the build folder with quilto and terminal_probe (default: build)
-#   --program      quilto (the default when build/quilto exists), probe (the small test program
-#                  on the same back-end, for when the program is not built), or both
+#   --program      quilto, probe (the small test program on the same back-end: it also gives
+#                  the cost of a one-cell change), or both (the default when both are built)
 #   --callgrind    also count instructions (slow: runs under valgrind)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
@@ -42,7 +42,9 @@ BENCH="$(cd "$BENCH" && pwd)"
 BUILD="$(cd "$BUILD" && pwd)"
 [ -x "$BENCH/measure.sh" ] || { echo "measure.sh: no yardstick at $BENCH" >&2; exit 2; }
 if [ -z "$PROGRAM" ]; then
-  if [ -x "$BUILD/quilto" ]; then PROGRAM=quilto; else PROGRAM=probe; fi
+  if [ -x "$BUILD/quilto" ] && [ -x "$BUILD/terminal_probe" ]; then PROGRAM=both
+  elif [ -x "$BUILD/quilto" ]; then PROGRAM=quilto
+  else PROGRAM=probe; fi
 fi
 mkdir -p "$OUT"
 WORK="$OUT/work"
@@ -85,19 +87,32 @@ esac
 
 echo
 "$BENCH/measure.sh" --table "${results[@]}"
-# Instruction counts, when measured, are in the result files.
-if [ ${#EXTRA[@]} -gt 0 ]; then
-  python3 - "${results[@]}" <<'PY'
+echo
+# The figures by name (instructions only with --callgrind).
+python3 - "${results[@]}" <<'PY'
 import json, sys
 for path in sys.argv[1:]:
     with open(path) as f:
-        data = json.load(f)
-    def find(node, trail=""):
-        if isinstance(node, dict):
-            for k, v in node.items():
-                find(v, f"{trail}.{k}" if trail else k)
-        elif isinstance(node, (int, float)) and ("instr" in trail.lower() or trail.lower().endswith(".ir")):
-            print(f"{data.get('name', path)}: {trail} = {node:,}")
-    find(data)
+        d = json.load(f)
+    name, fr, run, cg = d.get("name"), d.get("frame", {}), d.get("run", {}), d.get("callgrind") or {}
+    print(f"== {name}")
+    if fr:
+        print(f"  first frame: ready text shown after {fr['ready_ms']['median']:.1f} ms (median), "
+              f"screen settled after {fr['frame_ms']['median']:.1f} ms")
+    idle = run.get("idle", {})
+    if idle:
+        print(f"  idle CPU: {idle['cpu_pct_sched']:.3f}% of one core, {idle['wakeups_per_s']:.1f} wake-ups/s, "
+              f"{idle['bytes_per_10s']:.0f} bytes per 10 s")
+    mem = run.get("mem_idle") or run.get("mem_start")
+    if mem:
+        print(f"  RSS: {mem['VmRSS_kB'] / 1024:.1f} MiB")
+    if "first_frame_bytes" in run:
+        print(f"  first frame bytes: {run['first_frame_bytes']}")
+    for k in run.get("keys", []):
+        label = "one-cell change" if (name == "probe" and k["key"] == ".") else f"key {k['key']}"
+        print(f"  bytes per {label}: {k['bytes_per_key_net']:.0f} (min {k['per_key_bytes']['min']}, "
+              f"max {k['per_key_bytes']['max']})")
+    if cg.get("Ir_startup"):
+        print(f"  instructions: start {cg['Ir_startup'] / 1e6:.1f} M, idle {cg['Ir_idle_per_10s'] / 1e6:.2f} M per 10 s"
+              + "".join(f", {k} {v / 1e6:.2f} M per key" for k, v in (cg.get("Ir_per_key") or {}).items() if v))
 PY
-fi

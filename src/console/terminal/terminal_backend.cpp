@@ -270,6 +270,8 @@ void TerminalBackend::ReadInput() {
     ::_exit(128 + SIGHUP);
   }
   for (InputEvent& e : decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
+    // Without a pointer the program must not see one, whatever the terminal sends.
+    if (e.kind == InputEvent::Kind::kPointer && !options_.mouse) continue;
     events_.push_back(std::move(e));
   }
   last_byte_ms_ = MonotonicMs();
@@ -284,16 +286,16 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
       return e;
     }
     const std::int64_t now = MonotonicMs();
-    int wait = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now, 0));
+    if (decoder_.Pending() && now - last_byte_ms_ >= kEscTimeoutMs) {
+      for (InputEvent& e : decoder_.Timeout()) events_.push_back(std::move(e));
+      continue;
+    }
+    if (deadline >= 0 && now >= deadline) return std::nullopt;
+    int wait = deadline < 0 ? -1 : static_cast<int>(deadline - now);
     if (decoder_.Pending()) {
-      const std::int64_t esc_left = last_byte_ms_ + kEscTimeoutMs - now;
-      if (esc_left <= 0) {
-        for (InputEvent& e : decoder_.Timeout()) events_.push_back(std::move(e));
-        continue;
-      }
-      wait = wait < 0 ? static_cast<int>(esc_left) : std::min(wait, static_cast<int>(esc_left));
-    } else if (deadline >= 0 && now >= deadline) {
-      return std::nullopt;
+      // Wake up when a lone Esc has waited long enough to count as the Esc key.
+      const int esc_left = static_cast<int>(last_byte_ms_ + kEscTimeoutMs - now);
+      wait = wait < 0 ? esc_left : std::min(wait, esc_left);
     }
     pollfd fds[2] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
     int ready = ::poll(fds, 2, wait);
@@ -304,9 +306,6 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
     if (fds[1].revents & POLLIN) HandleSignals();
     if (fds[0].revents & (POLLIN | POLLHUP | POLLERR)) ReadInput();
     if (fds[0].revents & POLLNVAL) return std::nullopt;
-    if (ready == 0 && !decoder_.Pending() && deadline >= 0 && MonotonicMs() >= deadline) {
-      return std::nullopt;
-    }
   }
 }
 

@@ -234,6 +234,16 @@ TEST(TmuxProbeTest, ResizeWhileRunningClipsAndRedraws) {
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
 
+TEST(TmuxProbeTest, RedirectedStandardStreamsDoNotMatter) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock < /dev/null > /dev/null 2>&1");
+  ASSERT_TRUE(s.WaitFor("PROBE READY")) << s.Screen();
+  s.Keys("End");
+  EXPECT_TRUE(s.WaitFor("KEY#1 0;79")) << s.Screen();
+  s.Keys("q");
+  EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
 TEST(TmuxProbeTest, NoMouseLeavesPointerReportingOff) {
   REQUIRE_TMUX();
   ProbeSession s(80, 50, "--no-clock --no-mouse");
@@ -241,6 +251,10 @@ TEST(TmuxProbeTest, NoMouseLeavesPointerReportingOff) {
   EXPECT_EQ(s.Flag("mouse_any_flag"), "0");
   EXPECT_EQ(s.Flag("mouse_sgr_flag"), "0");
   EXPECT_EQ(s.Flag("mouse_button_flag"), "0");
+  s.Bytes("\x1b[<0;12;7M");
+  s.Keys("a");
+  ASSERT_TRUE(s.WaitFor("KEY#1 97")) << s.Screen();
+  EXPECT_EQ(s.Screen().find("PTR#"), std::string::npos) << "a report the terminal sends anyway is ignored";
   s.Keys("q");
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
