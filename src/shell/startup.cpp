@@ -63,7 +63,6 @@ void ShowRefusal(Console& con) {
   con.SetColors(7, 0);
   con.ClearScreen();
   con.WriteText(kRefusalMessage, true);
-  con.WriteText(kRefusalDetail, true);
   con.Present();
 }
 

@@ -12,6 +12,7 @@ namespace quilto {
 inline constexpr int kRefusedExitStatus = 1;
 inline constexpr const char* kRefusalMessage =
     "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+// Why, on this platform; written to the error stream after the terminal is restored.
 inline constexpr const char* kRefusalDetail =
     "This terminal needs at least 80 columns and 43 rows.";
 

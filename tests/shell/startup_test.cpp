@@ -111,8 +111,9 @@ TEST_F(StartupTest, DisplayWithoutTallTextIsRefused) {
   EXPECT_EQ(screen.rows, 25);
   const std::string message = "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
   EXPECT_EQ(RowText(screen, 1), message + std::string(80 - message.size(), ' '));
-  EXPECT_NE(RowText(screen, 2).find("at least 80 columns and 43 rows"), std::string::npos);
-  EXPECT_EQ(RowText(screen, 3), std::string(80, ' '));
+  // Only the one line; the terminal's own explanation goes to the error stream instead.
+  for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(screen, row), std::string(80, ' ')) << row;
+  EXPECT_EQ(screen.cursor_row, 2) << "the message ends with a line end";
   EXPECT_EQ(screen.At(1, 1), (Cell{'S', 7, 0}));
   EXPECT_EQ(screen.At(25, 80).bg, 0);
   EXPECT_FALSE(backend.Exhausted());
