@@ -88,6 +88,26 @@ TEST_F(ClockTest, ErasingOnBrownUsesBlack) {
   ExpectDotAt(214, 108, kSeconds);
 }
 
+TEST_F(ClockTest, HourHandIsAThinTriangleFromBesideTheCentre) {
+  // 3:00: the hour hand points right; its base corners lie 5 pixels above and below the centre
+  // (5.5 rounds down, the angle being a hair short of a right angle), inside the centre disc.
+  Start("V", {2026, 12, 13, 3, 0, 0, 0.0});
+  Run();
+  EXPECT_EQ(Pixel(201, 227), kFrame);
+  EXPECT_EQ(Pixel(201, 237), kFrame);
+  EXPECT_EQ(Pixel(267, 232), kFrame) << "the tip, 0.55 of 120 from the centre";
+  EXPECT_NE(Pixel(268, 232), kFrame);
+  EXPECT_NE(Pixel(201, 229), kFrame) << "the triangle is not filled";
+}
+
+TEST_F(ClockTest, HandsAreErasedInBlackOnBrown) {
+  app.colors.BackColor = 6;
+  Start().Advance(60);
+  Run();
+  EXPECT_EQ(Pixel(201, 142), 0) << "the old minute tip, erased in colour 0, not 6";
+  EXPECT_EQ(Pixel(210, 142), kFrame);
+}
+
 TEST_F(ClockTest, HandsMoveWhenTheMinuteChanges) {
   Start().Advance(60);
   Run();

@@ -45,6 +45,40 @@ TEST_F(DesktopInputTest, HitAreasOn640x350) {
                   {64, 16, "W"}, {52, 17, "W"}, {72, 16, "W"}, {58, 26, "D"}, {58, 27, ""}});
 }
 
+// Halves go to the even neighbour: an odd (20 - length) puts the title half a column over.
+TEST(DeskTitleColumnsTest, TitleAndYearColumns) {
+  const struct {
+    const char* title;
+    int title_col, year_col;
+  } cases[] = {
+      {"JUNE 2026", 58, 62},       // 57.5 and 62.5
+      {"MAY 2026", 58, 62},        // exact
+      {"AUGUST 2026", 56, 64},     // 56.5 and 63.5
+      {"DECEMBER 2026", 56, 64},   // 55.5 and 64.5
+      {"MARCH 2024", 57, 63},      // exact
+      {"SEPTEMBER 2026", 55, 65},  // exact
+      {"NOBLANK", 58, 58},         // no blank: the year column is the title column
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DeskTitleCol(c.title), c.title_col) << c.title;
+    EXPECT_EQ(DeskYearCol(c.title), c.year_col) << c.title;
+  }
+}
+
+TEST_F(DesktopInputTest, TitleHitAreasFollowTheRoundedColumns) {
+  // AUGUST 2026: TitleCol 56 and YearCol 64, so the month part is 55-63 and the year 64-68.
+  const struct {
+    int col;
+    const char* choice;
+  } cases[] = {{54, ""}, {55, "M"}, {63, "M"}, {64, "Y"}, {68, "Y"}, {69, ""}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.col);
+    Start("V", {2026, 8, 3, 10, 0, 0, 0.0});
+    ClickPointerCell(c.col, 19);
+    EXPECT_EQ(Run(), c.choice);
+  }
+}
+
 TEST_F(DesktopInputTest, LetterKeysInEitherCase) {
   const struct {
     std::string key;
