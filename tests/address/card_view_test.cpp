@@ -104,14 +104,18 @@ TEST_F(AddressBookTest, ClicksOnTheCommandRowActLikeTheirKeys) {
       {11, 25, "PRESS ESCAPE WHEN FINISHED"},
       {19, 25, "PRESS ESCAPE WHEN FINISHED"},
       {20, 25, "CREATE NEW ADDRESS BOOK ENTRY"},
+      {27, 25, "CREATE NEW ADDRESS BOOK ENTRY"},
       {28, 25, "ENTER SEARCH STRING: [] "},
+      {36, 25, "ENTER SEARCH STRING: [] "},
       {37, 25, "DELETE: A? [Y/*N] "},
+      {43, 25, "DELETE: A? [Y/*N] "},
       {53, 25, "LIST ALL NAMES IN ADDRESS BOOK"},
       {58, 25, "LIST ALL NAMES IN ADDRESS BOOK"},
       {59, 25, "ADDRESS.EXP CREATED IN DEFAULT DIRECTORY"},
       {68, 25, "ADDRESS.EXP CREATED IN DEFAULT DIRECTORY"},
       {1, 25, "Screen # 1 of 3"},
-      {70, 25, "Screen # 1 of 3"},
+      {69, 25, "Screen # 1 of 3"},
+      {71, 25, "Screen # 1 of 3"},
       {40, 10, "PRESS ESCAPE WHEN FINISHED"},
   };
   for (const Case& c : cases) {
@@ -126,11 +130,21 @@ TEST_F(AddressBookTest, ClicksOnTheCommandRowActLikeTheirKeys) {
 }
 
 TEST_F(AddressBookTest, ClickOnPrintPrintsTheCard) {
-  WriteBook(Named({"A"}));
-  Visit visit;
-  visit.backend.Click(48, 25);
-  EXPECT_FALSE(visit.Run());
-  EXPECT_NE(visit.backend.Printed().find("  NAME    : A\r\n"), std::string::npos);
+  struct Case {
+    int col;
+    bool printed;
+  };
+  // "P=Print" with the blank on either side; its neighbours belong to Del and List.
+  const std::vector<Case> cases = {{43, false}, {44, true}, {48, true}, {52, true}, {53, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("click at column " + std::to_string(c.col));
+    WriteBook(Named({"A"}));
+    Visit visit;
+    visit.backend.Click(c.col, 25);
+    EXPECT_FALSE(visit.Run());
+    EXPECT_EQ(visit.backend.Printed().find("  NAME    : A\r\n") != std::string::npos, c.printed);
+    files.AbandonAll();
+  }
 }
 
 TEST_F(AddressBookTest, EscOrARightClickSavesAndEndsTheView) {
