@@ -138,6 +138,8 @@ TEST_F(ScheduleTest, LeavingAlwaysGoesToTheDesktop) {
       {"Esc", [](ScriptedBackend& b) { b.Esc(); }},
       {"right click", [](ScriptedBackend& b) { b.RightClick(40, 20); }},
       {"left click below the sheet", [](ScriptedBackend& b) { b.Click(40, 50); }},
+      {"left click on the bottom line", [](ScriptedBackend& b) { b.Click(40, 49); }},
+      {"Enter below the sheet", [](ScriptedBackend& b) { b.Move(40, 49).Enter(); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
