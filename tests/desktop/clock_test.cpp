@@ -73,6 +73,39 @@ TEST_F(ClockTest, FaceHasRingsAndHourMarks) {
   EXPECT_EQ(Pixel(259, 137), 11);
 }
 
+TEST_F(ClockTest, HourMarksAndDotsOnBothScreens) {
+  // Only the vertical offsets are scaled on 640x350: 120 x 0.73 = 87.6, 95.26 x 0.73 = 69.54,
+  // 55 x 0.73 = 40.15, each rounded after adding to the centre.
+  const struct {
+    const char* kind;
+    int x, y;  // a pixel on a mark's outline or at the left or right edge of an hour dot
+  } cases[] = {
+      {"V", 199, 117}, {"V", 203, 132},  // 12 o'clock mark
+      {"V", 199, 347}, {"V", 203, 332},  // 6
+      {"V", 86, 230},  {"V", 101, 234},  // 9
+      {"V", 316, 230}, {"V", 301, 234},  // 3
+      {"V", 143, 327}, {"V", 149, 327},  // 7 o'clock dot at (146, 327)
+      {"V", 293, 177}, {"V", 299, 177},  // 2 o'clock dot at (296, 177)
+      {"V", 103, 287}, {"V", 109, 287},  // 8 o'clock dot at (106, 287)
+      {"E", 198, 91},  {"E", 202, 106},  // 12 o'clock mark
+      {"E", 198, 257}, {"E", 202, 242},  // 6
+      {"E", 85, 172},  {"E", 100, 176},  // 9
+      {"E", 315, 172}, {"E", 300, 176},  // 3
+      {"E", 252, 104}, {"E", 258, 104},  // 1 o'clock dot at (255, 104)
+      {"E", 142, 244}, {"E", 148, 244},  // 7 o'clock dot at (145, 244)
+      {"E", 292, 134}, {"E", 298, 134},  // 2 o'clock dot at (295, 134)
+      {"E", 102, 214}, {"E", 108, 214},  // 8 o'clock dot at (105, 214)
+  };
+  for (const char* kind : {"V", "E"}) {
+    Start(kind);
+    Run();
+    for (const auto& c : cases) {
+      if (std::string(c.kind) != kind) continue;
+      EXPECT_EQ(Pixel(c.x, c.y), 11) << kind << " " << c.x << "," << c.y;
+    }
+  }
+}
+
 TEST_F(ClockTest, SecondsDotMovesOnceASecond) {
   Start().Advance(1);
   EXPECT_EQ(Run(), "");
