@@ -105,30 +105,78 @@ int Param(const std::vector<int>& p, std::size_t i, int fallback) {
 // The "CSI n ~" keys (also rxvt's "n ^" with Ctrl and "n $" with Shift).
 void PushTilde(std::vector<InputEvent>& out, int n, const Mods& m) {
   switch (n) {
-    case 1: case 7: PushNav(out, kHomeKey, m); return;
-    case 4: case 8: PushNav(out, kEndKey, m); return;
-    case 2: PushNav(out, kInsKey, m); return;
-    case 3: PushNav(out, kDelKey, m); return;
-    case 5: PushNav(out, kPgUpKey, m); return;
-    case 6: PushNav(out, kPgDnKey, m); return;
-    case 11: case 12: case 13: case 14: case 15: PushFunction(out, n - 10, m); return;
-    case 17: case 18: case 19: case 20: case 21: PushFunction(out, n - 11, m); return;
-    case 23: case 24: PushFunction(out, n - 12, m); return;
-    default: return;  // unknown keys are swallowed
+    case 1:
+    case 7:
+      PushNav(out, kHomeKey, m);
+      return;
+    case 4:
+    case 8:
+      PushNav(out, kEndKey, m);
+      return;
+    case 2:
+      PushNav(out, kInsKey, m);
+      return;
+    case 3:
+      PushNav(out, kDelKey, m);
+      return;
+    case 5:
+      PushNav(out, kPgUpKey, m);
+      return;
+    case 6:
+      PushNav(out, kPgDnKey, m);
+      return;
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+      PushFunction(out, n - 10, m);
+      return;
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+      PushFunction(out, n - 11, m);
+      return;
+    case 23:
+    case 24:
+      PushFunction(out, n - 12, m);
+      return;
+    default:
+      return;  // unknown keys are swallowed
   }
 }
 
 // Letter finals shared by CSI and SS3: arrows, Home, End, F1-F4.
 bool PushLetter(std::vector<InputEvent>& out, char final, const Mods& m) {
   switch (final) {
-    case 'A': PushNav(out, kUpKey, m); return true;
-    case 'B': PushNav(out, kDownKey, m); return true;
-    case 'C': PushNav(out, kRightKey, m); return true;
-    case 'D': PushNav(out, kLeftKey, m); return true;
-    case 'H': PushNav(out, kHomeKey, m); return true;
-    case 'F': PushNav(out, kEndKey, m); return true;
-    case 'P': case 'Q': case 'R': case 'S': PushFunction(out, final - 'P' + 1, m); return true;
-    default: return false;
+    case 'A':
+      PushNav(out, kUpKey, m);
+      return true;
+    case 'B':
+      PushNav(out, kDownKey, m);
+      return true;
+    case 'C':
+      PushNav(out, kRightKey, m);
+      return true;
+    case 'D':
+      PushNav(out, kLeftKey, m);
+      return true;
+    case 'H':
+      PushNav(out, kHomeKey, m);
+      return true;
+    case 'F':
+      PushNav(out, kEndKey, m);
+      return true;
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+      PushFunction(out, final - 'P' + 1, m);
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -171,9 +219,14 @@ std::size_t InputDecoder::DecodeOne(std::string_view s, std::vector<InputEvent>&
   if (byte == static_cast<unsigned char>(kEscByte)) {
     if (s.size() == 1) return 0;
     switch (s[1]) {
-      case '[': return DecodeCsi(s, out);
-      case 'O': return DecodeSs3(s, out);
-      case ']': case 'P': case '_': case '^': {
+      case '[':
+        return DecodeCsi(s, out);
+      case 'O':
+        return DecodeSs3(s, out);
+      case ']':
+      case 'P':
+      case '_':
+      case '^': {
         // A string reply (OSC, DCS, ...): swallowed up to BEL or ESC backslash.
         for (std::size_t i = 2; i < s.size(); ++i) {
           if (s[i] == '\a') return i + 1;

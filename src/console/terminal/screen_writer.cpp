@@ -27,7 +27,8 @@ int NearestVga(std::uint32_t rgb) {
   for (int i = 0; i < 16; ++i) {
     long distance = 0;
     for (int shift : {0, 8, 16}) {
-      long d = static_cast<long>((rgb >> shift) & 0xff) - static_cast<long>((kVga[i] >> shift) & 0xff);
+      long d =
+          static_cast<long>((rgb >> shift) & 0xff) - static_cast<long>((kVga[i] >> shift) & 0xff);
       distance += d * d;
     }
     if (best_distance < 0 || distance < best_distance) {
@@ -67,11 +68,13 @@ void ScreenWriter::SetTerminalSize(int cols, int rows) {
 
 std::uint32_t ScreenWriter::Key(int color) const {
   color &= 15;
-  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | kVga[color]) : static_cast<std::uint32_t>(color);
+  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | kVga[color])
+                                        : static_cast<std::uint32_t>(color);
 }
 
 std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
-  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | rgb) : static_cast<std::uint32_t>(NearestVga(rgb));
+  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | rgb)
+                                        : static_cast<std::uint32_t>(NearestVga(rgb));
 }
 
 std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen) {
@@ -95,8 +98,9 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
         graphics ? std::min(static_cast<std::size_t>(cell_h) * screen.pixel_width,
                             screen.pixels.size() - std::min(band, screen.pixels.size()))
                  : 0;
-    const bool band_changed = same_surface && band_size > 0 &&
-                              std::memcmp(&screen.pixels[band], &last_pixels_[band], band_size) != 0;
+    const bool band_changed =
+        same_surface && band_size > 0 &&
+        std::memcmp(&screen.pixels[band], &last_pixels_[band], band_size) != 0;
     for (int col = 1; col <= ScreenModel::kColumns; ++col) {
       const Cell& cell = screen.At(row, col);
       const std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
@@ -178,7 +182,8 @@ ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int ro
   const int x0 = (col - 1) * 8, y0 = (row - 1) * cell_h;
   std::array<int, 16> counts{};
   int dots = 0;
-  const std::uint64_t background_row = 0x0101010101010101ull * static_cast<std::uint8_t>(back_pixel);
+  const std::uint64_t background_row =
+      0x0101010101010101ull * static_cast<std::uint8_t>(back_pixel);
   const bool whole_rows = x0 + 8 <= screen.pixel_width;
   for (int y = y0; y < std::min(y0 + cell_h, screen.pixel_height); ++y) {
     const std::size_t at = static_cast<std::size_t>(y) * screen.pixel_width + x0;
@@ -277,13 +282,15 @@ void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<
     // A short gap is cheaper to write over (when it needs no colour change) than to skip.
     bool fill = gap <= 3;
     for (int c = at_col_; fill && c < col; ++c) {
-      const Shown& cell = frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)];
+      const Shown& cell =
+          frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)];
       fill = cell == target[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)] &&
              sgr_known_ && cell.bg == sgr_bg_ && (cell.fg == kAnyColor || cell.fg == sgr_fg_);
     }
     if (fill) {
       for (int c = at_col_; c < col; ++c) {
-        AppendUtf8(out, frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)].glyph);
+        AppendUtf8(
+            out, frame_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (c - 1)].glyph);
       }
     } else {
       out += "\x1b[";

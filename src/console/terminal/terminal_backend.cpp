@@ -25,7 +25,7 @@ termios g_saved{};
 termios g_raw{};
 bool g_mouse = false;
 volatile sig_atomic_t g_resumed = 0;
-int g_wake[2] = {-1, -1};             // self-pipe: a byte per SIGWINCH
+int g_wake[2] = {-1, -1};  // self-pipe: a byte per SIGWINCH
 volatile sig_atomic_t g_resized = 0;
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
@@ -87,7 +87,7 @@ void OnStop(int) {
   sigemptyset(&stop);
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);  // blocked while its handler runs
-  ::raise(SIGTSTP);                            // stops here until SIGCONT
+  ::raise(SIGTSTP);                          // stops here until SIGCONT
   InstallStopHandler();
   if (was_active) {
     TakeTerminalNow();
@@ -168,7 +168,8 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
   }
   termios raw = saved;
   // Raw input: every key (Ctrl+C, Ctrl+Z, Ctrl+S ...) arrives as a byte, nothing is echoed.
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
+  raw.c_iflag &=
+      ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -189,7 +190,8 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
   QuerySize();
 }
 
-std::unique_ptr<TerminalBackend> TerminalBackend::Open(TerminalOptions options, std::string& error) {
+std::unique_ptr<TerminalBackend> TerminalBackend::Open(TerminalOptions options,
+                                                       std::string& error) {
   try {
     return std::make_unique<TerminalBackend>(std::move(options));
   } catch (const TerminalError& e) {

@@ -20,9 +20,9 @@
 namespace quilto::terminal {
 
 struct TerminalOptions {
-  bool mouse = true;          // false with --no-mouse: no pointer, reporting left off
-  std::string printer_dest;   // "" = QUILTO.PRN; a path; or "|command"
-  bool printer_raw = false;   // send code page 437 bytes unconverted
+  bool mouse = true;         // false with --no-mouse: no pointer, reporting left off
+  std::string printer_dest;  // "" = QUILTO.PRN; a path; or "|command"
+  bool printer_raw = false;  // send code page 437 bytes unconverted
 };
 
 // Thrown by the constructor when the terminal cannot be used; what() is a message for the user.

@@ -88,7 +88,8 @@ TEST(InputDecoderTest, DecodesEveryKeyInItsUsualEncodings) {
       {"letters and digits", "aZ7 ", {"a", "Z", "7", " "}},
       {"keypad Enter", esc + "OM", {Ordinary(keys::kEnter)}},
       {"keypad digit", esc + "Or", {"2"}},
-      {"keys back to back", esc + "[A" + esc + "OB" + "x" + esc + "[5~",
+      {"keys back to back",
+       esc + "[A" + esc + "OB" + "x" + esc + "[5~",
        {Extended(keys::kUp), Extended(keys::kDown), "x", Extended(keys::kPgUp)}},
   };
   for (const KeyCase& c : cases) {
@@ -119,10 +120,10 @@ TEST(InputDecoderTest, Utf8TextBecomesCodePage437) {
   const std::vector<KeyCase> cases = {
       {"e acute", "\xc3\xa9", {"\x82"}},
       {"box corner", "\xe2\x95\x94", {"\xc9"}},
-      {"u umlaut between ASCII", "a\xc3\xbc" "b", {"a", "\x81", "b"}},
-      {"no byte for it: ignored", "\xe2\x82\xac" "x", {"x"}},          // euro sign
-      {"emoji: ignored", "\xf0\x9f\x98\x80" "x", {"x"}},
-      {"glyph of a control code: ignored", "\xe2\x99\xaa" "x", {"x"}},  // the note on byte 13
+      {"u umlaut between ASCII", std::string("a\xc3\xbc") + "b", {"a", "\x81", "b"}},
+      {"euro sign has no byte: ignored", "\xe2\x82\xacx", {"x"}},
+      {"emoji: ignored", "\xf0\x9f\x98\x80x", {"x"}},
+      {"note glyph of byte 13 is not Enter", "\xe2\x99\xaax", {"x"}},
       {"stray continuation byte", "\x80x", {"x"}},
       {"broken character", "\xc3x", {"x"}},
       {"overlong slash", "\xe0\x80\xafx", {"x"}},
@@ -138,11 +139,13 @@ TEST(InputDecoderTest, PointerReportsGiveCellsAndButtonsAfterTheEvent) {
     return esc + "[M" + char(32 + code) + char(32 + col) + char(32 + row);
   };
   const std::vector<KeyCase> cases = {
-      {"SGR left press and release", esc + "[<0;12;7M" + esc + "[<0;12;7m",
+      {"SGR left press and release",
+       esc + "[<0;12;7M" + esc + "[<0;12;7m",
        {"P(12,7,1)", "P(12,7,0)"}},
       {"SGR right click", esc + "[<2;80;50M" + esc + "[<2;80;50m", {"P(80,50,2)", "P(80,50,0)"}},
       {"SGR middle press", esc + "[<1;3;4M", {"P(3,4,4)"}},
-      {"SGR both buttons, then left up", esc + "[<0;5;5M" + esc + "[<2;5;5M" + esc + "[<0;5;5m",
+      {"SGR both buttons, then left up",
+       esc + "[<0;5;5M" + esc + "[<2;5;5M" + esc + "[<0;5;5m",
        {"P(5,5,1)", "P(5,5,3)", "P(5,5,2)"}},
       {"SGR drag keeps the button", esc + "[<0;1;1M" + esc + "[<32;2;1M", {"P(1,1,1)", "P(2,1,1)"}},
       {"SGR motion with nothing held", esc + "[<35;40;20M", {"P(40,20,0)"}},
@@ -193,8 +196,9 @@ TEST(InputDecoderTest, IncompleteSequenceAtTimeoutNeverSticks) {
 
 TEST(InputDecoderTest, SequencesSplitAcrossReadsAreJoined) {
   const std::vector<std::string> whole = {
-      "\x1b[15~", "\x1bOP", "\x1b[<0;12;7M", std::string("\x1b[M") + char(32) + char(33) + char(34),
-      "\xe2\x95\x94", "\x1b[1;5H"};
+      "\x1b[15~",      "\x1bOP",
+      "\x1b[<0;12;7M", std::string("\x1b[M") + char(32) + char(33) + char(34),
+      "\xe2\x95\x94",  "\x1b[1;5H"};
   for (const std::string& bytes : whole) {
     InputDecoder reference;
     const std::vector<std::string> expected = Texts(reference.Feed(bytes));

@@ -30,7 +30,10 @@ class MiniTerminal {
         wrap_ = false;
         ++i;
       } else if (b == '\n') {
-        if (row_ < rows_) ++row_; else errors.push_back("scrolled");
+        if (row_ < rows_)
+          ++row_;
+        else
+          errors.push_back("scrolled");
         ++i;
       } else if (b == '\a') {
         ++bells;
@@ -41,7 +44,8 @@ class MiniTerminal {
       } else {
         int len = b < 0x80 ? 1 : b < 0xe0 ? 2 : b < 0xf0 ? 3 : 4;
         char32_t cp = len == 1 ? b : b & (0x3f >> (len - 1));
-        for (int k = 1; k < len && i + k < bytes.size(); ++k) cp = (cp << 6) | (bytes[i + k] & 0x3f);
+        for (int k = 1; k < len && i + k < bytes.size(); ++k)
+          cp = (cp << 6) | (bytes[i + k] & 0x3f);
         Put(cp);
         i += len;
       }
@@ -73,7 +77,10 @@ class MiniTerminal {
     cell.glyph = cp;
     cell.fg = fg_;
     cell.bg = bg_;
-    if (col_ == cols_) wrap_ = true; else ++col_;
+    if (col_ == cols_)
+      wrap_ = true;
+    else
+      ++col_;
   }
 
   std::size_t Escape(std::string_view s, std::size_t i) {
@@ -91,13 +98,20 @@ class MiniTerminal {
     }
     char final = s[j];
     std::vector<int> p = Numbers(params);
-    auto arg = [&](std::size_t k, int fallback) { return k < p.size() && p[k] > 0 ? p[k] : fallback; };
+    auto arg = [&](std::size_t k, int fallback) {
+      return k < p.size() && p[k] > 0 ? p[k] : fallback;
+    };
     if (!inter.empty()) {
-      if (inter == " " && final == 'q') cursor_shape = arg(0, 0); else errors.push_back("sequence");
+      if (inter == " " && final == 'q')
+        cursor_shape = arg(0, 0);
+      else
+        errors.push_back("sequence");
     } else if (!params.empty() && params[0] == '?') {
-      if (params == "?25" && (final == 'h' || final == 'l')) cursor_visible = final == 'h';
+      if (params == "?25" && (final == 'h' || final == 'l'))
+        cursor_visible = final == 'h';
       else if (params != "?1049" && params != "?1000" && params != "?1002" && params != "?1003" &&
-               params != "?1006") errors.push_back("mode " + params);
+               params != "?1006")
+        errors.push_back("mode " + params);
     } else if (final == 'H') {
       row_ = arg(0, 1);
       col_ = arg(1, 1);

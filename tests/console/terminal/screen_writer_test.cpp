@@ -43,19 +43,23 @@ struct ColorCase {
   const char* rgb;
 };
 constexpr ColorCase kColors[] = {
-    {0, "30", "40", "0;0;0"},        {1, "34", "44", "0;0;170"},    {2, "32", "42", "0;170;0"},
-    {3, "36", "46", "0;170;170"},    {4, "31", "41", "170;0;0"},    {5, "35", "45", "170;0;170"},
-    {6, "33", "43", "170;85;0"},     {7, "37", "47", "170;170;170"}, {8, "90", "100", "85;85;85"},
-    {9, "94", "104", "85;85;255"},   {10, "92", "102", "85;255;85"}, {11, "96", "106", "85;255;255"},
-    {12, "91", "101", "255;85;85"},  {13, "95", "105", "255;85;255"}, {14, "93", "103", "255;255;85"},
-    {15, "97", "107", "255;255;255"},
+    {0, "30", "40", "0;0;0"},        {1, "34", "44", "0;0;170"},
+    {2, "32", "42", "0;170;0"},      {3, "36", "46", "0;170;170"},
+    {4, "31", "41", "170;0;0"},      {5, "35", "45", "170;0;170"},
+    {6, "33", "43", "170;85;0"},     {7, "37", "47", "170;170;170"},
+    {8, "90", "100", "85;85;85"},    {9, "94", "104", "85;85;255"},
+    {10, "92", "102", "85;255;85"},  {11, "96", "106", "85;255;255"},
+    {12, "91", "101", "255;85;85"},  {13, "95", "105", "255;85;255"},
+    {14, "93", "103", "255;255;85"}, {15, "97", "107", "255;255;255"},
 };
 
 std::string Fg(ColorMode mode, int pc) {
-  return mode == ColorMode::kTrueColor ? std::string("38;2;") + kColors[pc].rgb : kColors[pc].ansi_fg;
+  return mode == ColorMode::kTrueColor ? std::string("38;2;") + kColors[pc].rgb
+                                       : kColors[pc].ansi_fg;
 }
 std::string Bg(ColorMode mode, int pc) {
-  return mode == ColorMode::kTrueColor ? std::string("48;2;") + kColors[pc].rgb : kColors[pc].ansi_bg;
+  return mode == ColorMode::kTrueColor ? std::string("48;2;") + kColors[pc].rgb
+                                       : kColors[pc].ansi_bg;
 }
 
 // Every cell of the terminal shows the model's cell: glyph, and colours (the foreground only
@@ -145,7 +149,8 @@ TEST_P(ScreenWriterModes, ColoursFollowThePcOrder) {
   const ColorMode mode = GetParam();
   for (const ColorCase& color : kColors) {
     ScreenModel s = TextScreen(25);
-    s.At(3, 5) = Cell{'A', static_cast<std::uint8_t>(color.pc), static_cast<std::uint8_t>(color.pc & 7)};
+    s.At(3, 5) =
+        Cell{'A', static_cast<std::uint8_t>(color.pc), static_cast<std::uint8_t>(color.pc & 7)};
     ScreenWriter writer(mode);
     MiniTerminal term(80, 25);
     term.Feed(writer.Render(s));
@@ -159,7 +164,8 @@ TEST_P(ScreenWriterModes, SmallTerminalIsClippedAndRedrawnWhenItGrows) {
   const ColorMode mode = GetParam();
   ScreenModel s = TextScreen(50);
   for (int r = 1; r <= 50; ++r) {
-    for (int c = 1; c <= 80; ++c) s.At(r, c) = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), 15, 1};
+    for (int c = 1; c <= 80; ++c)
+      s.At(r, c) = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), 15, 1};
   }
   s.cursor_shown = true;
   s.cursor_row = 45;  // outside the small terminal: not shown there
@@ -297,7 +303,8 @@ TEST(ScreenWriterTest, SpacesBetweenWordsOnAGraphicsScreenStaySpaces) {
     return text;
   };
   EXPECT_EQ(row_text(2, 59, 13), U"\u2800VERSION 6.4\u2800");
-  EXPECT_EQ(row_text(3, 10, 16), U"SU MO   TU\u2800\u2800\u2800\u2800WE") << "a wider gap is drawing area";
+  EXPECT_EQ(row_text(3, 10, 16), U"SU MO   TU\u2800\u2800\u2800\u2800WE")
+      << "a wider gap is drawing area";
   EXPECT_EQ(row_text(4, 10, 4), U"A\u2801\u2800B") << "dots between letters are not text";
 }
 

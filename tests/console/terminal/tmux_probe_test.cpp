@@ -31,7 +31,10 @@ bool TmuxUsable() {
 std::string Quoted(const std::string& text) {
   std::string out = "'";
   for (char c : text) {
-    if (c == '\'') out += "'\\''"; else out += c;
+    if (c == '\'')
+      out += "'\\''";
+    else
+      out += c;
   }
   return out + "'";
 }
@@ -41,7 +44,8 @@ std::string Quoted(const std::string& text) {
 class ProbeSession {
  public:
   // `shell`, when given, runs in the pane instead (the test then types its own commands).
-  ProbeSession(int cols, int rows, const std::string& probe_args = "", const std::string& shell = "") {
+  ProbeSession(int cols, int rows, const std::string& probe_args = "",
+               const std::string& shell = "") {
     static int serial = 0;
     socket_ = "quilto-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
     const std::string script = "before=$(stty -g); " + std::string(QUILTO_TERMINAL_PROBE) + " " +
@@ -110,15 +114,15 @@ TEST(TmuxProbeTest, KeysClicksAndGlyphsArriveDecoded) {
   EXPECT_EQ(s.Flag("mouse_sgr_flag"), "1");
 
   const struct {
-    const char* keys;  // send-keys arguments
+    const char* keys;   // send-keys arguments
     const char* shown;  // what the probe echoes: "0;scan" or the byte's code
   } cases[] = {
-      {"Up", "0;72"},     {"Down", "0;80"},    {"Left", "0;75"},     {"Right", "0;77"},
-      {"Home", "0;71"},   {"End", "0;79"},     {"PPage", "0;73"},    {"NPage", "0;81"},
-      {"IC", "0;82"},     {"DC", "0;83"},      {"F1", "0;59"},       {"F3", "0;61"},
-      {"F5", "0;63"},     {"F7", "0;65"},      {"F10", "0;68"},      {"C-Home", "0;119"},
-      {"C-End", "0;117"}, {"BSpace", "8"},     {"Enter", "13"},      {"Tab", "9"},
-      {"C-c", "3"},       {"C-z", "26"},       {"Escape", "27"},     {"a", "97"},
+      {"Up", "0;72"},     {"Down", "0;80"}, {"Left", "0;75"},  {"Right", "0;77"},
+      {"Home", "0;71"},   {"End", "0;79"},  {"PPage", "0;73"}, {"NPage", "0;81"},
+      {"IC", "0;82"},     {"DC", "0;83"},   {"F1", "0;59"},    {"F3", "0;61"},
+      {"F5", "0;63"},     {"F7", "0;65"},   {"F10", "0;68"},   {"C-Home", "0;119"},
+      {"C-End", "0;117"}, {"BSpace", "8"},  {"Enter", "13"},   {"Tab", "9"},
+      {"C-c", "3"},       {"C-z", "26"},    {"Escape", "27"},  {"a", "97"},
       {"-l é", "130"},    {"-l ║", "186"},
   };
   int n = 0;
@@ -149,7 +153,7 @@ TEST(TmuxProbeTest, TerminalIsRestoredOnEveryWayOut) {
   REQUIRE_TMUX();
   const struct {
     const char* name;
-    int signal;       // sent from outside; 0 = the probe fails with an uncaught exception
+    int signal;  // sent from outside; 0 = the probe fails with an uncaught exception
     const char* exit;
   } cases[] = {
       {"SIGTERM", SIGTERM, "EXIT=143"},
@@ -214,7 +218,8 @@ TEST(TmuxProbeTest, ScreenHeightFollowsTheTerminalSize) {
   for (const auto& c : cases) {
     ProbeSession s(c.cols, c.rows, "--no-clock");
     EXPECT_TRUE(s.WaitFor(std::string("PROBE READY  ") + c.shown))
-        << c.cols << "x" << c.rows << "\n" << s.Screen();
+        << c.cols << "x" << c.rows << "\n"
+        << s.Screen();
   }
 }
 
@@ -254,7 +259,8 @@ TEST(TmuxProbeTest, NoMouseLeavesPointerReportingOff) {
   s.Bytes("\x1b[<0;12;7M");
   s.Keys("a");
   ASSERT_TRUE(s.WaitFor("KEY#1 97")) << s.Screen();
-  EXPECT_EQ(s.Screen().find("PTR#"), std::string::npos) << "a report the terminal sends anyway is ignored";
+  EXPECT_EQ(s.Screen().find("PTR#"), std::string::npos)
+      << "a report the terminal sends anyway is ignored";
   s.Keys("q");
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }

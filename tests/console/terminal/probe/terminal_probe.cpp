@@ -4,10 +4,11 @@
 // q. "X" ends it with an uncaught exception, to check the terminal is restored even then; "."
 // toggles one cell and echoes nothing, to measure what a one-cell change costs.
 //   terminal_probe [--no-mouse] [--no-clock]
+#include <unistd.h>
+
 #include <cstdio>
 #include <stdexcept>
 #include <string>
-#include <unistd.h>
 
 #include "console/console.h"
 #include "console/keys.h"
@@ -39,8 +40,9 @@ void DrawFrame(Console& con, int rows) {
     WriteAt(con, r, 80, "\xba", 14);
   }
   WriteAt(con, rows, 1, "\xc8" + std::string(78, '\xcd') + "\xbc", 14);
-  WriteAt(con, 2, 3, "PROBE READY  rows " + std::to_string(rows) + "  pid " +
-                         std::to_string(static_cast<long>(getpid())));
+  WriteAt(con, 2, 3,
+          "PROBE READY  rows " + std::to_string(rows) + "  pid " +
+              std::to_string(static_cast<long>(getpid())));
   WriteAt(con, 3, 3, "glyphs: \xc4\xb3\xc5 \xcd\xba\xce \xc9\xbb\xc8\xbc \x18\x19 \x82\x81");
   for (int i = 0; i < kBarCount; ++i) {
     WriteAt(con, kBarTop + i, 3, Padded("line " + std::to_string(i + 1), 40), 7, 1);
@@ -48,7 +50,8 @@ void DrawFrame(Console& con, int rows) {
 }
 
 void DrawBar(Console& con, int bar, int previous) {
-  if (previous >= 0) WriteAt(con, kBarTop + previous, 3, Padded("line " + std::to_string(previous + 1), 40), 7, 1);
+  if (previous >= 0)
+    WriteAt(con, kBarTop + previous, 3, Padded("line " + std::to_string(previous + 1), 40), 7, 1);
   WriteAt(con, kBarTop + bar, 3, Padded("line " + std::to_string(bar + 1), 40), 15, 4);
 }
 
@@ -76,7 +79,8 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
       WriteAt(con, 2, 70, shown_time, 11);
     }
     double seconds = con.SecondsToday();
-    int to_next_second = clock ? static_cast<int>((1.0 - (seconds - static_cast<long>(seconds))) * 1000) + 1 : -1;
+    int to_next_second =
+        clock ? static_cast<int>((1.0 - (seconds - static_cast<long>(seconds))) * 1000) + 1 : -1;
     con.WaitInput(to_next_second);
     for (std::string key = con.PollKey(); !key.empty(); key = con.PollKey()) {
       if (key == ".") {
@@ -88,7 +92,8 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
       WriteAt(con, 5, 3, Padded("KEY#" + std::to_string(keys_seen) + " " + Describe(key), 30));
       if (key == "q") return 0;
       if (key == "X") throw std::runtime_error("probe asked to fail");
-      if (quilto::keys::IsExtended(key) && (key[1] == quilto::keys::kDown || key[1] == quilto::keys::kUp)) {
+      if (quilto::keys::IsExtended(key) &&
+          (key[1] == quilto::keys::kDown || key[1] == quilto::keys::kUp)) {
         int previous = bar;
         bar = (bar + (key[1] == quilto::keys::kDown ? 1 : kBarCount - 1)) % kBarCount;
         DrawBar(con, bar, previous);
@@ -97,9 +102,11 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
     quilto::PointerDriverState now = con.DriverStatus();
     if (now.x != last.x || now.y != last.y || now.buttons != last.buttons) {
       ++pointer_events;
-      WriteAt(con, 6, 3, Padded("PTR#" + std::to_string(pointer_events) + " col " + std::to_string(now.x / 8 + 1) +
-                                    " row " + std::to_string(now.y / 8 + 1) + " buttons " +
-                                    std::to_string(now.buttons), 40));
+      WriteAt(con, 6, 3,
+              Padded("PTR#" + std::to_string(pointer_events) + " col " +
+                         std::to_string(now.x / 8 + 1) + " row " + std::to_string(now.y / 8 + 1) +
+                         " buttons " + std::to_string(now.buttons),
+                     40));
       last = now;
     }
   }
