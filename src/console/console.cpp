@@ -35,8 +35,13 @@ int ScreenModel::CellPixelHeight() const {
   return 8;
 }
 
-Console::Console(Backend& backend, std::string command_tail)
-    : backend_(backend), command_tail_(std::move(command_tail)) {
+Console::Console(Backend& backend, std::string command_tail) : backend_(backend) {
+  // The tail as the program reads it: no leading blanks, letters a-z in upper case.
+  const std::size_t first = command_tail.find_first_not_of(' ');
+  if (first != std::string::npos) command_tail_ = command_tail.substr(first);
+  for (char& c : command_tail_) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
   ResetSurface(kTextMode, 25, 0, 0);
 }
 
@@ -224,8 +229,12 @@ void Console::SetPalette(int entry, std::uint32_t value) {
 
 void Console::SetPixel(int x, int y, int color) {
   if (x < 0 || y < 0 || x >= screen_.pixel_width || y >= screen_.pixel_height) return;
+  color &= 15;
+  // On 640x350 colour 0 shows the background given to SetColors, the colour a clear fills
+  // with, so drawing in it erases.
+  if (color == 0 && screen_.mode == kGraphics640x350) color = screen_.bg;
   screen_.pixels[static_cast<std::size_t>(y) * screen_.pixel_width + x] =
-      static_cast<std::uint8_t>(color & 15);
+      static_cast<std::uint8_t>(color);
 }
 
 void Console::DrawLine(int x1, int y1, int x2, int y2, int color, LineShape shape) {

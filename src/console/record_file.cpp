@@ -433,8 +433,10 @@ int RecordFiles::ReadItemInt(int number) {
 std::string RecordFiles::ReadItemText(int number) {
   FileState& f = Input(Get(number));
   StartItem(f);
+  // A text never starts with white space: tabs go with the blanks before it.
+  while (f.pos < f.end && (IsBlank(f.data[f.pos]) || f.data[f.pos] == '\t')) ++f.pos;
   std::string text;
-  if (f.data[f.pos] == '"') {
+  if (f.pos < f.end && f.data[f.pos] == '"') {
     for (++f.pos; f.pos < f.end && f.data[f.pos] != '"'; ++f.pos) {
       if (f.data[f.pos] != '\0') text += f.data[f.pos];
     }

@@ -402,6 +402,34 @@ TEST(DrawCircle, ClipsAndSurvivesOddArguments) {
   con.DrawCircle(-2000000000, 2000000000, 2000000000, 9);
 }
 
+// Colour 0 is the background on both graphics screens: on 640x480 it is palette entry 0, on
+// 640x350 the background colour given to SetColors. Erasing a drawing in colour 0 must leave
+// the same pixels a clear leaves, or the erased clock hands stay visible in black.
+TEST(Graphics, ColourZeroDrawsTheBackground) {
+  struct {
+    int mode;
+    int background;  // pixel value of the cleared screen
+  } const cases[] = {{kGraphics640x480, 0}, {kGraphics640x350, 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    ScriptedBackend backend;
+    Console con(backend, "");
+    con.SetScreenMode(c.mode);
+    con.SetColors(15, 6);
+    con.ClearScreen();
+    const ScreenModel& s = con.Screen();
+    EXPECT_EQ(s.pixels[5 * 640 + 200], c.background);
+    con.DrawLine(10, 5, 100, 5, 12);
+    con.DrawCircle(200, 100, 20, 12);
+    con.DrawLine(10, 5, 100, 5, 0);
+    con.DrawCircle(200, 100, 20, 0);
+    EXPECT_TRUE(std::all_of(s.pixels.begin(), s.pixels.end(),
+                            [&](auto p) { return p == c.background; }));
+    con.DrawLine(300, 10, 310, 20, 0, LineShape::kFilledBox);
+    EXPECT_EQ(s.pixels[15 * 640 + 305], c.background);
+  }
+}
+
 TEST(SetPalette, StoresEntryZero) {
   ScriptedBackend backend;
   Console con(backend, "");
@@ -622,6 +650,21 @@ TEST(CommandTail, IsKeptAsGiven) {
   ScriptedBackend backend;
   Console con(backend, "FRIENDS");
   EXPECT_EQ(con.CommandTail(), "FRIENDS");
+}
+
+TEST(CommandTail, LosesLeadingBlanksAndHasItsLettersUpperCased) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"  friends", "FRIENDS"},
+      {"Book.cal extra ", "BOOK.CAL EXTRA "},
+      {"   ", ""},
+      {"", ""},
+      {"\x81z9_", "\x81Z9_"},  // only a to z change
+  };
+  for (const auto& [given, expected] : cases) {
+    ScriptedBackend backend;
+    Console con(backend, given);
+    EXPECT_EQ(con.CommandTail(), expected) << "given \"" << given << "\"";
+  }
 }
 
 }  // namespace
