@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,7 +48,9 @@ class ProbeSession {
   ProbeSession(int cols, int rows, const std::string& probe_args = "",
                const std::string& shell = "") {
     static int serial = 0;
-    socket_ = "quilto-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++serial);
+    socket_ = (std::filesystem::temp_directory_path() /
+               ("quilto-probe-" + std::to_string(::getpid()) + "-" + std::to_string(++serial)))
+                  .string();
     const std::string script = "before=$(stty -g); " + std::string(QUILTO_TERMINAL_PROBE) + " " +
                                probe_args +
                                "; rc=$?; after=$(stty -g); if [ \"$before\" = \"$after\" ]; then "
@@ -55,10 +58,14 @@ class ProbeSession {
     Tmux("new-session -d -x " + std::to_string(cols) + " -y " + std::to_string(rows) + " " +
          Quoted(shell.empty() ? "sh -c " + Quoted(script) : shell));
   }
-  ~ProbeSession() { Tmux("kill-server"); }
+  ~ProbeSession() {
+    Tmux("kill-server");
+    std::error_code ignored;
+    std::filesystem::remove(socket_, ignored);
+  }
 
   std::string Tmux(const std::string& args) const {
-    return RunCommand("tmux -u -L " + socket_ + " -f /dev/null " + args);
+    return RunCommand("tmux -u -S " + Quoted(socket_) + " -f /dev/null " + args);
   }
   std::string Screen() const { return Tmux("capture-pane -p"); }
   std::string Flag(const std::string& name) const {
