@@ -65,6 +65,54 @@ INSTANTIATE_TEST_SUITE_P(
                       PageCase{"OneLineMoreThanAPage", 22, {kCtrlEnd}, 22, 22}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// The current line, where a search starts, follows the cursor row that the moves keep. Every line
+// holds an "x", so a search for it brings the current line itself to the top row.
+struct CurrentCase {
+  const char* name;
+  int lines;
+  std::vector<char> scans;
+  int current;
+};
+
+void PrintTo(const CurrentCase& c, std::ostream* os) { *os << c.name; }
+
+class CurrentLine : public ViewerTest, public ::testing::WithParamInterface<CurrentCase> {};
+
+TEST_P(CurrentLine, IsWhereTheSearchStarts) {
+  const CurrentCase& c = GetParam();
+  const auto line = [](int k) { return NumberedLine(k) + " x"; };
+  WriteDocument("doc.txt", c.lines, line);
+  ScriptedBackend backend;
+  for (char scan : c.scans) backend.Ext(scan);
+  backend.Ext(keys::kF5).Keys("x").Enter();
+  Console con(backend, "");
+  StartConsole(con);
+  ASSERT_TRUE(RunViewer(con, "doc.txt"));
+  EXPECT_EQ(WindowRow(con, 3), line(c.current));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Viewer, CurrentLine,
+    ::testing::Values(CurrentCase{"Opened", 50, {}, 1},
+                      CurrentCase{"DownTakesTheBottomRow", 50, {kDown}, 22},
+                      CurrentCase{"PageDownKeepsTheBottomRow", 50, {kDown, kPgDn}, 43},
+                      CurrentCase{"PageUpKeepsTheBottomRow", 50, {kPgDn, kDown, kPgUp}, 22},
+                      CurrentCase{"PageUpFromTheFirstPageTakesTheTopRow", 50, {kDown, kPgUp, kPgUp},
+                                  1},
+                      CurrentCase{"ShortLastPageTakesTheLastLine", 50, {kPgDn, kPgDn}, 50},
+                      CurrentCase{"PageDownOnTheLastPage", 50, {kPgDn, kPgDn, kPgDn}, 50},
+                      CurrentCase{"PageUpFromTheShortLastPage", 50, {kPgDn, kPgDn, kPgUp}, 29},
+                      CurrentCase{"LastPage", 50, {kCtrlEnd}, 50},
+                      CurrentCase{"PageUpFromTheLastPage", 50, {kCtrlEnd, kPgUp}, 29},
+                      CurrentCase{"UpFromTheLastPage", 50, {kCtrlEnd, kUp}, 42},
+                      CurrentCase{"FirstPage", 50, {kCtrlEnd, kCtrlHome}, 1},
+                      CurrentCase{"LastPageOfAShortDocument", 10, {kCtrlEnd}, 10},
+                      CurrentCase{"PageDownOnAShortDocument", 10, {kPgDn}, 10},
+                      CurrentCase{"PageDownUpOnAShortDocument", 10, {kPgDn, kPgUp}, 1},
+                      CurrentCase{"PageDownOntoAOneLinePage", 22, {kPgDn}, 22},
+                      CurrentCase{"PageDownOnExactlyOnePage", 21, {kPgDn}, 21}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(ViewerTest, CtrlZIsLastPage) {
   WriteDocument("doc.txt", 50, NumberedLine);
   ScriptedBackend backend;
