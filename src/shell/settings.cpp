@@ -96,9 +96,7 @@ void ReadSettings() {
 void BuildPlannerHourLabels() {
   for (int hour = 1; hour <= 18; ++hour) {
     const int h = app.PlannerHours[hour];
-    std::string label = std::to_string(h) + ":00";
-    if (h < 10) label.insert(0, " ");
-    app.PlannerHourLabels[hour] = label;
+    app.PlannerHourLabels[hour] = std::string(h < 10 ? " " : "") + std::to_string(h) + ":00";
   }
 }
 
