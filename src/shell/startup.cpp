@@ -166,6 +166,9 @@ Next PrepareDesktop(Console& con) {
   app.ScreenLines.assign(51, std::string());
   app.DayGrid = {};
   FillNameTables();
+  // A planner opened from the month view that ended through an error message never cleared
+  // this; the next planner opened from the desktop must go back to the desktop.
+  app.ReturnToMonth = 0;
 
   const std::string today = con.DateText();
   app.ViewMonth = std::stoi(today.substr(0, 2));

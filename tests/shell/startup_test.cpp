@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "console/errors.h"
 #include "console/keys.h"
 #include "console/script/scripted_backend.h"
 #include "shell/settings.h"
@@ -260,6 +261,18 @@ TEST_F(StartupTest, FailureEscapingTheDesktopShowsTheMessageAndTheDesktopAgain) 
   EXPECT_EQ(backend.Tones().size(), 2u);
   EXPECT_EQ(app.colors.FrameColor, 15) << "the colours in memory keep the change";
   EXPECT_EQ(app.DisplayKind, "V");
+}
+
+TEST_F(StartupTest, PlannerFromTheDesktopReturnsThereAfterAnEarlierPlannerFailed) {
+  // A planner opened from the month view ends through the general message (the printer
+  // fails); the next planner, opened from the desktop, must leave to the desktop again.
+  ScriptedBackend backend;
+  backend.SetPrintError(kDeviceFault);
+  backend.Key("m").Key("1").Enter().Key("p").Key("x").Key("d").Esc().Key("q");
+  Console con(backend, "");
+  EXPECT_EQ(RunQuilto(con), 0);
+  EXPECT_TRUE(backend.Exhausted());
+  EXPECT_EQ(app.DesktopChoice, "Q");
 }
 
 }  // namespace
