@@ -97,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CurrentCase{"DownTakesTheBottomRow", 50, {kDown}, 22},
                       CurrentCase{"PageDownKeepsTheBottomRow", 50, {kDown, kPgDn}, 43},
                       CurrentCase{"PageUpKeepsTheBottomRow", 50, {kPgDn, kDown, kPgUp}, 22},
-                      CurrentCase{"PageUpFromTheFirstPageTakesTheTopRow", 50, {kDown, kPgUp, kPgUp},
-                                  1},
+                      CurrentCase{
+                          "PageUpFromTheFirstPageTakesTheTopRow", 50, {kDown, kPgUp, kPgUp}, 1},
                       CurrentCase{"ShortLastPageTakesTheLastLine", 50, {kPgDn, kPgDn}, 50},
                       CurrentCase{"PageDownOnTheLastPage", 50, {kPgDn, kPgDn, kPgDn}, 50},
                       CurrentCase{"PageUpFromTheShortLastPage", 50, {kPgDn, kPgDn, kPgUp}, 29},
