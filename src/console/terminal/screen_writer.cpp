@@ -77,8 +77,9 @@ std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
                                         : static_cast<std::uint32_t>(NearestVga(rgb));
 }
 
-std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen) {
-  std::vector<Shown> out(static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns);
+void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out) {
+  // Every element is written below; the buffer is reused from frame to frame.
+  out.resize(static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns);
   const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
   // On 640x480 the background is whatever palette entry 0 holds; elsewhere the cell's colour.
   const bool palette_background = screen.mode == kGraphics640x480;
@@ -137,7 +138,6 @@ std::vector<ScreenWriter::Shown> ScreenWriter::Compose(const ScreenModel& screen
     last_pixels_.clear();
     last_pixels_.shrink_to_fit();
   }
-  return out;
 }
 
 bool ScreenWriter::CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const {
@@ -219,21 +219,20 @@ std::string ScreenWriter::Render(const ScreenModel& screen) {
   cursor.row = screen.cursor_row;
   cursor.col = screen.cursor_col;
   cursor.block = screen.cursor_last_line - screen.cursor_first_line + 1 >= 4;
-  return Emit(Compose(screen), screen.rows, cursor);
+  Compose(screen, spare_);
+  last_target_.swap(spare_);  // spare_ keeps the older frame's buffer for the next time
+  last_rows_ = screen.rows;
+  last_cursor_ = cursor;
+  return Emit(last_target_, last_rows_, last_cursor_);
 }
 
 std::string ScreenWriter::Redraw() {
   valid_ = false;
-  const std::vector<Shown> last = last_target_;
-  const CursorState cursor = last_cursor_;
-  return Emit(last, last_rows_, cursor);
+  return Emit(last_target_, last_rows_, last_cursor_);
 }
 
 std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
                                const CursorState& cursor) {
-  last_target_ = target;
-  last_rows_ = rows;
-  last_cursor_ = cursor;
   std::string out;
   if (!valid_ || rows != frame_rows_) {
     // Start from a known state: default colours, cleared, nothing in the last frame matching.

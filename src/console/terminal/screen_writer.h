@@ -54,7 +54,7 @@ class ScreenWriter {
 
   std::uint32_t Key(int color) const;
   std::uint32_t RgbKey(std::uint32_t rgb) const;
-  std::vector<Shown> Compose(const ScreenModel& screen);
+  void Compose(const ScreenModel& screen, std::vector<Shown>& out);
   bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
   Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
                      std::uint32_t bg) const;
@@ -76,6 +76,7 @@ class ScreenWriter {
   int last_pixel_width_ = 0;
   // The last frame asked for, whole (the terminal may show only part of it).
   std::vector<Shown> last_target_;
+  std::vector<Shown> spare_;
   int last_rows_ = 0;
   CursorState last_cursor_;
   int term_cols_ = ScreenModel::kColumns;
