@@ -59,7 +59,7 @@ measure_quilto() {
   mkdir -p "$WORK/quilto"
   (cd "$WORK/quilto" &&
     "$BENCH/measure.sh" --name quilto --out "$OUT/quilto" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
-      --ready "VERSION 6.4" --mask '[⠀-⣿]' --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
+      --ready "VERSION 6.4" --mask '(\x1b\[[0-9;]*m)*[⠀-⣿]' --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
       --setup-keys 'm' --key 'PPage*10' --key 'NPage*10' \
       --quit-keys 'Escape q' \
       --prep "find '$WORK/quilto' -mindepth 1 -delete" \
