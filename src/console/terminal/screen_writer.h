@@ -60,11 +60,23 @@ class ScreenWriter {
                      std::uint32_t bg) const;
   static void KeepSpacesInText(Shown* row);
   std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor);
+  // Line moves: rows of the new frame that the terminal already shows elsewhere are moved
+  // there with a scroll region instead of being sent again (text screens only).
+  struct LineMove {
+    int top = 0, bottom = 0;  // the scroll region, rows 1-based
+    int shift = 0;            // > 0: content moves down, < 0: up
+    long gain = 0;            // estimated bytes saved, after the cost of the move itself
+  };
+  void MoveLines(std::string& out, const std::vector<Shown>& target, int rows, int cols);
+  LineMove BestLineMove(const std::vector<Shown>& target, int rows, int cols) const;
+  void ApplyLineMove(std::string& out, const LineMove& move, int cols);
+  long RowCost(const Shown* from, const Shown* to, int cols) const;
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
   void SetColors(std::string& out, const Shown& cell);
   void AppendColor(std::string& out, std::uint32_t key, bool background) const;
 
   ColorMode mode_;
+  bool text_mode_ = false;  // the last frame asked for is a text screen
   // Dot cells as last worked out, and the pixels they were made from.
   struct DotCell {
     Shown shown;

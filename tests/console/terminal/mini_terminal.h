@@ -1,8 +1,10 @@
 #pragma once
 // A tiny terminal for tests: it understands exactly the sequences the screen writer may send
-// (cursor position and forward, CR LF, clear, SGR colours, cursor shape and visibility) and
+// (cursor position and forward, CR LF, clear, SGR colours, cursor shape and visibility, scroll
+// region with scroll up/down and insert/delete lines) and
 // records anything else as an error, so tests can check what a byte stream puts on a screen.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,8 @@ class MiniTerminal {
     std::string bg = "default";
   };
 
-  MiniTerminal(int cols, int rows) : cols_(cols), rows_(rows), cells_(cols * rows) {}
+  MiniTerminal(int cols, int rows)
+      : cols_(cols), rows_(rows), cells_(cols * rows), top_(1), bottom_(rows) {}
 
   void Feed(std::string_view bytes) {
     std::size_t i = 0;
@@ -55,6 +58,8 @@ class MiniTerminal {
   const Cell& At(int row, int col) const { return cells_[(row - 1) * cols_ + (col - 1)]; }
   int cursor_row() const { return row_; }
   int cursor_col() const { return col_; }
+  int scroll_top() const { return top_; }
+  int scroll_bottom() const { return bottom_; }
 
   std::vector<std::string> errors;
   bool cursor_visible = true;
@@ -123,6 +128,25 @@ class MiniTerminal {
       for (Cell& c : cells_) c = Cell{U' ', fg_, bg_};
     } else if (final == 'm') {
       Sgr(p);
+    } else if (final == 'r') {
+      const int top = arg(0, 1), bottom = arg(1, rows_);
+      if (top < bottom && bottom <= rows_) {
+        top_ = top;
+        bottom_ = bottom;
+      } else {
+        errors.push_back("bad scroll region");
+      }
+      row_ = col_ = 1;  // setting the region homes the cursor
+      wrap_ = false;
+    } else if (final == 'S' || final == 'T') {
+      Scroll(top_, final == 'S' ? arg(0, 1) : -arg(0, 1));
+    } else if (final == 'L' || final == 'M') {
+      if (row_ < top_ || row_ > bottom_)
+        errors.push_back("insert/delete lines outside the scroll region");
+      else
+        Scroll(row_, final == 'M' ? arg(0, 1) : -arg(0, 1));
+      col_ = 1;
+      wrap_ = false;
     } else {
       errors.push_back(std::string("final ") + final);
     }
@@ -153,6 +177,25 @@ class MiniTerminal {
     }
   }
 
+  // Lines from `from` to the region's bottom move up by n (down when n < 0); the lines freed
+  // are blank in the current background, as on a terminal that erases in the current colour.
+  void Scroll(int from, int n) {
+    const int height = bottom_ - from + 1;
+    const int span = std::min(std::abs(n), height);
+    auto line = [&](int r) { return cells_.begin() + (r - 1) * cols_; };
+    if (n > 0) {
+      for (int r = from; r + span <= bottom_; ++r)
+        std::copy(line(r + span), line(r + span) + cols_, line(r));
+      for (int r = bottom_ - span + 1; r <= bottom_; ++r)
+        std::fill(line(r), line(r) + cols_, Cell{U' ', fg_, bg_});
+    } else {
+      for (int r = bottom_; r - span >= from; --r)
+        std::copy(line(r - span), line(r - span) + cols_, line(r));
+      for (int r = from; r < from + span; ++r)
+        std::fill(line(r), line(r) + cols_, Cell{U' ', fg_, bg_});
+    }
+  }
+
   static std::vector<int> Numbers(const std::string& text) {
     std::vector<int> out;
     if (text.empty()) return out;
@@ -169,6 +212,7 @@ class MiniTerminal {
 
   int cols_, rows_;
   std::vector<Cell> cells_;
+  int top_, bottom_;  // the scroll region
   int row_ = 1, col_ = 1;
   bool wrap_ = false;
   std::string fg_ = "default", bg_ = "default";

@@ -185,6 +185,239 @@ TEST_P(ScreenWriterModes, SmallTerminalIsClippedAndRedrawnWhenItGrows) {
   EXPECT_EQ(big.cursor_row(), 45);
 }
 
+// Lines a frame shares with the last one at another position are moved by the terminal.
+
+// A framed window of text lines like the document viewer's: rows 2..24 framed, text on rows
+// 3..23 from document line `first` on.
+ScreenModel DocumentScreen(const std::vector<std::string>& lines, int first) {
+  ScreenModel s = TextScreen(50);
+  for (int c = 1; c <= 80; ++c) {
+    s.At(1, c) = Cell{' ', 0, 7};
+    s.At(2, c) = Cell{0xcd, 14, 1};
+    s.At(24, c) = Cell{0xcd, 14, 1};
+  }
+  for (int r = 3; r <= 23; ++r) {
+    s.At(r, 1) = s.At(r, 80) = Cell{0xba, 14, 1};
+    const std::string& text = lines[static_cast<std::size_t>(first + r - 3) % lines.size()];
+    for (int c = 2; c <= 79; ++c) {
+      const std::size_t i = static_cast<std::size_t>(c - 2);
+      s.At(r, c) = Cell{static_cast<std::uint8_t>(i < text.size() ? text[i] : ' '), 0, 7};
+    }
+  }
+  return s;
+}
+
+std::vector<std::string> SampleLines(std::mt19937& rng, int count) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::string line;
+    const int words = static_cast<int>(rng() % 12);
+    for (int w = 0; w < words; ++w) {
+      line += std::string(1 + rng() % 8, static_cast<char>('a' + rng() % 26));
+      line += ' ';
+    }
+    lines.push_back(line.substr(0, 76));
+  }
+  return lines;
+}
+
+// What the cell diff alone sends from one frame to the next: a terminal one column narrower
+// than the screen cannot have its lines moved (a scroll would move columns the writer does
+// not own), so there the writer falls back to cell by cell.
+std::size_t CellDiffBytes(ColorMode mode, const ScreenModel& from, const ScreenModel& to) {
+  ScreenWriter plain(mode);
+  plain.SetTerminalSize(79, from.rows);
+  plain.Render(from);
+  return plain.Render(to).size();
+}
+
+TEST_P(ScreenWriterModes, ScrollingATextWindowMovesItsLines) {
+  const ColorMode mode = GetParam();
+  std::mt19937 rng(7);
+  const std::vector<std::string> lines = SampleLines(rng, 200);
+  struct Case {
+    int from, to;
+    const char* what;
+  };
+  const Case cases[] = {
+      {40, 41, "one line down"},
+      {41, 40, "one line up"},
+      {10, 13, "three lines down"},
+      {30, 25, "five lines up"},
+  };
+  for (const Case& c : cases) {
+    const ScreenModel before = DocumentScreen(lines, c.from);
+    const ScreenModel after = DocumentScreen(lines, c.to);
+    ScreenWriter writer(mode);
+    MiniTerminal term(80, 50);
+    term.Feed(writer.Render(before));
+    const std::string moved = writer.Render(after);
+    term.Feed(moved);
+    ExpectShows(term, after, mode);
+    EXPECT_EQ(term.scroll_top(), 1) << c.what << ": the scroll region is reset";
+    EXPECT_EQ(term.scroll_bottom(), 50) << c.what;
+    const std::size_t plain = CellDiffBytes(mode, before, after);
+    EXPECT_GT(plain, 1000u) << c.what;
+    // The lines that come into view are sent, and a little for the move itself.
+    const std::size_t new_lines = static_cast<std::size_t>(std::abs(c.to - c.from));
+    const std::size_t per_line = mode == ColorMode::kTrueColor ? 160 : 130;
+    EXPECT_LT(moved.size(), 60 + new_lines * per_line)
+        << c.what << " (cell diff alone: " << plain << ")";
+  }
+}
+
+// A month-like grid whose weeks change height: a title, weekday names, and `weeks` rows of
+// boxes with the day number in each box's corner, filling rows 4..49.
+ScreenModel MonthLikeScreen(int weeks, int first_weekday, int days) {
+  ScreenModel s = TextScreen(50);
+  auto put = [&](int r, int c, std::uint8_t ch) { s.At(r, c) = Cell{ch, 14, 1}; };
+  for (Cell& cell : s.cells) cell = Cell{' ', 15, 1};
+  const std::string title = "MONTH " + std::to_string(weeks) + "/" + std::to_string(days);
+  for (std::size_t i = 0; i < title.size(); ++i) put(1, 35 + static_cast<int>(i), title[i]);
+  for (int d = 0; d < 7; ++d) put(3, 6 + d * 11, static_cast<std::uint8_t>('A' + d));
+  const int height = 46 / weeks;  // lines per week, the separator included
+  for (int w = 0; w <= weeks; ++w) {
+    const int top = 4 + w * height;
+    for (int c = 2; c <= 78; ++c) put(top, c, (c - 2) % 11 == 0 ? 0xc5 : 0xc4);
+    if (w == weeks) break;
+    for (int r = top + 1; r < top + height; ++r) {
+      for (int c = 2; c <= 78; c += 11) put(r, c, 0xb3);
+    }
+    for (int d = 0; d < 7; ++d) {
+      const int day = w * 7 + d - first_weekday + 1;
+      if (day < 1 || day > days) continue;
+      const std::string text = std::to_string(day);
+      for (std::size_t i = 0; i < text.size(); ++i)
+        put(top + 1, 4 + d * 11 + static_cast<int>(i), text[i]);
+    }
+  }
+  return s;
+}
+
+TEST_P(ScreenWriterModes, MonthGridChangingItsWeekCountEndsIdentical) {
+  const ColorMode mode = GetParam();
+  struct Case {
+    int weeks_before, first_before, days_before;
+    int weeks_after, first_after, days_after;
+  };
+  const Case cases[] = {
+      {5, 2, 31, 6, 5, 30},  // five weeks to six
+      {6, 5, 30, 5, 0, 31},  // six to five
+      {4, 0, 28, 5, 0, 31},  // four to five
+      {5, 3, 31, 5, 6, 30},  // same shape: nothing to move
+  };
+  for (const Case& c : cases) {
+    const ScreenModel before = MonthLikeScreen(c.weeks_before, c.first_before, c.days_before);
+    const ScreenModel after = MonthLikeScreen(c.weeks_after, c.first_after, c.days_after);
+    ScreenWriter writer(mode);
+    MiniTerminal term(80, 50);
+    term.Feed(writer.Render(before));
+    const std::string bytes = writer.Render(after);
+    term.Feed(bytes);
+    ExpectShows(term, after, mode);
+    EXPECT_EQ(term.scroll_top(), 1);
+    EXPECT_EQ(term.scroll_bottom(), 50);
+    const std::size_t plain = CellDiffBytes(mode, before, after);
+    EXPECT_LE(bytes.size(), plain) << c.weeks_before << " to " << c.weeks_after << " weeks";
+    if (c.weeks_before != c.weeks_after) {
+      // The separators move to their new rows instead of being drawn again: a third saved.
+      EXPECT_LT(bytes.size() * 3, plain * 2)
+          << c.weeks_before << " to " << c.weeks_after << " weeks";
+    }
+  }
+}
+
+// Random frames where bands of rows move by random amounts, some cells change and some rows
+// are new; the terminal must end up showing every frame exactly, on terminals of the frame's
+// size, taller and shorter.
+TEST_P(ScreenWriterModes, TerminalFollowsFramesWithMovingBands) {
+  const ColorMode mode = GetParam();
+  struct Size {
+    int frame_rows, term_rows;
+  };
+  const Size sizes[] = {{50, 50}, {25, 50}, {50, 43}};
+  for (const Size& size : sizes) {
+    std::mt19937 rng(4321);
+    const std::string glyphs = "AZaz09 .\xcd\xba\xc4\xb3\xc5";
+    auto random_row = [&](ScreenModel& s, int r) {
+      const std::uint8_t bg = static_cast<std::uint8_t>(rng() % 8);
+      for (int c = 1; c <= 80; ++c) {
+        s.At(r, c) = Cell{static_cast<std::uint8_t>(glyphs[rng() % glyphs.size()]),
+                          static_cast<std::uint8_t>(rng() % 16), bg};
+      }
+    };
+    ScreenModel s = TextScreen(size.frame_rows);
+    for (int r = 1; r <= s.rows; ++r) random_row(s, r);
+    ScreenWriter writer(mode);
+    writer.SetTerminalSize(80, size.term_rows);
+    MiniTerminal term(80, size.term_rows);
+    const int shown_rows = std::min(size.frame_rows, size.term_rows);
+    term.Feed(writer.Render(s));
+    ExpectShows(term, s, mode, shown_rows);
+    int scrolls = 0;
+    for (int round = 0; round < 120; ++round) {
+      const int bands = 1 + static_cast<int>(rng() % 3);
+      for (int b = 0; b < bands; ++b) {
+        const int top = 1 + static_cast<int>(rng() % s.rows);
+        const int bottom = top + static_cast<int>(rng() % (s.rows - top + 1));
+        const int shift = static_cast<int>(rng() % 11) - 5;
+        const ScreenModel old = s;
+        for (int r = top; r <= bottom; ++r) {
+          const int from = r - shift;
+          if (from >= top && from <= bottom) {
+            for (int c = 1; c <= 80; ++c) s.At(r, c) = old.At(from, c);
+          } else {
+            random_row(s, r);
+          }
+        }
+      }
+      const int changes = static_cast<int>(rng() % 10);
+      for (int k = 0; k < changes; ++k) {
+        s.cells[rng() % s.cells.size()] =
+            Cell{static_cast<std::uint8_t>(glyphs[rng() % glyphs.size()]),
+                 static_cast<std::uint8_t>(rng() % 16), static_cast<std::uint8_t>(rng() % 8)};
+      }
+      s.cursor_shown = rng() % 2;
+      s.cursor_row = 1 + static_cast<int>(rng() % shown_rows);
+      s.cursor_col = 1 + static_cast<int>(rng() % 80);
+      const std::string bytes = writer.Render(s);
+      if (bytes.find("r\x1b[") != std::string::npos) ++scrolls;
+      term.Feed(bytes);
+      ExpectShows(term, s, mode, shown_rows);
+      ASSERT_EQ(term.scroll_top(), 1);
+      ASSERT_EQ(term.scroll_bottom(), size.term_rows);
+      ASSERT_EQ(term.cursor_visible, s.cursor_shown);
+      if (s.cursor_shown) {
+        ASSERT_EQ(term.cursor_row(), s.cursor_row);
+        ASSERT_EQ(term.cursor_col(), s.cursor_col);
+      }
+    }
+    EXPECT_GT(scrolls, 0) << "the moving bands were moved by the terminal at least once";
+  }
+}
+
+TEST(ScreenWriterTest, GraphicsScreensAreNeverScrolled) {
+  ScreenModel s = GraphicsScreen(kGraphics640x480);
+  for (int r = 1; r <= s.rows; ++r) {
+    for (int c = 1; c <= 80; ++c) s.At(r, c).ch = static_cast<std::uint8_t>('A' + (r * 7 + c) % 26);
+  }
+  ScreenWriter writer(ColorMode::kAnsi16);
+  MiniTerminal term(80, 50);
+  term.Feed(writer.Render(s));
+  // Every row moves up by one.
+  ScreenModel next = s;
+  for (int r = 1; r < s.rows; ++r) {
+    for (int c = 1; c <= 80; ++c) next.At(r, c) = s.At(r + 1, c);
+  }
+  const std::string bytes = writer.Render(next);
+  EXPECT_EQ(bytes.find("r\x1b["), std::string::npos) << "no scroll region";
+  term.Feed(bytes);
+  ASSERT_TRUE(term.errors.empty());
+  for (int r = 1; r <= s.rows; ++r) {
+    for (int c = 1; c <= 80; ++c) ASSERT_EQ(term.At(r, c).glyph, Cp437ToUnicode(next.At(r, c).ch));
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(BothColorModes, ScreenWriterModes,
                          ::testing::Values(ColorMode::kAnsi16, ColorMode::kTrueColor));
 
