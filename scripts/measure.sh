@@ -2,13 +2,16 @@
 # Measures Quilto on the terminal with the shared yardstick (first frame, idle CPU and bytes, RSS,
 # bytes per key, instructions) in an 80x50 tmux pane, and prints the figures.
 #
-#   scripts/measure.sh [--bench DIR] [--build DIR] [--program quilto|probe|both] [--callgrind]
+#   scripts/measure.sh [--bench DIR] [--build DIR] [--program WHAT] [--callgrind]
 #                      [--quick] [--out DIR]
 #
 #   --bench DIR    the yardstick folder holding measure.sh (default: ../shared/bench beside the repo)
 #   --build DIR    the build folder with quilto and terminal_probe (default: build)
-#   --program      quilto, probe (the small test program on the same back-end: it also gives
-#                  the cost of a one-cell change), or both (the default when both are built)
+#   --program      month (month view paging), viewer (document viewer line by line), address
+#                  (address book entry by entry), quilto (those three, each in its own run),
+#                  probe (the small test program on the same back-end: it also gives the cost
+#                  of a one-cell change), or both (quilto and probe: the default when both
+#                  are built)
 #   --callgrind    also count instructions (slow: runs under valgrind)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
@@ -33,7 +36,7 @@ while [ $# -gt 0 ]; do
     --callgrind) EXTRA+=(--callgrind); shift ;;
     --quick) RUNS=(--runs 3); IDLE=(--idle 5); shift ;;
     --out) OUT="$2"; shift 2 ;;
-    -h|--help) sed -n '2,18p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
     *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -50,22 +53,72 @@ mkdir -p "$OUT"
 WORK="$OUT/work"
 results=()
 
-# The desktop: a ticking analogue clock drawn in Braille dots (masked when deciding that the
-# screen is stable). Navigation: open the month view, then page through months; then leave.
-measure_quilto() {
+# Quilto's runs share these: the desktop shows a ticking analogue clock drawn in Braille dots
+# and a digital time (masked when deciding that the screen is stable); every run starts from
+# the scratch folder `$1` emptied and filled with the fixture files given after it.
+quilto_run() {
+  local name="$1"; shift
+  local dir="$WORK/$name" fixtures=()
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do fixtures+=("$1"); shift; done
+  shift
   [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
+  local prep="find '$dir' -mindepth 1 -delete"
+  for f in "${fixtures[@]}"; do prep+=" && cp '$f' '$dir/'"; done
   # The panes start in the folder the yardstick is started from; the program is run directly
   # (not through a shell) so that callgrind follows it.
-  mkdir -p "$WORK/quilto"
-  (cd "$WORK/quilto" &&
-    "$BENCH/measure.sh" --name quilto --out "$OUT/quilto" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
+  mkdir -p "$dir"
+  (cd "$dir" &&
+    "$BENCH/measure.sh" --name "$name" --out "$OUT/$name" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
       --ready "VERSION 6.4" --mask '(\x1b\[[0-9;]*m)*[⠀-⣿]' --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
-      --setup-keys 'm' --key 'PPage*10' --key 'NPage*10' \
-      --quit-keys 'Escape q' \
-      --prep "find '$WORK/quilto' -mindepth 1 -delete" \
-      -- "$BUILD/quilto")
-  results+=("$OUT/quilto/result.json")
+      --quit-keys 'Escape q' --prep "$prep" "$@" -- "$BUILD/quilto")
+  results+=("$OUT/$name/result.json")
 }
+
+# Fixture files, made once per measurement: a manual of a few hundred lines, and an address
+# book of 20 entries (a count line, then 21 lines per entry, CR LF).
+make_fixtures() {
+  FIXTURES="$OUT/fixtures"
+  mkdir -p "$FIXTURES"
+  python3 - "$FIXTURES" <<'PY'
+import os, sys
+out = sys.argv[1]
+words = ("appointment calendar planner schedule weekly monthly address entry search page "
+         "line printer colour window frame desktop clock notes export label file key").split()
+lines = []
+for i in range(400):
+    n = 3 + (i * 7) % 11
+    text = " ".join(words[(i * 5 + k * 3) % len(words)] for k in range(n))
+    lines.append(f"{i + 1:4d}  {text}"[:76] if i % 9 else "")
+with open(os.path.join(out, "QUILTO.DOC"), "w", newline="") as f:
+    f.write("".join(line + "\r\n" for line in lines))
+fields = ["Name", "First name", "Street", "Town", "Country", "Phone", "Mobile", "Fax", "E-mail",
+          "Birthday", "Company", "Position", "Work phone", "Work address", "Town (work)",
+          "Remark", "Remark 2", "Group", "Since", "Last contact", "Notes"]
+with open(os.path.join(out, "ADDRESS.CAL"), "w", newline="") as f:
+    f.write(" 20 \r\n")
+    for e in range(20):
+        for k, field in enumerate(fields):
+            f.write(f"{field} of entry {e + 1:02d}" + (" x" * ((e + k) % 7)) + "\r\n")
+PY
+}
+
+# Month view: open it, then page through months, back and forth (the number of weeks shown
+# changes from month to month, and with it the height of the grid's cells).
+measure_month() {
+  quilto_run month -- --setup-keys 'm' --key 'PPage*10' --key 'NPage*10'
+}
+
+# Document viewer: the manual, one page down, then line by line.
+measure_viewer() {
+  quilto_run viewer "$FIXTURES/QUILTO.DOC" -- --setup-keys 'h NPage' --key 'Down*30' --key 'Up*10'
+}
+
+# Address book: one entry after the other.
+measure_address() {
+  quilto_run address "$FIXTURES/ADDRESS.CAL" -- --setup-keys 'a' --key 'Down*10'
+}
+
+measure_quilto() { measure_month; measure_viewer; measure_address; }
 
 # The probe: a frame of box characters with a ticking digital clock; Down moves a highlighted
 # bar (two lines change), "." toggles exactly one cell.
@@ -78,11 +131,15 @@ measure_probe() {
   results+=("$OUT/probe/result.json")
 }
 
+make_fixtures
 case "$PROGRAM" in
+  month) measure_month ;;
+  viewer) measure_viewer ;;
+  address) measure_address ;;
   quilto) measure_quilto ;;
   probe) measure_probe ;;
   both) measure_quilto; measure_probe ;;
-  *) echo "measure.sh: --program is quilto, probe or both" >&2; exit 2 ;;
+  *) echo "measure.sh: --program is month, viewer, address, quilto, probe or both" >&2; exit 2 ;;
 esac
 
 echo
