@@ -1,8 +1,10 @@
 #pragma once
 // Turns the adapter model into the bytes an xterm-compatible terminal needs to show it. The
 // writer remembers what it sent last, so each frame carries only the cells that changed, with
-// colour changes and cursor moves only where they are needed. It does no I/O: the back-end
-// writes what Render returns, and tests read it.
+// colour changes and cursor moves only where they are needed. On text screens, lines the
+// terminal already shows at another row (a scrolled document, a grid whose rows change height)
+// are moved there by the terminal first. It does no I/O: the back-end writes what Render
+// returns, and tests read it.
 #include <cstdint>
 #include <string>
 #include <vector>
