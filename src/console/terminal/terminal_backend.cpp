@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -281,6 +282,9 @@ void TerminalBackend::ReadInput() {
 
 std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
   const std::int64_t deadline = timeout_ms < 0 ? -1 : MonotonicMs() + timeout_ms;
+  // The terminal is asked at least once, even when no time is left: a wait of no time must
+  // still take in what has arrived (a held button's release, say).
+  bool asked = false;
   for (;;) {
     if (!events_.empty()) {
       InputEvent e = std::move(events_.front());
@@ -292,14 +296,15 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
       for (InputEvent& e : decoder_.Timeout()) events_.push_back(std::move(e));
       continue;
     }
-    if (deadline >= 0 && now >= deadline) return std::nullopt;
-    int wait = deadline < 0 ? -1 : static_cast<int>(deadline - now);
+    if (deadline >= 0 && now >= deadline && asked) return std::nullopt;
+    int wait = deadline < 0 ? -1 : static_cast<int>(std::max<std::int64_t>(deadline - now, 0));
     if (decoder_.Pending()) {
       // Wake up when a lone Esc has waited long enough to count as the Esc key.
       const int esc_left = static_cast<int>(last_byte_ms_ + kEscTimeoutMs - now);
       wait = wait < 0 ? esc_left : std::min(wait, esc_left);
     }
     pollfd fds[2] = {{tty_, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+    asked = true;
     int ready = ::poll(fds, 2, wait);
     if (ready < 0) {
       if (errno == EINTR) continue;

@@ -272,4 +272,21 @@ TEST(TmuxProbeTest, NoMouseLeavesPointerReportingOff) {
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
 
+// A view that repeats the command of a held button only takes in input with waits of no time;
+// such a wait must still read what the terminal has sent, or the release is never seen and the
+// repeats go on for ever.
+TEST(TmuxProbeTest, WaitsOfNoTimeStillTakeInWhatArrived) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock --poll");
+  ASSERT_TRUE(s.WaitFor("PROBE READY")) << s.Screen();
+  s.Bytes("\x1b[<0;12;7M");
+  EXPECT_TRUE(s.WaitFor("PTR#1 col 12 row 7 buttons 1")) << s.Screen();
+  s.Bytes("\x1b[<0;12;7m");
+  EXPECT_TRUE(s.WaitFor("PTR#2 col 12 row 7 buttons 0")) << s.Screen();
+  s.Keys("Down");
+  EXPECT_TRUE(s.WaitFor("KEY#1 0;80")) << s.Screen();
+  s.Keys("q");
+  EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
 }  // namespace

@@ -2,8 +2,10 @@
 // pseudo-terminal: it draws a frame of code page 437 box characters, echoes every decoded key
 // and pointer event, moves a highlighted bar with Up/Down, shows a ticking clock, and quits on
 // q. "X" ends it with an uncaught exception, to check the terminal is restored even then; "."
-// toggles one cell and echoes nothing, to measure what a one-cell change costs.
-//   terminal_probe [--no-mouse] [--no-clock]
+// toggles one cell and echoes nothing, to measure what a one-cell change costs. With --poll it
+// never blocks in a wait: it sleeps a little and takes in input with waits of no time at all,
+// as a view does while it repeats the command of a held button.
+//   terminal_probe [--no-mouse] [--no-clock] [--poll]
 #include <unistd.h>
 
 #include <cstdio>
@@ -62,7 +64,7 @@ std::string Describe(const std::string& key) {
   return std::to_string(static_cast<unsigned char>(key[0]));
 }
 
-int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
+int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock, bool poll) {
   const int rows = backend.MaxTextRows();
   con.SetTextRows(rows);
   con.DriverReset();
@@ -81,7 +83,12 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
     double seconds = con.SecondsToday();
     int to_next_second =
         clock ? static_cast<int>((1.0 - (seconds - static_cast<long>(seconds))) * 1000) + 1 : -1;
-    con.WaitInput(to_next_second);
+    if (poll) {
+      con.Sleep(0.02);
+      con.WaitInput(0);
+    } else {
+      con.WaitInput(to_next_second);
+    }
     for (std::string key = con.PollKey(); !key.empty(); key = con.PollKey()) {
       if (key == ".") {
         dot = !dot;
@@ -116,11 +123,12 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock) {
 
 int main(int argc, char** argv) {
   quilto::terminal::TerminalOptions options;
-  bool clock = true;
+  bool clock = true, poll = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--no-mouse") options.mouse = false;
     if (arg == "--no-clock") clock = false;
+    if (arg == "--poll") poll = true;
   }
   std::string error;
   auto backend = quilto::terminal::TerminalBackend::Open(options, error);
@@ -129,7 +137,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Console con(*backend, "");
-  int status = Run(con, *backend, clock);
+  int status = Run(con, *backend, clock, poll);
   backend->Shutdown();
   return status;
 }
