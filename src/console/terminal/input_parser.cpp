@@ -380,4 +380,21 @@ void InputDecoder::PointerReport(int code, int col, int row, bool release,
   out.push_back(e);
 }
 
+InputEvent OffScreenPressFilter::Pass(InputEvent event, int shown_rows) {
+  if (event.kind != InputEvent::Kind::kPointer || !event.in_cells) return event;
+  if (ignoring_) {
+    if (event.buttons == 0) ignoring_ = false;
+    event.buttons = 0;
+  } else if (event.buttons != 0 && buttons_ == 0) {
+    const bool off_screen =
+        event.x < 1 || event.x > ScreenModel::kColumns || event.y < 1 || event.y > shown_rows;
+    if (off_screen) {
+      ignoring_ = true;
+      event.buttons = 0;
+    }
+  }
+  buttons_ = event.buttons;
+  return event;
+}
+
 }  // namespace quilto::terminal

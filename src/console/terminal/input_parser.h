@@ -42,4 +42,18 @@ class InputDecoder {
   int buttons_ = 0;
 };
 
+// A terminal taller than the screen the program shows reports clicks below it too; a pointer
+// driver would have stopped the pointer at the last row and made such a click one on the
+// command row there. A press on a cell the screen does not show is therefore taken as a mere
+// move, and so is everything up to its release (a drag back onto the screen included).
+class OffScreenPressFilter {
+ public:
+  // The event as the program should see it, on a screen of `shown_rows` rows of 80 columns.
+  InputEvent Pass(InputEvent event, int shown_rows);
+
+ private:
+  bool ignoring_ = false;  // a press off the screen is still down
+  int buttons_ = 0;        // the buttons the program was last told of
+};
+
 }  // namespace quilto::terminal

@@ -275,7 +275,7 @@ void TerminalBackend::ReadInput() {
   for (InputEvent& e : decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
     // Without a pointer the program must not see one, whatever the terminal sends.
     if (e.kind == InputEvent::Kind::kPointer && !options_.mouse) continue;
-    events_.push_back(std::move(e));
+    events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
   }
   last_byte_ms_ = MonotonicMs();
 }
@@ -293,7 +293,10 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
     }
     const std::int64_t now = MonotonicMs();
     if (decoder_.Pending() && now - last_byte_ms_ >= kEscTimeoutMs) {
-      for (InputEvent& e : decoder_.Timeout()) events_.push_back(std::move(e));
+      for (InputEvent& e : decoder_.Timeout()) {
+        if (e.kind == InputEvent::Kind::kPointer && !options_.mouse) continue;
+        events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
+      }
       continue;
     }
     if (deadline >= 0 && now >= deadline && asked) return std::nullopt;
@@ -316,7 +319,10 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
   }
 }
 
-void TerminalBackend::Present(const ScreenModel& screen) { WriteOut(writer_.Render(screen)); }
+void TerminalBackend::Present(const ScreenModel& screen) {
+  shown_rows_ = screen.rows;
+  WriteOut(writer_.Render(screen));
+}
 
 void TerminalBackend::Sleep(double seconds) {
   if (!(seconds > 0)) return;

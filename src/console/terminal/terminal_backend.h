@@ -68,6 +68,8 @@ class TerminalBackend : public Backend {
   int cols_ = 80, rows_ = 25;
   ScreenWriter writer_;
   InputDecoder decoder_;
+  OffScreenPressFilter off_screen_;
+  int shown_rows_ = 25;  // rows of the screen last presented
   PrinterSink printer_;
   std::deque<InputEvent> events_;
   bool restored_ = false;

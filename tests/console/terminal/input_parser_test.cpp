@@ -223,5 +223,54 @@ TEST(InputDecoderTest, OverlongGarbageIsDroppedWithoutWaiting) {
   EXPECT_EQ(Texts(decoder.Feed("z")), std::vector<std::string>{"z"});
 }
 
+InputEvent PointerAt(int col, int row, int buttons) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::kPointer;
+  e.in_cells = true;
+  e.x = col;
+  e.y = row;
+  e.buttons = buttons;
+  return e;
+}
+
+// On a 25-row screen in a taller terminal: what the program is told of each report in turn.
+TEST(OffScreenPressFilter, PressesBelowTheShownScreenAreOnlyMoves) {
+  const struct {
+    const char* name;
+    std::vector<InputEvent> reports;
+    std::vector<std::string> seen;
+  } cases[] = {
+      {"press and release below the screen",
+       {PointerAt(40, 40, 1), PointerAt(40, 40, 0)},
+       {"P(40,40,0)", "P(40,40,0)"}},
+      {"press on the last shown row counts",
+       {PointerAt(40, 25, 1), PointerAt(40, 25, 0)},
+       {"P(40,25,1)", "P(40,25,0)"}},
+      {"a drag from below onto the screen stays a move up to the release",
+       {PointerAt(40, 30, 1), PointerAt(40, 10, 1), PointerAt(40, 10, 0), PointerAt(40, 10, 1)},
+       {"P(40,30,0)", "P(40,10,0)", "P(40,10,0)", "P(40,10,1)"}},
+      {"a press on the screen dragged below keeps its button",
+       {PointerAt(40, 24, 1), PointerAt(40, 35, 1), PointerAt(40, 35, 0)},
+       {"P(40,24,1)", "P(40,35,1)", "P(40,35,0)"}},
+      {"right of the 80 columns",
+       {PointerAt(90, 5, 2), PointerAt(90, 5, 0)},
+       {"P(90,5,0)", "P(90,5,0)"}},
+      {"moves without a button pass",
+       {PointerAt(70, 45, 0)},
+       {"P(70,45,0)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OffScreenPressFilter filter;
+    std::vector<InputEvent> out;
+    for (const InputEvent& e : c.reports) out.push_back(filter.Pass(e, 25));
+    EXPECT_EQ(Texts(out), c.seen);
+  }
+  OffScreenPressFilter filter;
+  InputEvent key;
+  key.key = "q";
+  EXPECT_EQ(filter.Pass(key, 25).key, "q") << "keys pass untouched";
+}
+
 }  // namespace
 }  // namespace quilto::terminal

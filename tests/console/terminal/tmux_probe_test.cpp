@@ -289,4 +289,21 @@ TEST(TmuxProbeTest, WaitsOfNoTimeStillTakeInWhatArrived) {
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
 
+// Below a 25-row screen in a 50-row terminal nothing is shown; a click there must not act as a
+// click on the screen's last row, where the views keep their commands.
+TEST(TmuxProbeTest, ClicksBelowTheShownScreenAreNoClicks) {
+  REQUIRE_TMUX();
+  ProbeSession s(80, 50, "--no-clock --rows=25");
+  ASSERT_TRUE(s.WaitFor("PROBE READY  rows 25")) << s.Screen();
+  s.Bytes("\x1b[<0;40;40M");
+  EXPECT_TRUE(s.WaitFor("PTR#1 col 40 row 25 buttons 0")) << s.Screen();
+  s.Bytes("\x1b[<0;40;40m");
+  s.Bytes("\x1b[<0;40;20M");
+  EXPECT_TRUE(s.WaitFor("buttons 1")) << s.Screen();
+  EXPECT_NE(s.Screen().find("col 40 row 20 buttons 1"), std::string::npos) << s.Screen();
+  s.Bytes("\x1b[<0;40;20m");
+  s.Keys("q");
+  EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
 }  // namespace

@@ -5,7 +5,8 @@
 // toggles one cell and echoes nothing, to measure what a one-cell change costs. With --poll it
 // never blocks in a wait: it sleeps a little and takes in input with waits of no time at all,
 // as a view does while it repeats the command of a held button.
-//   terminal_probe [--no-mouse] [--no-clock] [--poll]
+// With --rows=25 it shows 25 rows whatever the terminal's height.
+//   terminal_probe [--no-mouse] [--no-clock] [--poll] [--rows=25]
 #include <unistd.h>
 
 #include <cstdio>
@@ -64,8 +65,9 @@ std::string Describe(const std::string& key) {
   return std::to_string(static_cast<unsigned char>(key[0]));
 }
 
-int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock, bool poll) {
-  const int rows = backend.MaxTextRows();
+int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock, bool poll,
+        int shown_rows) {
+  const int rows = shown_rows > 0 ? shown_rows : backend.MaxTextRows();
   con.SetTextRows(rows);
   con.DriverReset();
   con.DriverSetVerticalRange(0, (rows - 1) * 8);
@@ -124,11 +126,13 @@ int Run(Console& con, quilto::terminal::TerminalBackend& backend, bool clock, bo
 int main(int argc, char** argv) {
   quilto::terminal::TerminalOptions options;
   bool clock = true, poll = false;
+  int rows = 0;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--no-mouse") options.mouse = false;
     if (arg == "--no-clock") clock = false;
     if (arg == "--poll") poll = true;
+    if (arg == "--rows=25") rows = 25;
   }
   std::string error;
   auto backend = quilto::terminal::TerminalBackend::Open(options, error);
@@ -137,7 +141,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   Console con(*backend, "");
-  int status = Run(con, *backend, clock, poll);
+  int status = Run(con, *backend, clock, poll, rows);
   backend->Shutdown();
   return status;
 }
