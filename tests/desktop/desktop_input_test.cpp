@@ -187,6 +187,50 @@ TEST_F(DesktopInputTest, DayPickOn640x350) {
   }
 }
 
+// A terminal reports clicks as text cells, which the console turns into pixels of the
+// graphics screen (16-pixel rows on 640x480, 14-pixel rows on 640x350). Whatever that mapping
+// is, a click on a day's number must pick that day and a click on a menu word must choose it.
+TEST_F(DesktopInputTest, ClicksOnTextCellsPickWhatTheyShow) {
+  for (const std::string kind : {"V", "E"}) {
+    const int first_week_row = kind == "V" ? 13 : 11;
+    // December 2026: the 1st is a Tuesday (grid cell 3), the 31st a Thursday.
+    for (int day = 1; day <= 31; ++day) {
+      const int cell = day + 2;
+      const int row = first_week_row + (cell - 1) / 7;
+      const int col = 52 + 3 * ((cell - 1) % 7);
+      for (int digit_col : {col, col + 1}) {
+        SCOPED_TRACE(kind + " day " + std::to_string(day) + " at text cell " +
+                     std::to_string(digit_col) + "," + std::to_string(row));
+        Start(kind).Click(digit_col, row);
+        EXPECT_EQ(Run(), "D");
+        EXPECT_EQ(app.PlannerDateText, (day < 10 ? "12-0" : "12-") + std::to_string(day) + "-2026");
+      }
+      // The blank column after a number names no day: the planner opens for today.
+      SCOPED_TRACE(kind + " blank after day " + std::to_string(day));
+      Start(kind).Click(col + 2, row);
+      EXPECT_EQ(Run(), "D");
+      EXPECT_EQ(app.PlannerDateText, "12-13-2026");
+    }
+
+    const int menu_row = kind == "V" ? 29 : 24;
+    const int title_row = kind == "V" ? 10 : 8;
+    const int address_row = kind == "V" ? 20 : 18;
+    const struct {
+      int col, row;
+      const char* choice;
+    } words[] = {{4, menu_row, "H"},   {7, menu_row, "H"},       {29, menu_row, "D"},
+                 {42, menu_row, "W"},  {51, menu_row, "M"},      {66, menu_row, "Y"},
+                 {74, menu_row, "Q"},  {77, menu_row, "Q"},      {56, address_row, "A"},
+                 {56, title_row, "M"}, {63, title_row, "M"},     {64, title_row, "Y"},
+                 {68, title_row, "Y"}, {52, title_row + 2, "W"}, {72, title_row + 2, "W"}};
+    for (const auto& w : words) {
+      SCOPED_TRACE(kind + " text cell " + std::to_string(w.col) + "," + std::to_string(w.row));
+      Start(kind).Click(w.col, w.row);
+      EXPECT_EQ(Run(), w.choice);
+    }
+  }
+}
+
 TEST_F(DesktopInputTest, SixthWeekRowLiesOutsideTheDayArea) {
   // August 2026 starts on a Saturday: its 30th and 31st are on the sixth week row (text row 18).
   Start("V", {2026, 8, 3, 10, 0, 0, 0.0});
