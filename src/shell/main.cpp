@@ -11,13 +11,17 @@
 
 namespace {
 
+// Exit status when there is no terminal to run on at all (no /dev/tty): not the refusal of a
+// terminal that is too small, so the refusal text must not follow.
+constexpr int kNoTerminalExitStatus = 3;
+
 // Runs the program; the back-end (and with it the terminal state) is gone when this returns.
 int RunOnTerminal(const quilto::CommandLine& line) {
   std::string error;
   std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line, error);
   if (!backend) {
     std::cerr << "quilto: " << error << "\n";
-    return 1;
+    return kNoTerminalExitStatus;
   }
   quilto::Console con(*backend, line.tail);
   const int status = quilto::RunQuilto(con);
