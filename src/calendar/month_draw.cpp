@@ -3,7 +3,7 @@
 #include <string>
 
 #include "calendar/calendar_math.h"
-#include "calendar/month_glyphs.h"
+#include "console/box_glyphs.h"
 #include "calendar/month_view.h"
 #include "console/pointer.h"
 #include "shell/state.h"

@@ -14,13 +14,13 @@ constexpr int kTitleCol = 10;
 SheetFormParts PlannerParts(const std::string& title) {
   SheetFormParts parts;
   parts.heading = "         DAILY PLANNER";
-  parts.top_inner = std::string(kSheetInnerWidth, box::kDouble);
+  parts.top_inner = std::string(kSheetInnerWidth, glyph::kDoubleHorizontal);
   const int pad = std::max(0, kSheetInnerWidth - 1 - static_cast<int>(title.size()));
   parts.head_inner = title + std::string(pad, ' ') + " ";
-  parts.grid_inner = std::string(kSheetInnerWidth, box::kDouble);
+  parts.grid_inner = std::string(kSheetInnerWidth, glyph::kDoubleHorizontal);
   parts.blank_inner = std::string(kSheetInnerWidth, ' ');
-  parts.rule_inner = std::string(kSheetInnerWidth, box::kSingle);
-  parts.bottom_inner = std::string(kSheetInnerWidth, box::kDouble);
+  parts.rule_inner = std::string(kSheetInnerWidth, glyph::kSingleHorizontal);
+  parts.bottom_inner = std::string(kSheetInnerWidth, glyph::kDoubleHorizontal);
   return parts;
 }
 

@@ -23,15 +23,15 @@ std::string DayColumns(char fill, char divider) {
 SheetFormParts ScheduleParts() {
   SheetFormParts parts;
   parts.heading = "         WEEKLY SCHEDULE";
-  parts.top_inner = DayColumns(box::kDouble, box::kTopDivider);
+  parts.top_inner = DayColumns(glyph::kDoubleHorizontal, glyph::kDownTee);
   for (const char* day : {"MON", "TUE", "WED", "THU", "FRI"}) {
-    if (!parts.head_inner.empty()) parts.head_inner += box::kSingleBar;
+    if (!parts.head_inner.empty()) parts.head_inner += glyph::kSingleVertical;
     parts.head_inner += std::string("     ") + day + "     ";
   }
-  parts.grid_inner = DayColumns(box::kDouble, box::kHeadDivider);
-  parts.blank_inner = DayColumns(' ', box::kSingleBar);
-  parts.rule_inner = DayColumns(box::kSingle, box::kSingleCross);
-  parts.bottom_inner = DayColumns(box::kDouble, box::kBottomDivider);
+  parts.grid_inner = DayColumns(glyph::kDoubleHorizontal, glyph::kSingleBarCross);
+  parts.blank_inner = DayColumns(' ', glyph::kSingleVertical);
+  parts.rule_inner = DayColumns(glyph::kSingleHorizontal, glyph::kSingleCross);
+  parts.bottom_inner = DayColumns(glyph::kDoubleHorizontal, glyph::kUpTee);
   return parts;
 }
 

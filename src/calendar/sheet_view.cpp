@@ -20,23 +20,23 @@ constexpr int kPrintImageLast = 50;
 bool TallScreen() { return app.ScreenRows == kTallRows; }
 
 std::string HourLine(const std::string& label, const std::string& inner) {
-  return std::string(" ") + box::kDoubleBar + label + " " + box::kDoubleBar + inner +
-         box::kDoubleBar;
+  return std::string(" ") + glyph::kDoubleVertical + label + " " + glyph::kDoubleVertical + inner +
+         glyph::kDoubleVertical;
 }
 
 std::string HalfLine(const std::string& inner) {
-  return std::string(" ") + box::kDoubleBar + std::string(6, ' ') + box::kDoubleBar + inner +
-         box::kDoubleBar;
+  return std::string(" ") + glyph::kDoubleVertical + std::string(6, ' ') + glyph::kDoubleVertical + inner +
+         glyph::kDoubleVertical;
 }
 
 std::string RuleLine(const std::string& inner) {
-  return std::string(" ") + box::kRuleLeft + std::string(6, box::kSingle) + box::kRuleCross +
-         inner + box::kRuleRight;
+  return std::string(" ") + glyph::kSingleTeeLeft + std::string(6, glyph::kSingleHorizontal) + glyph::kDoubleBarCross +
+         inner + glyph::kSingleTeeRight;
 }
 
 std::string BottomLine(const std::string& inner) {
-  return std::string(" ") + box::kDoubleBottomLeft + std::string(6, box::kDouble) +
-         box::kDoubleUpTee + inner + box::kDoubleBottomRight;
+  return std::string(" ") + glyph::kDoubleBottomLeft + std::string(6, glyph::kDoubleHorizontal) +
+         glyph::kDoubleUpTee + inner + glyph::kDoubleBottomRight;
 }
 
 // Puts a typed cell into a print-image line, widening a line that a short hour label left
@@ -54,11 +54,11 @@ std::vector<std::string> BuildSheetForm(const SheetFormParts& parts, int screen_
   std::string heading = parts.heading;
   if (static_cast<int>(heading.size()) < kFormWidth) heading.resize(kFormWidth, ' ');
   lines.push_back(heading);
-  lines.push_back(std::string(8, ' ') + box::kDoubleTopLeft + parts.top_inner +
-                  box::kDoubleTopRight);
-  lines.push_back(std::string(8, ' ') + box::kDoubleBar + parts.head_inner + box::kDoubleBar);
-  lines.push_back(std::string(" ") + box::kDoubleTopLeft + std::string(6, box::kDouble) +
-                  box::kDoubleCross + parts.grid_inner + box::kDoubleRightTee);
+  lines.push_back(std::string(8, ' ') + glyph::kDoubleTopLeft + parts.top_inner +
+                  glyph::kDoubleTopRight);
+  lines.push_back(std::string(8, ' ') + glyph::kDoubleVertical + parts.head_inner + glyph::kDoubleVertical);
+  lines.push_back(std::string(" ") + glyph::kDoubleTopLeft + std::string(6, glyph::kDoubleHorizontal) +
+                  glyph::kDoubleCross + parts.grid_inner + glyph::kDoubleTeeRight);
   for (int k = 0; k < kHourGroups; ++k) {
     // The tall screen has room for a half line above each group's first hour as well.
     if (tall) lines.push_back(HalfLine(parts.blank_inner));

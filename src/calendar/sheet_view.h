@@ -6,34 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "console/box_glyphs.h"
 #include "console/console.h"
 #include "console/input.h"
 #include "shell/next.h"
 #include "shell/trap.h"
 
 namespace quilto {
-
-// Code page 437 box-drawing bytes of the two forms.
-namespace box {
-inline constexpr char kDouble = '\xCD';             // ═
-inline constexpr char kDoubleBar = '\xBA';          // ║
-inline constexpr char kDoubleTopLeft = '\xC9';      // ╔
-inline constexpr char kDoubleTopRight = '\xBB';     // ╗
-inline constexpr char kDoubleBottomLeft = '\xC8';   // ╚
-inline constexpr char kDoubleBottomRight = '\xBC';  // ╝
-inline constexpr char kDoubleCross = '\xCE';        // ╬
-inline constexpr char kDoubleRightTee = '\xB9';     // ╣
-inline constexpr char kDoubleUpTee = '\xCA';        // ╩
-inline constexpr char kSingle = '\xC4';             // ─
-inline constexpr char kSingleBar = '\xB3';          // │
-inline constexpr char kSingleCross = '\xC5';        // ┼
-inline constexpr char kRuleLeft = '\xC7';           // ╟
-inline constexpr char kRuleRight = '\xB6';          // ╢
-inline constexpr char kRuleCross = '\xD7';          // ╫
-inline constexpr char kTopDivider = '\xD1';         // ╤
-inline constexpr char kBottomDivider = '\xCF';      // ╧
-inline constexpr char kHeadDivider = '\xD8';        // ╪
-}  // namespace box
 
 // Width of the inside of the form's frame: columns 10 to 78.
 inline constexpr int kSheetInnerWidth = 69;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "calendar/calendar_math.h"
-#include "calendar/month_glyphs.h"
+#include "console/box_glyphs.h"
 #include "console/errors.h"
 #include "console/input.h"
 #include "console/keys.h"

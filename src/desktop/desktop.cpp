@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "calendar/calendar_math.h"
+#include "console/box_glyphs.h"
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "desktop/clock_face.h"
@@ -64,12 +65,14 @@ void DesktopRun::WriteAt(int row, int col, const std::string& text, int color) {
 }
 
 void DesktopRun::DrawFrame() {
-  const std::string rule(76, '\xCD');
-  WriteAt(1, 2, '\xC9' + rule + '\xBB', app.colors.FrameColor);
+  const std::string rule(76, glyph::kDoubleHorizontal);
+  WriteAt(1, 2, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight, app.colors.FrameColor);
   for (int row = 2; row < layout_.bottom; ++row) {
-    WriteAt(row, 2, '\xBA' + std::string(76, ' ') + '\xBA', app.colors.FrameColor);
+    WriteAt(row, 2, glyph::kDoubleVertical + std::string(76, ' ') + glyph::kDoubleVertical,
+            app.colors.FrameColor);
   }
-  WriteAt(layout_.bottom, 2, '\xC8' + rule + '\xBC', app.colors.FrameColor);
+  WriteAt(layout_.bottom, 2, glyph::kDoubleBottomLeft + rule + glyph::kDoubleBottomRight,
+          app.colors.FrameColor);
 }
 
 void DesktopRun::DrawCalendar() {

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/box_glyphs.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
@@ -73,12 +74,13 @@ void DrawFrame(Viewer& v, const std::string& title) {
   Put(con, 25, 1, Blanks(80));
 
   con.SetColors(v.frame_color, v.back_color);
-  const std::string side = "\xBA" + Blanks(78) + "\xBA";
+  const std::string side = glyph::kDoubleVertical + Blanks(78) + glyph::kDoubleVertical;
   for (int row = kFirstTextRow; row <= kLastTextRow; ++row) Put(con, row, 1, side);
-  const std::string rule(78, '\xCD');
-  Put(con, 2, 1, "\xC9" + rule + "\xBB");
-  Put(con, 24, 1, "\xC8" + rule + "\xBC");
+  const std::string rule(78, glyph::kDoubleHorizontal);
+  Put(con, 2, 1, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight);
+  Put(con, 24, 1, glyph::kDoubleBottomLeft + rule + glyph::kDoubleBottomRight);
   if (pointer.MousePresent == kTrue) {
+    // The arrow marks sit between the ╡ and ╞ joints of the frame.
     Put(con, 2, 39, "\xB5\x18\xC6");
     Put(con, 24, 39, "\xB5\x19\xC6");
   }

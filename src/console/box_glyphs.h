@@ -1,5 +1,5 @@
 #pragma once
-// The code page 437 frame characters the calendar views draw with.
+// The code page 437 box-drawing bytes the views draw their frames with.
 namespace quilto::glyph {
 
 inline constexpr char kDoubleHorizontal = '\xCD';   // ═
@@ -17,5 +17,9 @@ inline constexpr char kUpTee = '\xCF';              // ╧
 inline constexpr char kSingleHorizontal = '\xC4';   // ─
 inline constexpr char kSingleCross = '\xC5';        // ┼
 inline constexpr char kSingleVertical = '\xB3';     // │
+inline constexpr char kDoubleCross = '\xCE';        // ╬
+inline constexpr char kDoubleUpTee = '\xCA';        // ╩
+inline constexpr char kDoubleBarCross = '\xD7';     // ╫ (double vertical, single horizontal)
+inline constexpr char kSingleBarCross = '\xD8';     // ╪ (single vertical, double horizontal)
 
 }  // namespace quilto::glyph
