@@ -144,4 +144,13 @@ void SelectDay(const std::string& weekday_name, int month, int day, int year) {
   app.PlannerDateText = month_text + "-" + day_text + "-" + YearText(year);
 }
 
+void PrepareToday(const std::string& today) {
+  app.ViewMonth = std::stoi(today.substr(0, 2));
+  app.ViewYear = std::stoi(today.substr(6, 4));
+  PrepareMonth(today);  // also sets PlannerDayName to today's weekday
+  app.PlannerDateText = today;
+  app.PlannerFileName =
+      app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
+}
+
 }  // namespace quilto

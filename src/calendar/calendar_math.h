@@ -17,6 +17,9 @@ void PrepareMonth(const std::string& today);
 std::string TwoDigits(int value);
 // Sets PlannerDayName, PlannerFileName and PlannerDateText for a day of a month and year.
 void SelectDay(const std::string& weekday_name, int month, int day, int year);
+// Points the calendar at today's month and selects today (`today` is the date text
+// "MM-DD-YYYY"): ViewMonth, ViewYear, PrepareMonth and the three planner strings.
+void PrepareToday(const std::string& today);
 
 // Exact numerator / denominator rounded to the nearest integer, halves to the even neighbour.
 int RoundHalfEven(int numerator, int denominator);

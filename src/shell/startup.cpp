@@ -170,13 +170,7 @@ Next PrepareDesktop(Console& con) {
   // this; the next planner opened from the desktop must go back to the desktop.
   app.ReturnToMonth = 0;
 
-  const std::string today = con.DateText();
-  app.ViewMonth = std::stoi(today.substr(0, 2));
-  app.ViewYear = std::stoi(today.substr(6, 4));
-  PrepareMonth(today);
-  app.PlannerDateText = today;
-  app.PlannerFileName =
-      app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
+  PrepareToday(con.DateText());
 
   Desktop(con);
 

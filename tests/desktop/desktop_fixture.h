@@ -36,14 +36,8 @@ class DesktopTest : public ::testing::Test {
     app.DisplayKind = kind;
     SetLayoutFor(kind);
     ResetMouse(*con_, pointer.MousePresent);
-    const std::string today = con_->DateText();
     FillNameTables();
-    app.ViewMonth = std::stoi(today.substr(0, 2));
-    app.ViewYear = std::stoi(today.substr(6, 4));
-    PrepareMonth(today);
-    app.PlannerDateText = today;
-    app.PlannerFileName =
-        app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
+    PrepareToday(con_->DateText());
     app.DesktopChoice.clear();
     return *backend_;
   }
