@@ -2,30 +2,34 @@
 // around one visit of the card view.
 #include "address/address_book.h"
 
+#include <optional>
+
 #include "address/address_internal.h"
 #include "console/errors.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/program.h"
+#include "program/trap.h"
 
 namespace quilto {
 
-Next AddressBookSequence(Console& con) {
+Next AddressBookSequence(Program& prog) {
+  Console& con = prog.con();
   address::AddressTables book = address::MakeAddressTables();
-  app.CellWidth = book.layout.ValueWidth;  // shared with the month view, which resets it
-  const int remembered_rows = app.ScreenRows;
-  app.ScreenRows = 25;
-  app.ErrorTag = "address";
-  SetAddressDefaultsMaker(&address::CreateAddressDefaults);
+  prog.CellWidth = book.layout.ValueWidth;  // shared with the month view, which resets it
+  const int remembered_rows = prog.ScreenRows;
+  prog.ScreenRows = 25;
+  prog.ErrorTag = "address";
   try {
-    address::AddressBook(con, app.AddressFileName, book);
-  } catch (const QuiltoError& e) {
-    ErrorTrap(con, e.code());
+    if (const std::optional<int> failed =
+            FailureCode([&] { address::AddressBook(prog, prog.AddressFileName, book); })) {
+      // Missing files were repaired where they were opened; anything else is reported here.
+      if (ErrorTrap(prog, *failed) == Resume::kRepairAddressFiles) ShowGeneralMessage(prog, *failed);
+    }
   } catch (const address::ViewAbandoned&) {
     // The trap has shown its message already.
   }
   // Restored on every way out, the trap's message included, so later views keep their height.
-  app.ErrorTag = "";
-  app.ScreenRows = remembered_rows;
+  prog.ErrorTag = "";
+  prog.ScreenRows = remembered_rows;
   con.SetTextWindow(1, 25);
   return Next::kDesktop;
 }

@@ -1,9 +1,9 @@
 #pragma once
-#include "console/console.h"
-#include "shell/next.h"
+#include "program/program.h"
+#include "program/next.h"
 
 namespace quilto {
 // The dispatch's address book sequence: sets the book's layout, runs the card view on the
 // 25-row screen and restores ScreenRows and ErrorTag afterwards, whichever way it ends.
-Next AddressBookSequence(Console& con);
+Next AddressBookSequence(Program& prog);
 }  // namespace quilto

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/console.h"
+#include "program/program.h"
 #include "console/input.h"
 
 namespace quilto::address {
@@ -35,8 +35,9 @@ AddressTables MakeAddressTables();
 
 // The card view's state, set afresh each time the view opens.
 struct CardView {
-  CardView(Console& console, AddressTables& tables, std::string book_name)
-      : con(console), book(tables), file_name(std::move(book_name)) {}
+  CardView(Program& program, AddressTables& tables, std::string book_name)
+      : prog(program), con(program.con()), book(tables), file_name(std::move(book_name)) {}
+  Program& prog;
   Console& con;
   AddressTables& book;
   std::string file_name;
@@ -56,31 +57,32 @@ struct CardView {
 // Which open a missing file came from, so the repair writes only what is missing.
 enum class BookOpen { kBook, kLabels };
 // Reads the book; false when it holds more than MaxEntries entries (the message was shown).
-bool LoadAddressBook(Console& con, AddressTables& book);
-void SaveAddressBook(Console& con, const AddressTables& book);
+bool LoadAddressBook(Program& prog, AddressTables& book);
+void SaveAddressBook(Program& prog, const AddressTables& book);
 // Reads the labels into CardLabels and prints them at column 2 of the card rows.
-void DrawCardLabels(Console& con, AddressTables& book);
-// The trap's repair for a missing file under the tag "address".
-void CreateAddressDefaults();
+void DrawCardLabels(Program& prog, AddressTables& book);
+// The repair for a missing file under the tag "address": the default label file, and an
+// empty book too when the book was the file missing.
+void CreateAddressDefaults(Program& prog, BookOpen missing);
 // Deletes the book file (after the last entry was deleted).
-void DeleteAddressBook(Console& con);
+void DeleteAddressBook(Program& prog);
 // Runs an open; a failure goes to the trap, which may repair and ask for the open again.
 // Throws ViewAbandoned when the trap has shown its message.
 struct ViewAbandoned {};
-void OpenWithTrap(Console& con, BookOpen which, const std::string& name, int number);
+void OpenWithTrap(Program& prog, BookOpen which, const std::string& name, int number);
 
 // --- the card view (card_view.cpp) ---
 // Runs the view until Esc (book saved), the last entry deleted (book file deleted) or an
 // oversized book. Failures escape as QuiltoError or ViewAbandoned.
-void AddressBook(Console& con, const std::string& file_name, AddressTables& book);
+void AddressBook(Program& prog, const std::string& file_name, AddressTables& book);
 void DrawCard(CardView& view);
 void EntryToCells(CardView& view, int entry);
 void CellsToEntry(CardView& view, int entry);
 // Fills a row with 80 blanks, then writes `text` from (row, col), in the current colours.
-void WriteBar(Console& con, int row, int col, const std::string& text);
-void SetViewerColors(Console& con);
-void SetTextColors(Console& con);
-void DrawRule(Console& con, int row);
+void WriteBar(Program& prog, int row, int col, const std::string& text);
+void SetViewerColors(Program& prog);
+void SetTextColors(Program& prog);
+void DrawRule(Program& prog, int row);
 
 // --- sorting and outputs (sort.cpp, book_output.cpp) ---
 // Upper-cases the letters a to z only.

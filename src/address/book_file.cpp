@@ -1,21 +1,19 @@
 // The book file and the label file: reading, writing, the default files and the repair the
 // error trap runs when one of them is missing.
 #include <array>
+#include <functional>
 #include <string>
 
 #include "address/address_internal.h"
 #include "console/errors.h"
 #include "console/input.h"
 #include "console/record_file.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/program.h"
+#include "program/trap.h"
 
 namespace quilto::address {
 
 namespace {
-
-// The open that last failed: the repair writes the book only when the book was missing.
-BookOpen failed_open = BookOpen::kBook;
 
 constexpr std::array<const char*, 21> kDefaultLabels = {
     "NAME    : ", "        - ", "ADDRESS : ", "        : ", "        : ", "        : ",
@@ -28,18 +26,10 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
-// Performs `op`; on failure asks the trap, and performs it again when the trap repaired.
-template <class Op>
-void WithTrap(Console& con, BookOpen which, Op op) {
-  for (;;) {
-    try {
-      op();
-      return;
-    } catch (const QuiltoError& e) {
-      failed_open = which;
-      if (ErrorTrap(con, e.code()) != Resume::kRetry) throw ViewAbandoned{};
-    }
-  }
+// Performs `op` under the trap; a missing file is repaired (only the book when the book was
+// missing) and `op` performed again.
+void WithTrap(Program& prog, BookOpen which, const std::function<void()>& op) {
+  if (RetryUnderTrap(prog, op, [&] { CreateAddressDefaults(prog, which); })) throw ViewAbandoned{};
 }
 
 }  // namespace
@@ -51,23 +41,24 @@ AddressTables MakeAddressTables() {
   return book;
 }
 
-void OpenWithTrap(Console& con, BookOpen which, const std::string& name, int number) {
-  WithTrap(con, which, [&] { files.OpenInput(name, number); });
+void OpenWithTrap(Program& prog, BookOpen which, const std::string& name, int number) {
+  WithTrap(prog, which, [&] { prog.files.OpenInput(name, number); });
 }
 
-void DeleteAddressBook(Console& con) {
-  WithTrap(con, BookOpen::kBook, [&] { files.DeleteFile(app.AddressFileName); });
+void DeleteAddressBook(Program& prog) {
+  WithTrap(prog, BookOpen::kBook, [&] { prog.files.DeleteFile(prog.AddressFileName); });
 }
 
-bool LoadAddressBook(Console& con, AddressTables& book) {
+bool LoadAddressBook(Program& prog, AddressTables& book) {
+  Console& con = prog.con();
   const AddressLayout& layout = book.layout;
-  const int file = files.NextFileNumber();
-  OpenWithTrap(con, BookOpen::kBook, app.AddressFileName, file);
-  int count = files.ReadItemInt(file);
+  const int file = prog.files.NextFileNumber();
+  OpenWithTrap(prog, BookOpen::kBook, prog.AddressFileName, file);
+  int count = prog.files.ReadItemInt(file);
   if (count > layout.MaxEntries) {
-    files.CloseAll();
+    prog.files.CloseAll();
     con.Tone(500, 3);
-    con.SetColors(app.colors.FrameColor, app.colors.BackColor);
+    con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
     con.ClearScreen();
     con.PlaceCursor(12, 24);
     con.WriteText("Sorry, only" + NumberItem(layout.MaxEntries) + "names are allowed.");
@@ -79,52 +70,53 @@ bool LoadAddressBook(Console& con, AddressTables& book) {
   // A negative count would index before the first entry; the book is read as empty.
   if (count < 0) count = 0;
   for (int i = 1; i <= count; ++i) {
-    for (int k = 1; k <= layout.LinesPerEntry; ++k) book.EntryLines[k][i] = files.ReadLine(file);
+    for (int k = 1; k <= layout.LinesPerEntry; ++k) book.EntryLines[k][i] = prog.files.ReadLine(file);
   }
-  files.CloseFile(file);
+  prog.files.CloseFile(file);
   book.EntryCount = count;
   return true;
 }
 
-void SaveAddressBook(Console&, const AddressTables& book) {
-  const int file = files.NextFileNumber();
-  files.OpenOutput(app.AddressFileName, file);
-  files.WriteItem(file, book.EntryCount, Separator::kLineEnd);
+void SaveAddressBook(Program& prog, const AddressTables& book) {
+  const int file = prog.files.NextFileNumber();
+  prog.files.OpenOutput(prog.AddressFileName, file);
+  prog.files.WriteItem(file, book.EntryCount, Separator::kLineEnd);
   for (int i = 1; i <= book.EntryCount; ++i) {
     for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
-      files.WriteItem(file, WithoutTrailingBlanks(book.EntryLines[k][i]), Separator::kLineEnd);
+      prog.files.WriteItem(file, WithoutTrailingBlanks(book.EntryLines[k][i]), Separator::kLineEnd);
     }
   }
-  files.CloseAll();
+  prog.files.CloseAll();
 }
 
-void DrawCardLabels(Console& con, AddressTables& book) {
+void DrawCardLabels(Program& prog, AddressTables& book) {
+  Console& con = prog.con();
   const AddressLayout& layout = book.layout;
-  const int file = files.NextFileNumber();
-  OpenWithTrap(con, BookOpen::kLabels, app.LabelFileName, file);
-  con.SetColors(app.colors.AddressLabelColor, app.colors.BackColor);
+  const int file = prog.files.NextFileNumber();
+  OpenWithTrap(prog, BookOpen::kLabels, prog.LabelFileName, file);
+  con.SetColors(prog.colors.AddressLabelColor, prog.colors.BackColor);
   for (int row = layout.CardTopRow; row <= layout.CardBottomRow; ++row) {
     const int k = row - layout.CardTopRow + 1;
-    book.CardLabels[k] = files.ReadItemText(file);
+    book.CardLabels[k] = prog.files.ReadItemText(file);
     con.PlaceCursor(row, 2);
     con.WriteText(book.CardLabels[k]);
   }
-  files.CloseFile(file);
+  prog.files.CloseFile(file);
 }
 
-void CreateAddressDefaults() {
-  if (failed_open == BookOpen::kBook) {
-    const int file = files.NextFileNumber();
-    files.OpenOutput(app.AddressFileName, file);
-    files.WriteQuoted(file, {1});
-    for (int k = 1; k <= 21; ++k) files.WriteItem(file, std::string(" "), Separator::kLineEnd);
-    files.CloseFile(file);
+void CreateAddressDefaults(Program& prog, BookOpen missing) {
+  if (missing == BookOpen::kBook) {
+    const int file = prog.files.NextFileNumber();
+    prog.files.OpenOutput(prog.AddressFileName, file);
+    prog.files.WriteQuoted(file, {1});
+    for (int k = 1; k <= 21; ++k) prog.files.WriteItem(file, std::string(" "), Separator::kLineEnd);
+    prog.files.CloseFile(file);
   }
-  const int file = files.NextFileNumber();
-  files.OpenOutput(app.LabelFileName, file);
-  for (const char* label : kDefaultLabels) files.WriteQuoted(file, {std::string(label)});
-  files.CloseFile(file);
-  app.ErrorTag = "";
+  const int file = prog.files.NextFileNumber();
+  prog.files.OpenOutput(prog.LabelFileName, file);
+  for (const char* label : kDefaultLabels) prog.files.WriteQuoted(file, {std::string(label)});
+  prog.files.CloseFile(file);
+  prog.ErrorTag = "";
 }
 
 }  // namespace quilto::address

@@ -7,7 +7,7 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "console/record_file.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto::address {
 
@@ -17,13 +17,14 @@ constexpr int kFirstBlockLine = 3;
 constexpr int kLastBlockLine = 7;
 constexpr int kEntriesPerPage = 3;
 
-void DrawListFooter(Console& con) {
-  SetViewerColors(con);
-  WriteBar(con, 25, 20, "PRESS ENTER TO CONTINUE OR ESCAPE TO QUIT");
+void DrawListFooter(Program& prog) {
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 20, "PRESS ENTER TO CONTINUE OR ESCAPE TO QUIT");
 }
 
 // Seven lines from the cursor: the mailing block, each line after a blank, and an empty line.
-void WriteListEntry(Console& con, const AddressTables& book, int entry) {
+void WriteListEntry(Program& prog, const AddressTables& book, int entry) {
+  Console& con = prog.con();
   con.WriteText(" " + MailingName(book.EntryLines[1][entry]), true);
   for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
     con.WriteText(" " + book.EntryLines[k][entry], true);
@@ -55,22 +56,23 @@ bool SelectFromPage(CardView& view, int before, int first) {
 }  // namespace
 
 void ListNames(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   const AddressTables& book = view.book;
   const int before = view.CurrentEntry;
   con.ClearScreen();
-  SetViewerColors(con);
-  WriteBar(con, 1, 26, "LIST ALL NAMES IN ADDRESS BOOK");
-  DrawRule(con, 2);
-  DrawListFooter(con);
-  DrawRule(con, 24);
-  SetTextColors(con);
+  SetViewerColors(prog);
+  WriteBar(prog, 1, 26, "LIST ALL NAMES IN ADDRESS BOOK");
+  DrawRule(prog, 2);
+  DrawListFooter(prog);
+  DrawRule(prog, 24);
+  SetTextColors(prog);
   con.PlaceCursor(4, 1);
   for (int i = 1; i <= book.EntryCount; ++i) {
-    WriteListEntry(con, book, i);
+    WriteListEntry(prog, book, i);
     if (i % kEntriesPerPage != 0 || i == book.EntryCount) continue;
     if (ListWait(view) == 1) {
-      SetTextColors(con);
+      SetTextColors(prog);
       con.ClearScreen();
       return;
     }
@@ -78,8 +80,8 @@ void ListNames(CardView& view) {
       con.PlaceCursor(row, 1);
       con.WriteText(std::string(78, ' '));
     }
-    DrawListFooter(con);
-    SetTextColors(con);
+    DrawListFooter(prog);
+    SetTextColors(prog);
     con.PlaceCursor(4, 1);
     if (SelectFromPage(view, before, i - 2)) {
       con.ClearScreen();
@@ -89,7 +91,7 @@ void ListNames(CardView& view) {
   ListWait(view);
   const int earlier = book.EntryCount > 0 ? (book.EntryCount - 1) / kEntriesPerPage * 3 : 0;
   if (!SelectFromPage(view, before, earlier + 1)) view.CurrentEntry = before;
-  SetTextColors(con);
+  SetTextColors(prog);
   con.ClearScreen();
 }
 
@@ -113,23 +115,24 @@ void PrintEntry(CardView& view) {
 }
 
 void ExportAddresses(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   const AddressTables& book = view.book;
   const std::string name = ExportFileName(view.file_name);
-  const int file = files.NextFileNumber();
-  files.OpenOutput(name, file);
+  const int file = prog.files.NextFileNumber();
+  prog.files.OpenOutput(name, file);
   for (int i = 1; i <= book.EntryCount; ++i) {
-    files.WriteItem(file, " " + MailingName(book.EntryLines[1][i]), Separator::kLineEnd);
+    prog.files.WriteItem(file, " " + MailingName(book.EntryLines[1][i]), Separator::kLineEnd);
     for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
-      files.WriteItem(file, " " + book.EntryLines[k][i], Separator::kLineEnd);
+      prog.files.WriteItem(file, " " + book.EntryLines[k][i], Separator::kLineEnd);
     }
   }
-  files.CloseAll();
-  SetViewerColors(con);
-  WriteBar(con, 25, 21, name + " CREATED IN DEFAULT DIRECTORY");
+  prog.files.CloseAll();
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 21, name + " CREATED IN DEFAULT DIRECTORY");
   int esc_flag = 0;
   WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
-  SetTextColors(con);
+  SetTextColors(prog);
 }
 
 }  // namespace quilto::address

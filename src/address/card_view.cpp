@@ -6,7 +6,7 @@
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto::address {
 
@@ -46,55 +46,56 @@ std::string CommandKey(const CardView& view) {
   if (view.EscFlag == 1) return kEscKey;
   if (view.Key == kEnterKey || (view.Key.empty() && view.Row != 25)) return kEnterKey;
   if (view.Key.empty()) {
-    return pointer.MousePresent == kTrue ? CommandRowKey(view.Col) : std::string();
+    return view.con.pointer_flags().MousePresent == kTrue ? CommandRowKey(view.Col) : std::string();
   }
   return view.Key;
 }
 
 // Edit steps from the grid editor on: edit the cells, store them, sort, show the entry.
 void EditCurrentCells(CardView& view) {
-  SetTextColors(view.con);
+  SetTextColors(view.prog);
   int col_step = 1, row_step = 1;
   const AddressLayout& layout = view.book.layout;
   EditGrid(view.con, layout.CardTopRow, layout.CardBottomRow, layout.ValueColumn,
            ScreenModel::kColumns - 1, col_step, row_step, kFormMode, view.CardCells,
-           GridContext{25, app.colors.TextColor, app.colors.BackColor});
+           GridContext{25, view.prog.colors.TextColor, view.prog.colors.BackColor});
   CellsToEntry(view, view.CurrentEntry);
   const std::string name = Line(view, 1, view.CurrentEntry);
   view.CurrentEntry = SortEntries(view.book, name);
 }
 
-void ShowEditFooter(Console& con) {
-  SetViewerColors(con);
-  WriteBar(con, 25, 28, "PRESS ESCAPE WHEN FINISHED");
+void ShowEditFooter(Program& prog) {
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 28, "PRESS ESCAPE WHEN FINISHED");
 }
 
 void EditEntry(CardView& view) {
   EntryToCells(view, view.CurrentEntry);
-  ShowEditFooter(view.con);
+  ShowEditFooter(view.prog);
   EditCurrentCells(view);
 }
 
 void AddEntry(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   AddressTables& book = view.book;
   if (book.EntryCount >= book.layout.MaxEntries) {
     con.Tone(500, 3);
-    SetViewerColors(con);
-    WriteBar(con, 25, 2, "SORRY," + NumberText(book.layout.MaxEntries) + " ENTRIES MAXIMUM");
+    SetViewerColors(prog);
+    WriteBar(prog, 25, 2, "SORRY," + NumberText(book.layout.MaxEntries) + " ENTRIES MAXIMUM");
     WaitMessage(view);
     return;
   }
   ++book.EntryCount;
   view.CurrentEntry = book.EntryCount;  // the empty slot behind the last entry
   con.ClearScreen();
-  SetViewerColors(con);
-  WriteBar(con, 1, 27, "CREATE NEW ADDRESS BOOK ENTRY");
-  DrawRule(con, 2);
-  DrawCardLabels(con, book);
+  SetViewerColors(prog);
+  WriteBar(prog, 1, 27, "CREATE NEW ADDRESS BOOK ENTRY");
+  DrawRule(prog, 2);
+  DrawCardLabels(prog, book);
   EntryToCells(view, view.CurrentEntry);
-  ShowEditFooter(con);
-  DrawRule(con, 24);
+  ShowEditFooter(prog);
+  DrawRule(prog, 24);
   EditCurrentCells(view);
 }
 
@@ -118,9 +119,10 @@ int FindNext(CardView& view) {
 }
 
 void SearchEntries(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
-  SetViewerColors(con);
-  WriteBar(con, 25, 1, "");
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 1, "");
   std::string result, text;
   int esc_flag = 0;
   EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + view.LastSearch + "] ", 40, result, text,
@@ -128,28 +130,29 @@ void SearchEntries(CardView& view) {
   if (esc_flag == 1) return;
   if (!text.empty()) view.LastSearch = text;
   if (const int found = FindNext(view); found != 0) {
-    SetTextColors(con);
+    SetTextColors(prog);
     con.ClearScreen();
     view.CurrentEntry = found;
     return;
   }
-  WriteBar(con, 25, 2, "NOT FOUND ... PRESS ANY KEY ");
+  WriteBar(prog, 25, 2, "NOT FOUND ... PRESS ANY KEY ");
   con.Tone(500, 1);
   WaitMessage(view);
 }
 
 // Returns false when the last entry went and the view ends.
 bool DeleteEntry(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   AddressTables& book = view.book;
-  SetViewerColors(con);
-  WriteBar(con, 25, 1, "");
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 1, "");
   std::string result, text;
   int esc_flag = 0;
   EditLine(con, 25, 2, "DELETE: " + Line(view, 1, view.CurrentEntry) + "? [Y/*N] ", 0, result, text,
            view.Row, view.Col, esc_flag);
   const std::string answer = result == "Y" ? result : text;
-  SetTextColors(con);
+  SetTextColors(prog);
   con.ClearScreen();
   if (UpperAZ(answer) != "Y") return true;
   // Every later entry moves down; the empty slot behind the last one fills the last used slot.
@@ -161,7 +164,7 @@ bool DeleteEntry(CardView& view) {
   --book.EntryCount;
   if (view.CurrentEntry > book.EntryCount) view.CurrentEntry = book.EntryCount;
   if (book.EntryCount < 1) {
-    DeleteAddressBook(con);
+    DeleteAddressBook(prog);
     return false;
   }
   return true;
@@ -169,6 +172,7 @@ bool DeleteEntry(CardView& view) {
 
 // Acts on one command; false when the view ends.
 bool RunCommand(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   AddressTables& book = view.book;
   const std::string key = CommandKey(view);
@@ -195,7 +199,7 @@ bool RunCommand(CardView& view) {
     con.ClearScreen();
     if (--view.CurrentEntry < 1) view.CurrentEntry = book.EntryCount;
   } else if (key == kEscKey) {
-    SaveAddressBook(con, book);
+    SaveAddressBook(prog, book);
     return false;
   }
   return true;
@@ -203,21 +207,25 @@ bool RunCommand(CardView& view) {
 
 }  // namespace
 
-void SetViewerColors(Console& con) {
-  con.SetColors(app.colors.ViewerColor, app.colors.ViewerBackColor);
+void SetViewerColors(Program& prog) {
+  Console& con = prog.con();
+  con.SetColors(prog.colors.ViewerColor, prog.colors.ViewerBackColor);
 }
 
-void SetTextColors(Console& con) { con.SetColors(app.colors.TextColor, app.colors.BackColor); }
+void SetTextColors(Program& prog) {
+  Console& con = prog.con(); con.SetColors(prog.colors.TextColor, prog.colors.BackColor); }
 
-void WriteBar(Console& con, int row, int col, const std::string& text) {
+void WriteBar(Program& prog, int row, int col, const std::string& text) {
+  Console& con = prog.con();
   con.PlaceCursor(row, 1);
   con.WriteText(std::string(ScreenModel::kColumns, ' '));
   con.PlaceCursor(row, col);
   con.WriteText(text);
 }
 
-void DrawRule(Console& con, int row) {
-  con.SetColors(app.colors.AddressRuleColor, app.colors.BackColor);
+void DrawRule(Program& prog, int row) {
+  Console& con = prog.con();
+  con.SetColors(prog.colors.AddressRuleColor, prog.colors.BackColor);
   std::string rule;
   for (int i = 0; i < ScreenModel::kColumns; ++i) rule += kRuleChar;
   con.PlaceCursor(row, 1);
@@ -249,6 +257,7 @@ void CellsToEntry(CardView& view, int entry) {
 }
 
 void DrawCard(CardView& view) {
+  Program& prog = view.prog;
   Console& con = view.con;
   AddressTables& book = view.book;
   const AddressLayout& layout = book.layout;
@@ -259,30 +268,31 @@ void DrawCard(CardView& view) {
   view.Header = " " + view.file_name + "                  Date: " + con.DateText() +
                 "           Screen #" + NumberText(view.CurrentEntry) + " of" +
                 NumberText(book.EntryCount);
-  SetViewerColors(con);
-  WriteBar(con, 1, 1, view.Header);
-  DrawRule(con, 2);
-  DrawCardLabels(con, book);
-  SetTextColors(con);
+  SetViewerColors(prog);
+  WriteBar(prog, 1, 1, view.Header);
+  DrawRule(prog, 2);
+  DrawCardLabels(prog, book);
+  SetTextColors(prog);
   for (int k = 1; k <= layout.LinesPerEntry; ++k) {
     // A longer line from a hand-edited file shows its first ValueWidth characters only.
     con.PlaceCursor(layout.CardTopRow + k - 1, layout.ValueColumn);
     con.WriteText(Line(view, k, view.CurrentEntry).substr(0, layout.ValueWidth));
   }
-  SetViewerColors(con);
-  WriteBar(con, 25, 1, kCommandRow);
-  DrawRule(con, 24);
-  SetTextColors(con);
+  SetViewerColors(prog);
+  WriteBar(prog, 25, 1, kCommandRow);
+  DrawRule(prog, 24);
+  SetTextColors(prog);
   con.PlaceCursor(std::nullopt, std::nullopt, 0);
 }
 
-void AddressBook(Console& con, const std::string& file_name, AddressTables& book) {
+void AddressBook(Program& prog, const std::string& file_name, AddressTables& book) {
+  Console& con = prog.con();
   SetScreenRows(con, 25);
   con.SetTextWindow(1, 25);
-  SetTextColors(con);
+  SetTextColors(prog);
   con.ClearScreen();
-  if (!LoadAddressBook(con, book)) return;
-  CardView view(con, book, file_name);
+  if (!LoadAddressBook(prog, book)) return;
+  CardView view(prog, book, file_name);
   view.CurrentEntry = 1;
   for (;;) {
     DrawCard(view);

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -86,49 +86,49 @@ int IsLeapYear(int year) {
   return leap ? -1 : 0;
 }
 
-void FillNameTables() {
+void FillNameTables(Program& prog) {
   std::vector<std::string> items = NameItems();
-  app.MonthNames[0] = "";
-  app.MonthLengths[0] = 0;
+  prog.MonthNames[0] = "";
+  prog.MonthLengths[0] = 0;
   std::size_t next = 0;
   for (int m = 1; m <= 12; ++m) {
-    app.MonthNames[m] = items[next++];
-    app.MonthLengths[m] = LeadingNumber(items[next++]);
+    prog.MonthNames[m] = items[next++];
+    prog.MonthLengths[m] = LeadingNumber(items[next++]);
   }
-  for (int d = 1; d <= 7; ++d) app.WeekdayNames[d] = items[next++];
+  for (int d = 1; d <= 7; ++d) prog.WeekdayNames[d] = items[next++];
 }
 
-void PrepareMonth(const std::string& today) {
-  app.MonthTitle = app.MonthNames[app.ViewMonth] + " " + YearText(app.ViewYear);
-  app.DayGrid.fill(0);
+void PrepareMonth(Program& prog, const std::string& today) {
+  prog.MonthTitle = prog.MonthNames[prog.ViewMonth] + " " + YearText(prog.ViewYear);
+  prog.DayGrid.fill(0);
 
   int sum = 0;
-  for (int y = 1899; y <= app.ViewYear - 1; ++y) sum += IsLeapYear(y) ? 2 : 1;
-  for (int m = 1; m <= app.ViewMonth - 1; ++m) sum += app.MonthLengths[m];
-  app.MonthDays = app.MonthLengths[app.ViewMonth];
-  if (IsLeapYear(app.ViewYear)) {
-    if (app.ViewMonth > 2) sum += 1;
-    if (app.ViewMonth == 2) app.MonthDays += 1;
+  for (int y = 1899; y <= prog.ViewYear - 1; ++y) sum += IsLeapYear(y) ? 2 : 1;
+  for (int m = 1; m <= prog.ViewMonth - 1; ++m) sum += prog.MonthLengths[m];
+  prog.MonthDays = prog.MonthLengths[prog.ViewMonth];
+  if (IsLeapYear(prog.ViewYear)) {
+    if (prog.ViewMonth > 2) sum += 1;
+    if (prog.ViewMonth == 2) prog.MonthDays += 1;
   }
-  app.FirstWeekday = sum % 7;
+  prog.FirstWeekday = sum % 7;
 
   // Only the day of the month is compared with today, not its month or year.
   int today_day = LeadingNumber(today.size() >= 5 ? std::string_view(today).substr(3, 2) : "");
-  for (int d = 1; d <= app.MonthDays; ++d) {
-    app.DayGrid[d + app.FirstWeekday] = d;
-    if (d == today_day) app.PlannerDayName = app.WeekdayNames[((d + app.FirstWeekday - 1) % 7) + 1];
+  for (int d = 1; d <= prog.MonthDays; ++d) {
+    prog.DayGrid[d + prog.FirstWeekday] = d;
+    if (d == today_day) prog.PlannerDayName = prog.WeekdayNames[((d + prog.FirstWeekday - 1) % 7) + 1];
   }
 
-  app.CellWidth = 11;
-  app.GridWidth = 7 * app.CellWidth + 1;
-  app.WeekCount = -FloorDiv(-(app.FirstWeekday + app.MonthDays), 7);
+  prog.CellWidth = 11;
+  prog.GridWidth = 7 * prog.CellWidth + 1;
+  prog.WeekCount = -FloorDiv(-(prog.FirstWeekday + prog.MonthDays), 7);
   // (rows - 2w - 6) / w + 1 and (rows - h*w - 6) / 2 - 2, each rounded halves to even.
-  app.CellHeight =
-      RoundHalfEven(app.ScreenRows - 2 * app.WeekCount - 6 + app.WeekCount, app.WeekCount);
-  app.GridTop = RoundHalfEven(app.ScreenRows - app.CellHeight * app.WeekCount - 6 - 4, 2);
-  if (app.CellHeight == 9 || app.GridTop < 1) app.GridTop = 1;
-  app.NoteBottom = (app.CellHeight + 1) * app.WeekCount + app.GridTop + 3;
-  app.NoteTop = app.GridTop + 5;
+  prog.CellHeight =
+      RoundHalfEven(prog.ScreenRows - 2 * prog.WeekCount - 6 + prog.WeekCount, prog.WeekCount);
+  prog.GridTop = RoundHalfEven(prog.ScreenRows - prog.CellHeight * prog.WeekCount - 6 - 4, 2);
+  if (prog.CellHeight == 9 || prog.GridTop < 1) prog.GridTop = 1;
+  prog.NoteBottom = (prog.CellHeight + 1) * prog.WeekCount + prog.GridTop + 3;
+  prog.NoteTop = prog.GridTop + 5;
 }
 
 std::string TwoDigits(int value) {
@@ -136,21 +136,21 @@ std::string TwoDigits(int value) {
   return value >= 0 && value < 10 ? "0" + digits : digits;
 }
 
-void SelectDay(const std::string& weekday_name, int month, int day, int year) {
+void SelectDay(Program& prog, const std::string& weekday_name, int month, int day, int year) {
   std::string month_text = TwoDigits(month);
   std::string day_text = TwoDigits(day);
-  app.PlannerDayName = weekday_name;
-  app.PlannerFileName = weekday_name.substr(0, 3) + month_text + day_text + ".cal";
-  app.PlannerDateText = month_text + "-" + day_text + "-" + YearText(year);
+  prog.PlannerDayName = weekday_name;
+  prog.PlannerFileName = weekday_name.substr(0, 3) + month_text + day_text + ".cal";
+  prog.PlannerDateText = month_text + "-" + day_text + "-" + YearText(year);
 }
 
-void PrepareToday(const std::string& today) {
-  app.ViewMonth = std::stoi(today.substr(0, 2));
-  app.ViewYear = std::stoi(today.substr(6, 4));
-  PrepareMonth(today);  // also sets PlannerDayName to today's weekday
-  app.PlannerDateText = today;
-  app.PlannerFileName =
-      app.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
+void PrepareToday(Program& prog, const std::string& today) {
+  prog.ViewMonth = std::stoi(today.substr(0, 2));
+  prog.ViewYear = std::stoi(today.substr(6, 4));
+  PrepareMonth(prog, today);  // also sets PlannerDayName to today's weekday
+  prog.PlannerDateText = today;
+  prog.PlannerFileName =
+      prog.PlannerDayName.substr(0, 3) + today.substr(0, 2) + today.substr(3, 2) + ".cal";
 }
 
 }  // namespace quilto

@@ -5,21 +5,23 @@
 #include <string>
 #include <string_view>
 
+#include "program/program.h"
+
 namespace quilto {
 
 int IsLeapYear(int year);  // -1 true, 0 false
 // Fills MonthNames, MonthLengths and WeekdayNames from the built-in list.
-void FillNameTables();
+void FillNameTables(Program& prog);
 // Turns ViewMonth and ViewYear into the day grid, title and month-view geometry (reads
 // ScreenRows and today's date from `today`, "MM-DD-YYYY").
-void PrepareMonth(const std::string& today);
+void PrepareMonth(Program& prog, const std::string& today);
 // "MM" / "DD" two-digit text with a leading 0 below 10.
 std::string TwoDigits(int value);
 // Sets PlannerDayName, PlannerFileName and PlannerDateText for a day of a month and year.
-void SelectDay(const std::string& weekday_name, int month, int day, int year);
+void SelectDay(Program& prog, const std::string& weekday_name, int month, int day, int year);
 // Points the calendar at today's month and selects today (`today` is the date text
 // "MM-DD-YYYY"): ViewMonth, ViewYear, PrepareMonth and the three planner strings.
-void PrepareToday(const std::string& today);
+void PrepareToday(Program& prog, const std::string& today);
 
 // Exact numerator / denominator rounded to the nearest integer, halves to the even neighbour.
 int RoundHalfEven(int numerator, int denominator);

@@ -6,16 +6,16 @@
 #include "console/box_glyphs.h"
 #include "calendar/month_view.h"
 #include "console/pointer.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 
 namespace {
 
 // A 76-character rule with `junction` under each cell border and `fill` elsewhere.
-std::string Rule(char fill, char junction) {
+std::string Rule(int cell_width, char fill, char junction) {
   std::string rule;
-  for (int i = 1; i <= 76; ++i) rule += (i % app.CellWidth == 0) ? junction : fill;
+  for (int i = 1; i <= 76; ++i) rule += (i % cell_width == 0) ? junction : fill;
   return rule;
 }
 
@@ -23,26 +23,26 @@ std::string Framed(char left, const std::string& middle, char right) {
   return std::string(" ") + left + middle + right;
 }
 
-std::string TitleLine() {
-  int length = static_cast<int>(app.MonthTitle.size());
-  int p = FloorDiv(app.GridWidth - length, 2);
-  int after = app.GridWidth - length - p - 2;
+std::string TitleLine(const Program& prog) {
+  int length = static_cast<int>(prog.MonthTitle.size());
+  int p = FloorDiv(prog.GridWidth - length, 2);
+  int after = prog.GridWidth - length - p - 2;
   return Framed(
       glyph::kDoubleVertical,
-      std::string(p > 0 ? p : 0, ' ') + app.MonthTitle + std::string(after > 0 ? after : 0, ' '),
+      std::string(p > 0 ? p : 0, ' ') + prog.MonthTitle + std::string(after > 0 ? after : 0, ' '),
       glyph::kDoubleVertical);
 }
 
-std::string WeekdayHeader() {
+std::string WeekdayHeader(const Program& prog) {
   std::string header = std::string(" ") + glyph::kDoubleVertical + "   ";
-  header += app.WeekdayNames[1].substr(0, 3) + "    *";
-  for (int d = 2; d <= 7; ++d) header += "   " + app.WeekdayNames[d].substr(0, 3) + "    *";
+  header += prog.WeekdayNames[1].substr(0, 3) + "    *";
+  for (int d = 2; d <= 7; ++d) header += "   " + prog.WeekdayNames[d].substr(0, 3) + "    *";
   return header.substr(0, 78) + glyph::kDoubleVertical;
 }
 
 // The 10-character text of one day cell on line k of its week row.
-std::string CellText(int day, int k) {
-  if (day == 0 || k != app.CellHeight) return std::string(10, ' ');
+std::string CellText(int day, int k, int cell_height) {
+  if (day == 0 || k != cell_height) return std::string(10, ' ');
   return std::string(day < 10 ? 8 : 7, ' ') + " " + std::to_string(day);
 }
 
@@ -59,57 +59,58 @@ Today ReadToday(const std::string& date_text) {
 
 class MonthPainter {
  public:
-  MonthPainter(Console& con) : con_(con) {}
+  explicit MonthPainter(Program& prog) : prog_(prog) {}
 
   // The next line from row GridTop down, on screen with one extra blank (80 columns).
   void Line(const std::string& text) {
     ++entry_;
-    app.ScreenLines[entry_] = text;
-    con_.PlaceCursor(app.GridTop + entry_ - 1, 1, 0);
-    con_.WriteText(text + " ");
+    prog_.ScreenLines[entry_] = text;
+    prog_.con().PlaceCursor(prog_.GridTop + entry_ - 1, 1, 0);
+    prog_.con().WriteText(text + " ");
   }
-  int Row() const { return app.GridTop + entry_; }  // screen row of the next line
+  int Row() const { return prog_.GridTop + entry_; }  // screen row of the next line
 
  private:
-  Console& con_;
+  Program& prog_;
   int entry_ = 0;
 };
 
 }  // namespace
 
-void DrawMonth(Console& con, CellDayTable& cell_day) {
-  SetScreenRows(con, app.ScreenRows);
-  con.SetTextWindow(1, app.ScreenRows);
-  con.SetColors(app.colors.FrameColor, app.colors.BackColor);
+void DrawMonth(Program& prog, CellDayTable& cell_day) {
+  Console& con = prog.con();
+  SetScreenRows(con, prog.ScreenRows);
+  con.SetTextWindow(1, prog.ScreenRows);
+  con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
   con.ClearScreen();
-  con.PlaceCursor(app.GridTop, 1, 0);
+  con.PlaceCursor(prog.GridTop, 1, 0);
 
-  const std::string plain = Rule(glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
-  const std::string heading = Rule(glyph::kDoubleHorizontal, glyph::kDownTee);
-  const std::string week = Rule(glyph::kSingleHorizontal, glyph::kSingleCross);
-  const std::string bottom = Rule(glyph::kDoubleHorizontal, glyph::kUpTee);
+  const std::string plain = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
+  const std::string heading = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDownTee);
+  const std::string week = Rule(prog.CellWidth, glyph::kSingleHorizontal, glyph::kSingleCross);
+  const std::string bottom = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kUpTee);
 
-  MonthPainter paint(con);
+  MonthPainter paint(prog);
   paint.Line(Framed(glyph::kDoubleTopLeft, plain, glyph::kDoubleTopRight));
-  paint.Line(TitleLine());
+  paint.Line(TitleLine(prog));
   paint.Line(Framed(glyph::kDoubleTeeLeft, plain, glyph::kDoubleTeeRight));
-  paint.Line(WeekdayHeader());
+  paint.Line(WeekdayHeader(prog));
   paint.Line(Framed(glyph::kDoubleTeeLeft, heading, glyph::kDoubleTeeRight));
 
   const Today today = ReadToday(con.DateText());
-  for (int w = 1; w <= app.WeekCount; ++w) {
-    for (int k = 1; k <= app.CellHeight; ++k) {
+  for (int w = 1; w <= prog.WeekCount; ++w) {
+    for (int k = 1; k <= prog.CellHeight; ++k) {
       const int row = paint.Row();
       std::string line = std::string(" ") + glyph::kDoubleVertical;
       int marked_col = 0;  // the column where today's number (with its blank) starts
       for (int c = 1; c <= 7; ++c) {
-        const int day = app.DayGrid[7 * (w - 1) + c];
-        std::string cell = CellText(day, k);
-        if (day != 0 && k == app.CellHeight) {
+        const int day = prog.DayGrid[7 * (w - 1) + c];
+        std::string cell = CellText(day, k, prog.CellHeight);
+        if (day != 0 && k == prog.CellHeight) {
           cell_day[w][c] = day;
-          if (app.ViewMonth == today.month && app.ViewYear == today.year && day == today.day) {
+          if (prog.ViewMonth == today.month && prog.ViewYear == today.year && day == today.day) {
             marked_col = static_cast<int>(line.size()) + (day < 10 ? 9 : 8);
-            app.PlannerDayName = app.WeekdayNames[c];
+            prog.PlannerDayName = prog.WeekdayNames[c];
           }
         }
         line += cell;
@@ -119,13 +120,13 @@ void DrawMonth(Console& con, CellDayTable& cell_day) {
       paint.Line(line);
       if (marked_col != 0) {
         const int width = today.day < 10 ? 2 : 3;
-        con.SetColors(app.colors.MarkColor, app.colors.MarkBackColor);
+        con.SetColors(prog.colors.MarkColor, prog.colors.MarkBackColor);
         con.PlaceCursor(row, marked_col, 0);
         con.WriteText(line.substr(marked_col - 1, width));
-        con.SetColors(app.colors.FrameColor, app.colors.BackColor);
+        con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
       }
     }
-    if (w < app.WeekCount) {
+    if (w < prog.WeekCount) {
       paint.Line(Framed(glyph::kSingleTeeLeft, week, glyph::kSingleTeeRight));
     } else {
       paint.Line(Framed(glyph::kDoubleBottomLeft, bottom, glyph::kDoubleBottomRight));
@@ -133,8 +134,8 @@ void DrawMonth(Console& con, CellDayTable& cell_day) {
   }
 }
 
-std::string MonthFileName() {
-  return app.MonthTitle.substr(0, 3) + LastChars(app.MonthTitle, 2) + ".cal";
+std::string MonthFileName(const Program& prog) {
+  return prog.MonthTitle.substr(0, 3) + LastChars(prog.MonthTitle, 2) + ".cal";
 }
 
 }  // namespace quilto

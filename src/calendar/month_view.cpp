@@ -13,8 +13,8 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "console/record_file.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/program.h"
+#include "program/trap.h"
 
 namespace quilto {
 
@@ -46,150 +46,155 @@ struct Input {
   bool LeftClick() const { return key.empty() && esc_flag != 1; }
 };
 
-Input Wait(Console& con) {
+Input Wait(Program& prog) {
+  Console& con = prog.con();
   Input in;
   WaitKeyOrClick(con, in.click_char, in.key, in.row, in.col, in.esc_flag);
   return in;
 }
 
 // A failure goes to the trap; a missing notes file comes back to Show, anything else leaves.
-Step Trap(Console& con, const QuiltoError& e) {
-  Resume resume = ErrorTrap(con, e.code());
+Step Trap(Program& prog, const QuiltoError& e) {
+  Resume resume = ErrorTrap(prog, e.code());
   if (resume == Resume::kMonthShow) return Step::Show();
   return Step::Leave(NextFor(resume));
 }
 
-void CreateTables(MonthState& s) {
-  s.cells = MakeSheet(app.ScreenRows, 79);
+void CreateTables(Program& prog, MonthState& s) {
+  s.cells = MakeSheet(prog.ScreenRows, 79);
   s.cell_day = {};
-  app.ScreenLines.assign(51, std::string());
+  prog.ScreenLines.assign(51, std::string());
 }
 
 // Start steps 3-8: the notes file replaces ViewMonth and ViewYear with its own first line.
-void ReadNotes(MonthState& s) {
-  app.ErrorTag = "date1";
-  s.file_name = MonthFileName();
-  files.OpenInput(s.file_name, kNotesFile);
-  const int month = files.ReadItemInt(kNotesFile);
-  const int year = files.ReadItemInt(kNotesFile);
+void ReadNotes(Program& prog, MonthState& s) {
+  prog.ErrorTag = "date1";
+  s.file_name = MonthFileName(prog);
+  prog.files.OpenInput(s.file_name, kNotesFile);
+  const int month = prog.files.ReadItemInt(kNotesFile);
+  const int year = prog.files.ReadItemInt(kNotesFile);
   // A month number outside the name table would index past it on the next PrepareMonth.
   if (month < 1 || month > 12) throw QuiltoError(kSubscriptOutOfRange);
-  app.ViewMonth = month;
-  app.ViewYear = year;
-  for (int row = app.NoteTop; row <= app.NoteBottom; ++row)
-    for (int col = app.NoteLeft; col <= app.NoteRight; ++col)
-      s.cells[row][col] = files.ReadItemText(kNotesFile);
-  files.CloseFile(kNotesFile);
+  prog.ViewMonth = month;
+  prog.ViewYear = year;
+  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row)
+    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col)
+      s.cells[row][col] = prog.files.ReadItemText(kNotesFile);
+  prog.files.CloseFile(kNotesFile);
 }
 
-Step Start(Console& con, MonthState& s) {
-  CreateTables(s);
-  PrepareMonth(con.DateText());
+Step Start(Program& prog, MonthState& s) {
+  Console& con = prog.con();
+  CreateTables(prog, s);
+  PrepareMonth(prog, con.DateText());
   try {
-    ReadNotes(s);
+    ReadNotes(prog, s);
   } catch (const QuiltoError& e) {
-    return Trap(con, e);
+    return Trap(prog, e);
   }
   return Step::Show();
 }
 
-void OverlayNotes(Console& con, const MonthState& s) {
-  con.SetColors(app.colors.TextColor, app.colors.BackColor);
-  for (int row = app.NoteTop; row <= app.NoteBottom; ++row) {
-    for (int col = app.NoteLeft; col <= app.NoteRight; ++col) {
+void OverlayNotes(Program& prog, const MonthState& s) {
+  Console& con = prog.con();
+  con.SetColors(prog.colors.TextColor, prog.colors.BackColor);
+  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row) {
+    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
       const std::string& cell = s.cells[row][col];
       if (cell.empty()) continue;
       con.PlaceCursor(row, col, 0);
       con.WriteText(cell);
-      std::string& line = app.ScreenLines[row - app.GridTop + 1];
+      std::string& line = prog.ScreenLines[row - prog.GridTop + 1];
       if (line.size() < static_cast<std::size_t>(col)) line.resize(col, ' ');
       line[col - 1] = cell[0];
     }
   }
 }
 
-void PrintMonth(Console& con) {
-  for (int i = 1; i <= app.ScreenRows; ++i) con.PrinterWrite(app.ScreenLines[i], true);
+void PrintMonth(Program& prog) {
+  Console& con = prog.con();
+  for (int i = 1; i <= prog.ScreenRows; ++i) con.PrinterWrite(prog.ScreenLines[i], true);
   con.PrinterWrite("\x0c", true);
 }
 
 // PgUp / PgDn: one month back or on; leaving the supported years leaves the view.
-Step ChangeMonth(int delta) {
-  app.ViewMonth += delta;
-  if (app.ViewMonth < 1) {
-    app.ViewMonth = 12;
-    --app.ViewYear;
-  } else if (app.ViewMonth > 12) {
-    app.ViewMonth = 1;
-    ++app.ViewYear;
+Step ChangeMonth(Program& prog, int delta) {
+  prog.ViewMonth += delta;
+  if (prog.ViewMonth < 1) {
+    prog.ViewMonth = 12;
+    --prog.ViewYear;
+  } else if (prog.ViewMonth > 12) {
+    prog.ViewMonth = 1;
+    ++prog.ViewYear;
   }
-  if (app.ViewYear < 1899 || app.ViewYear > 2099) return Step::Leave(Next::kDesktop);
+  if (prog.ViewYear < 1899 || prog.ViewYear > 2099) return Step::Leave(Next::kDesktop);
   return Step::Start();
 }
 
-Step OpenPlanner(const std::string& weekday_name, int day) {
-  SelectDay(weekday_name, app.ViewMonth, day, app.ViewYear);
-  app.ReturnToMonth = 1;
+Step OpenPlanner(Program& prog, const std::string& weekday_name, int day) {
+  SelectDay(prog, weekday_name, prog.ViewMonth, day, prog.ViewYear);
+  prog.ReturnToMonth = 1;
   return Step::Leave(Next::kPlanner);
 }
 
 // A first key "0".."3" and a second key or click make a day number. Numbers that name no day
 // of the month show the month again.
-Step TypedDaySelection(Console& con, const std::string& first_key) {
-  Input second = Wait(con);
+Step TypedDaySelection(Program& prog, const std::string& first_key) {
+  Input second = Wait(prog);
   if (second.esc_flag == 1) return Step::Start();
   const int number = LeadingNumber(first_key + second.key);
-  if (number < 1 || number > app.MonthDays) return Step::Start();
-  for (int w = 1; w <= app.WeekCount; ++w)
+  if (number < 1 || number > prog.MonthDays) return Step::Start();
+  for (int w = 1; w <= prog.WeekCount; ++w)
     for (int c = 1; c <= 7; ++c)
-      if (app.DayGrid[7 * (w - 1) + c] == number) return OpenPlanner(app.WeekdayNames[c], number);
+      if (prog.DayGrid[7 * (w - 1) + c] == number) return OpenPlanner(prog, prog.WeekdayNames[c], number);
   return Step::Start();
 }
 
 // The last line of a week row, in the last two columns of a cell, where its number stands.
-bool OnDayNumber(const Input& in) {
-  const int line = in.row - app.NoteTop + 2;
-  const int col = in.col - app.NoteLeft;
-  return line % (app.CellHeight + 1) == 0 &&
-         ((col + 2) % app.CellWidth == 0 || (col + 3) % app.CellWidth == 0);
+bool OnDayNumber(Program& prog, const Input& in) {
+  const int line = in.row - prog.NoteTop + 2;
+  const int col = in.col - prog.NoteLeft;
+  return line % (prog.CellHeight + 1) == 0 &&
+         ((col + 2) % prog.CellWidth == 0 || (col + 3) % prog.CellWidth == 0);
 }
 
-Step ClickedDaySelection(const MonthState& s, const Input& in) {
-  const int w = (in.row - app.NoteTop + 2) / (app.CellHeight + 1);
+Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
+  const int w = (in.row - prog.NoteTop + 2) / (prog.CellHeight + 1);
   const int c = in.col / 11;
   if (w < 1 || w > 7 || c < 1 || c > 7 || s.cell_day[w][c] == 0) return Step::Start();
-  return OpenPlanner(app.WeekdayNames[c], s.cell_day[w][c]);
+  return OpenPlanner(prog, prog.WeekdayNames[c], s.cell_day[w][c]);
 }
 
 // Writes every note cell; the file is deleted again when no cell holds anything.
-void SaveNotes(MonthState& s) {
-  app.ErrorTag = "date2";
-  s.file_name = MonthFileName();
-  files.OpenOutput(s.file_name, kNotesFile);
-  files.WriteItem(kNotesFile, app.ViewMonth, Separator::kZone);
-  files.WriteItem(kNotesFile, app.ViewYear, Separator::kLineEnd);
+void SaveNotes(Program& prog, MonthState& s) {
+  prog.ErrorTag = "date2";
+  s.file_name = MonthFileName(prog);
+  prog.files.OpenOutput(s.file_name, kNotesFile);
+  prog.files.WriteItem(kNotesFile, prog.ViewMonth, Separator::kZone);
+  prog.files.WriteItem(kNotesFile, prog.ViewYear, Separator::kLineEnd);
   bool any = false;
-  for (int row = app.NoteTop; row <= app.NoteBottom; ++row) {
-    for (int col = app.NoteLeft; col <= app.NoteRight; ++col) {
+  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row) {
+    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
       const std::string& cell = s.cells[row][col];
       if (!cell.empty()) any = true;
-      files.WriteItem(kNotesFile, cell, Separator::kLineEnd);
+      prog.files.WriteItem(kNotesFile, cell, Separator::kLineEnd);
     }
   }
-  files.CloseFile(kNotesFile);
-  if (!any) files.DeleteFile(s.file_name);
+  prog.files.CloseFile(kNotesFile);
+  if (!any) prog.files.DeleteFile(s.file_name);
 }
 
-Step EditAndSave(Console& con, MonthState& s) {
-  int row_step = app.CellHeight + 1;
-  EditGrid(con, app.NoteTop, app.NoteBottom, app.NoteLeft, app.NoteRight, app.CellWidth, row_step,
+Step EditAndSave(Program& prog, MonthState& s) {
+  Console& con = prog.con();
+  int row_step = prog.CellHeight + 1;
+  EditGrid(con, prog.NoteTop, prog.NoteBottom, prog.NoteLeft, prog.NoteRight, prog.CellWidth, row_step,
            kMonthMode, s.cells,
-           GridContext{app.ScreenRows, app.colors.TextColor, app.colors.BackColor});
-  SaveNotes(s);
+           GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
+  SaveNotes(prog, s);
   return Step::Start();
 }
 
-Step ActOn(Console& con, MonthState& s, const Input& in) {
+Step ActOn(Program& prog, MonthState& s, const Input& in) {
   const std::string key =
       in.key.size() == 1
           ? std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(in.key[0]))))
@@ -197,47 +202,49 @@ Step ActOn(Console& con, MonthState& s, const Input& in) {
   const char scan = keys::IsExtended(in.key) ? keys::Scan(in.key) : 0;
   const bool click = in.key.empty() && in.esc_flag == 0;
   if (key == "P") {
-    PrintMonth(con);
+    PrintMonth(prog);
     return Step::Start();
   }
-  if (scan == keys::kPgUp || (click && in.row == 1)) return ChangeMonth(-1);
-  if (scan == keys::kPgDn || (click && in.row == app.ScreenRows)) return ChangeMonth(+1);
-  if (key == "0" || key == "1" || key == "2" || key == "3") return TypedDaySelection(con, in.key);
-  if (in.LeftClick() && OnDayNumber(in)) return ClickedDaySelection(s, in);
-  if (key == std::string(1, keys::kEnter) || in.LeftClick()) return EditAndSave(con, s);
+  if (scan == keys::kPgUp || (click && in.row == 1)) return ChangeMonth(prog, -1);
+  if (scan == keys::kPgDn || (click && in.row == prog.ScreenRows)) return ChangeMonth(prog, +1);
+  if (key == "0" || key == "1" || key == "2" || key == "3") return TypedDaySelection(prog, in.key);
+  if (in.LeftClick() && OnDayNumber(prog, in)) return ClickedDaySelection(prog, s, in);
+  if (key == std::string(1, keys::kEnter) || in.LeftClick()) return EditAndSave(prog, s);
   return Step::Leave(Next::kDesktop);
 }
 
-Step Show(Console& con, MonthState& s) {
+Step Show(Program& prog, MonthState& s) {
+  Console& con = prog.con();
   try {
-    DrawMonth(con, s.cell_day);
-    OverlayNotes(con, s);
+    DrawMonth(prog, s.cell_day);
+    OverlayNotes(prog, s);
     ShowMouse(con);
-    con.SetColors(app.colors.FrameColor, app.colors.BackColor);
-    return ActOn(con, s, Wait(con));
+    con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
+    return ActOn(prog, s, Wait(prog));
   } catch (const QuiltoError& e) {
-    return Trap(con, e);
+    return Trap(prog, e);
   }
 }
 
 }  // namespace
 
-Next MonthView(Console& con, Next entry) {
+Next MonthView(Program& prog, Next entry) {
+  Console& con = prog.con();
   MonthState s;
   Step step = Step::Start();
   if (entry == Next::kMonthShow) {
     // Straight to Show with empty notes, the month values describing ViewMonth again.
-    CreateTables(s);
-    PrepareMonth(con.DateText());
+    CreateTables(prog, s);
+    PrepareMonth(prog, con.DateText());
     step = Step::Show();
   }
   for (;;) {
     switch (step.to) {
       case Step::To::kStart:
-        step = Start(con, s);
+        step = Start(prog, s);
         break;
       case Step::To::kShow:
-        step = Show(con, s);
+        step = Show(prog, s);
         break;
       case Step::To::kLeave:
         return step.next;

@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "console/console.h"
-#include "shell/next.h"
+#include "program/program.h"
+#include "program/next.h"
 
 namespace quilto {
 
@@ -13,13 +13,13 @@ namespace quilto {
 using CellDayTable = std::array<std::array<int, 13>, 8>;
 
 // The month view, entered at Start (Next::kMonth) or at Show (Next::kMonthShow).
-Next MonthView(Console& con, Next entry = Next::kMonth);
+Next MonthView(Program& prog, Next entry = Next::kMonth);
 
 // Draws the frame, title, weekday header and day numbers of the prepared month, fills
-// app.ScreenLines (entry i is screen row GridTop + i - 1) and `cell_day`.
-void DrawMonth(Console& con, CellDayTable& cell_day);
+// prog.ScreenLines (entry i is screen row GridTop + i - 1) and `cell_day`.
+void DrawMonth(Program& prog, CellDayTable& cell_day);
 
 // The notes file of the prepared month: first three and last two characters of MonthTitle.
-std::string MonthFileName();
+std::string MonthFileName(const Program& prog);
 
 }  // namespace quilto

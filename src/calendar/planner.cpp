@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "calendar/sheet_view.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -25,13 +25,13 @@ SheetFormParts PlannerParts(const std::string& title) {
 }
 
 // The day drawn is always the selected one.
-void DrawSelectedDay(Console& con, const Sheet& cells) {
-  DrawPlanner(con, app.PlannerDayName, app.PlannerDateText, cells);
+void DrawSelectedDay(Program& prog, const Sheet& cells) {
+  DrawPlanner(prog, prog.PlannerDayName, prog.PlannerDateText, cells);
 }
 
-Next LeavePlanner() {
-  if (app.ReturnToMonth != 0) {
-    app.ReturnToMonth = 0;
+Next LeavePlanner(Program& prog) {
+  if (prog.ReturnToMonth != 0) {
+    prog.ReturnToMonth = 0;
     return Next::kMonth;
   }
   return Next::kDesktop;
@@ -39,24 +39,25 @@ Next LeavePlanner() {
 
 }  // namespace
 
-void DrawPlanner(Console& con, const std::string& day_name, const std::string& date_text,
+void DrawPlanner(Program& prog, const std::string& day_name, const std::string& date_text,
                  const Sheet& cells) {
+  Console& con = prog.con();
   const std::string title = " " + day_name + " " + date_text + " ";
-  DrawSheetForm(con, BuildSheetForm(PlannerParts(title), app.ScreenRows), cells);
+  DrawSheetForm(prog, BuildSheetForm(prog, PlannerParts(title)), cells);
 
   // The title stays readable over anything typed on it; the print image keeps the typing.
-  const auto& colors = app.colors;
+  const auto& colors = prog.colors;
   const bool today = date_text == con.DateText();
   con.SetColors(colors.MarkColor, today ? colors.MarkBackColor : colors.BackColor);
-  con.PlaceCursor(SheetFormRow(3), kTitleCol, 0);
+  con.PlaceCursor(SheetFormRow(prog, 3), kTitleCol, 0);
   con.WriteText(title);
   con.SetColors(colors.FrameColor, colors.BackColor);
 }
 
-Next DailyPlanner(Console& con, bool at_draw) {
-  const SheetViewSteps steps{"date3", app.PlannerFileName, Resume::kPlannerDraw, DrawSelectedDay,
+Next DailyPlanner(Program& prog, bool at_draw) {
+  const SheetViewSteps steps{"date3", prog.PlannerFileName, Resume::kPlannerDraw, DrawSelectedDay,
                              LeavePlanner};
-  return RunSheetView(con, at_draw, steps);
+  return RunSheetView(prog, at_draw, steps);
 }
 
 }  // namespace quilto

@@ -1,7 +1,7 @@
 #include "calendar/schedule.h"
 
 #include "calendar/sheet_view.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -35,18 +35,18 @@ SheetFormParts ScheduleParts() {
   return parts;
 }
 
-Next LeaveSchedule() { return Next::kDesktop; }
+Next LeaveSchedule(Program& /*prog*/) { return Next::kDesktop; }
 
 }  // namespace
 
-void DrawSchedule(Console& con, const Sheet& cells) {
-  DrawSheetForm(con, BuildSheetForm(ScheduleParts(), app.ScreenRows), cells);
+void DrawSchedule(Program& prog, const Sheet& cells) {
+  DrawSheetForm(prog, BuildSheetForm(prog, ScheduleParts()), cells);
 }
 
-Next WeeklySchedule(Console& con, bool at_draw) {
+Next WeeklySchedule(Program& prog, bool at_draw) {
   const SheetViewSteps steps{"date2", kScheduleFileName, Resume::kScheduleDraw, DrawSchedule,
                              LeaveSchedule};
-  return RunSheetView(con, at_draw, steps);
+  return RunSheetView(prog, at_draw, steps);
 }
 
 }  // namespace quilto

@@ -1,19 +1,19 @@
 #pragma once
 // The weekly schedule: a standing week, Monday to Friday, as a framed grid of 18 hour rows that
 // the user types on freely, kept in "week.cal" (one line per cell, like a planner day file).
-#include "console/console.h"
+#include "program/program.h"
 #include "console/input.h"
-#include "shell/next.h"
+#include "program/next.h"
 
 namespace quilto {
 
 inline constexpr const char* kScheduleFileName = "week.cal";
 
 // The weekly schedule; at_draw starts at the drawing step with an empty sheet.
-Next WeeklySchedule(Console& con, bool at_draw = false);
+Next WeeklySchedule(Program& prog, bool at_draw = false);
 
 // Draws the schedule form with the typed cells over it and fills ScreenLines with the print
 // image.
-void DrawSchedule(Console& con, const Sheet& cells);
+void DrawSchedule(Program& prog, const Sheet& cells);
 
 }  // namespace quilto

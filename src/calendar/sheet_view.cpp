@@ -6,7 +6,7 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "console/record_file.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -17,7 +17,7 @@ constexpr int kFormWidth = 79;
 constexpr int kHourGroups = 9;
 constexpr int kPrintImageLast = 50;
 
-bool TallScreen() { return app.ScreenRows == kTallRows; }
+bool TallScreen(const Program& prog) { return prog.ScreenRows == kTallRows; }
 
 std::string HourLine(const std::string& label, const std::string& inner) {
   return std::string(" ") + glyph::kDoubleVertical + label + " " + glyph::kDoubleVertical + inner +
@@ -48,8 +48,8 @@ void OverlayLine(std::string& line, int col, const std::string& text) {
 
 }  // namespace
 
-std::vector<std::string> BuildSheetForm(const SheetFormParts& parts, int screen_rows) {
-  const bool tall = screen_rows == kTallRows;
+std::vector<std::string> BuildSheetForm(const Program& prog, const SheetFormParts& parts) {
+  const bool tall = TallScreen(prog);
   std::vector<std::string> lines(1);
   std::string heading = parts.heading;
   if (static_cast<int>(heading.size()) < kFormWidth) heading.resize(kFormWidth, ' ');
@@ -62,84 +62,87 @@ std::vector<std::string> BuildSheetForm(const SheetFormParts& parts, int screen_
   for (int k = 0; k < kHourGroups; ++k) {
     // The tall screen has room for a half line above each group's first hour as well.
     if (tall) lines.push_back(HalfLine(parts.blank_inner));
-    lines.push_back(HourLine(app.PlannerHourLabels[2 * k + 1], parts.blank_inner));
+    lines.push_back(HourLine(prog.PlannerHourLabels[2 * k + 1], parts.blank_inner));
     lines.push_back(HalfLine(parts.blank_inner));
-    lines.push_back(HourLine(app.PlannerHourLabels[2 * k + 2], parts.blank_inner));
+    lines.push_back(HourLine(prog.PlannerHourLabels[2 * k + 2], parts.blank_inner));
     lines.push_back(k == kHourGroups - 1 ? BottomLine(parts.bottom_inner)
                                          : RuleLine(parts.rule_inner));
   }
   return lines;
 }
 
-int SheetFormRow(int line) { return TallScreen() ? line : line + 1; }
-int SheetFormLine(int row) { return TallScreen() ? row : row - 1; }
+int SheetFormRow(const Program& prog, int line) { return TallScreen(prog) ? line : line + 1; }
+int SheetFormLine(const Program& prog, int row) { return TallScreen(prog) ? row : row - 1; }
 
-void DrawSheetForm(Console& con, const std::vector<std::string>& form, const Sheet& cells) {
-  const auto& colors = app.colors;
-  SetScreenRows(con, app.ScreenRows);
-  con.SetTextWindow(1, app.ScreenRows);
+void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sheet& cells) {
+  Console& con = prog.con();
+  const auto& colors = prog.colors;
+  SetScreenRows(con, prog.ScreenRows);
+  con.SetTextWindow(1, prog.ScreenRows);
   con.SetColors(colors.FrameColor, colors.BackColor);
   con.ClearScreen();
 
-  app.ScreenLines.assign(kPrintImageLast + 1, "");
+  prog.ScreenLines.assign(kPrintImageLast + 1, "");
   for (int line = 1; line < static_cast<int>(form.size()) && line <= kPrintImageLast; ++line) {
-    app.ScreenLines[line] = form[line];
-    const int row = SheetFormRow(line);
-    if (row > app.ScreenRows) break;
+    prog.ScreenLines[line] = form[line];
+    const int row = SheetFormRow(prog, line);
+    if (row > prog.ScreenRows) break;
     con.PlaceCursor(row, 1, 0);
     con.WriteText(form[line]);
   }
 
   con.SetColors(colors.TextColor, colors.BackColor);
-  for (int row = 1; row <= app.SheetBottomRow && row < static_cast<int>(cells.size()); ++row) {
-    for (int col = app.SheetLeftCol; col <= app.SheetRightCol; ++col) {
+  for (int row = 1; row <= prog.SheetBottomRow && row < static_cast<int>(cells.size()); ++row) {
+    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
       const std::string& text = cells[row][col];
       if (text.empty()) continue;
       con.PlaceCursor(row, col, 0);
       con.WriteText(text.substr(0, 1));
       // A row above the form (row 1 of a file written on the tall screen) is shown, not printed.
-      const int line = SheetFormLine(row);
-      if (line >= 1) OverlayLine(app.ScreenLines[line], col, text);
+      const int line = SheetFormLine(prog, row);
+      if (line >= 1) OverlayLine(prog.ScreenLines[line], col, text);
     }
   }
   con.SetColors(colors.FrameColor, colors.BackColor);
 }
 
-Sheet MakeViewSheet() { return MakeSheet(app.ScreenRows, 79); }
+Sheet MakeViewSheet(Program& prog) { return MakeSheet(prog.ScreenRows, 79); }
 
-void ReadSheetFile(const std::string& name, Sheet& cells) {
-  files.OpenInput(name, 1);
-  for (int row = 1; row <= app.SheetBottomRow; ++row) {
-    for (int col = app.SheetLeftCol; col <= app.SheetRightCol; ++col) {
-      cells[row][col] = files.ReadItemText(1);
+void ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
+  prog.files.OpenInput(name, 1);
+  for (int row = 1; row <= prog.SheetBottomRow; ++row) {
+    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
+      cells[row][col] = prog.files.ReadItemText(1);
     }
   }
-  files.CloseFile(1);
+  prog.files.CloseFile(1);
 }
 
-void SaveSheetFile(const std::string& name, const Sheet& cells) {
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells) {
   bool any_text = false;
-  files.OpenOutput(name, 1);
-  for (int row = 1; row <= app.SheetBottomRow; ++row) {
-    for (int col = app.SheetLeftCol; col <= app.SheetRightCol; ++col) {
+  prog.files.OpenOutput(name, 1);
+  for (int row = 1; row <= prog.SheetBottomRow; ++row) {
+    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
       const std::string& text = cells[row][col];
       if (!text.empty()) any_text = true;
-      files.WriteItem(1, text, Separator::kLineEnd);
+      prog.files.WriteItem(1, text, Separator::kLineEnd);
     }
   }
-  files.CloseFile(1);
-  if (!any_text) files.DeleteFile(name);
+  prog.files.CloseFile(1);
+  if (!any_text) prog.files.DeleteFile(name);
 }
 
-void PrintScreenLines(Console& con) {
-  for (int i = 1; i <= app.ScreenRows; ++i) {
-    const bool in_image = i < static_cast<int>(app.ScreenLines.size());
-    con.PrinterWrite(in_image ? app.ScreenLines[i] : std::string(), true);
+void PrintScreenLines(Program& prog) {
+  Console& con = prog.con();
+  for (int i = 1; i <= prog.ScreenRows; ++i) {
+    const bool in_image = i < static_cast<int>(prog.ScreenLines.size());
+    con.PrinterWrite(in_image ? prog.ScreenLines[i] : std::string(), true);
   }
   con.PrinterWrite("\x0c", true);
 }
 
-SheetCommand WaitSheetCommand(Console& con, int& click_row, int& click_col) {
+SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col) {
+  Console& con = prog.con();
   std::string click_char;
   std::string view_key;
   int esc_flag = 0;
@@ -151,35 +154,36 @@ SheetCommand WaitSheetCommand(Console& con, int& click_row, int& click_col) {
   // the sheet (without a pointer driver click_row is never written, so Enter always edits).
   const bool enter = view_key == std::string(1, keys::kEnter);
   if (view_key.empty() || enter) {
-    return click_row <= app.SheetBottomRow ? SheetCommand::kEdit : SheetCommand::kLeave;
+    return click_row <= prog.SheetBottomRow ? SheetCommand::kEdit : SheetCommand::kLeave;
   }
   return SheetCommand::kLeave;
 }
 
-void EditSheet(Console& con, Sheet& cells) {
+void EditSheet(Program& prog, Sheet& cells) {
+  Console& con = prog.con();
   int col_step = 1;
   int row_step = 1;
-  EditGrid(con, app.SheetTopRow, app.SheetBottomRow, app.SheetLeftCol, app.SheetRightCol, col_step,
+  EditGrid(con, prog.SheetTopRow, prog.SheetBottomRow, prog.SheetLeftCol, prog.SheetRightCol, col_step,
            row_step, kSheetMode, cells,
-           GridContext{app.ScreenRows, app.colors.TextColor, app.colors.BackColor});
+           GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
 }
 
 namespace {
 
-void StartSheetView(const SheetViewSteps& steps, Sheet& cells) {
-  cells = MakeViewSheet();
-  app.ScreenLines.assign(kPrintImageLast + 1, "");
-  app.ErrorTag = steps.error_tag;
+void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells) {
+  cells = MakeViewSheet(prog);
+  prog.ScreenLines.assign(kPrintImageLast + 1, "");
+  prog.ErrorTag = steps.error_tag;
 }
 
 // Saves the edited sheet. A failed save is always reported with the general message: under
 // the view's tag a file-not-found would otherwise be taken for a day without a file, and the
 // view would go on as if the edit had been kept.
-bool SaveOrReport(Console& con, const std::string& name, const Sheet& cells) {
+bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells) {
   try {
-    SaveSheetFile(name, cells);
+    SaveSheetFile(prog, name, cells);
   } catch (const QuiltoError& e) {
-    ShowGeneralMessage(con, e.code());
+    ShowGeneralMessage(prog, e.code());
     return false;
   }
   return true;
@@ -187,7 +191,7 @@ bool SaveOrReport(Console& con, const std::string& name, const Sheet& cells) {
 
 }  // namespace
 
-Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps) {
+Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
   Sheet cells;
   int click_row = 0;
   int click_col = 0;
@@ -196,24 +200,24 @@ Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps) {
   for (;;) {
     try {
       if (start) {
-        StartSheetView(steps, cells);
-        if (read_file) ReadSheetFile(steps.file_name, cells);
+        StartSheetView(prog, steps, cells);
+        if (read_file) ReadSheetFile(prog, steps.file_name, cells);
       }
       start = read_file = true;
-      steps.draw(con, cells);
-      switch (WaitSheetCommand(con, click_row, click_col)) {
+      steps.draw(prog, cells);
+      switch (WaitSheetCommand(prog, click_row, click_col)) {
         case SheetCommand::kPrint:
-          PrintScreenLines(con);
+          PrintScreenLines(prog);
           break;
         case SheetCommand::kEdit:
-          EditSheet(con, cells);
-          if (!SaveOrReport(con, steps.file_name, cells)) return Next::kDesktop;
+          EditSheet(prog, cells);
+          if (!SaveOrReport(prog, steps.file_name, cells)) return Next::kDesktop;
           break;
         case SheetCommand::kLeave:
-          return steps.leave();
+          return steps.leave(prog);
       }
     } catch (const QuiltoError& e) {
-      const Resume resume = ErrorTrap(con, e.code());
+      const Resume resume = ErrorTrap(prog, e.code());
       if (resume != steps.draw_without_file) return NextFor(resume);
       start = false;  // drawn with the cells as they are: empty when the file is missing
     }

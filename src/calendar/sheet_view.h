@@ -1,16 +1,16 @@
 #pragma once
 // What the daily planner and the weekly schedule share: the framed hour form, the typed cells
-// drawn over it and over its print image (app.ScreenLines), the sheet file of one line per cell,
+// drawn over it and over its print image (prog.ScreenLines), the sheet file of one line per cell,
 // printing, and the wait and edit steps. The two views differ only in the inside of the form's
 // lines, their file, their error tag and where they go when left.
 #include <string>
 #include <vector>
 
 #include "console/box_glyphs.h"
-#include "console/console.h"
+#include "program/program.h"
 #include "console/input.h"
-#include "shell/next.h"
-#include "shell/trap.h"
+#include "program/next.h"
+#include "program/trap.h"
 
 namespace quilto {
 
@@ -31,42 +31,42 @@ struct SheetFormParts {
 
 // Form lines 1..49 (50-row screen) or 1..40 (other heights); element 0 is unused.
 // Labels are PlannerHourLabels 1..18.
-std::vector<std::string> BuildSheetForm(const SheetFormParts& parts, int screen_rows);
+std::vector<std::string> BuildSheetForm(const Program& prog, const SheetFormParts& parts);
 
 // The screen row a form line (or print-image line) is shown on, and back; the form starts one
 // row lower on screens shorter than 50 rows.
-int SheetFormRow(int line);
-int SheetFormLine(int row);
+int SheetFormRow(const Program& prog, int line);
+int SheetFormLine(const Program& prog, int row);
 
-// Sets the text screen for the form, clears it, puts the form lines into app.ScreenLines
+// Sets the text screen for the form, clears it, puts the form lines into prog.ScreenLines
 // (which is recreated, 0..50, all empty first) and writes them, then writes every typed cell of
 // rows 1..SheetBottomRow over the screen and over the print image. Cells whose row has no form
 // line (row 1 on the 43-row screen) are shown on the screen only. Leaves FrameColor on BackColor.
-void DrawSheetForm(Console& con, const std::vector<std::string>& form, const Sheet& cells);
+void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sheet& cells);
 
 // A sheet the size the views use: rows 0..ScreenRows, columns 0..79, all "".
-Sheet MakeViewSheet();
+Sheet MakeViewSheet(Program& prog);
 
 // Reads one text item per cell of rows 1..SheetBottomRow, columns SheetLeftCol..SheetRightCol
 // from `name` as file 1, then closes it. Throws QuiltoError (53 missing, 62 too short).
-void ReadSheetFile(const std::string& name, Sheet& cells);
+void ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
 
 // Rewrites `name` with one line per cell in the same order (as file 1), and deletes it when
 // every cell is "". Throws QuiltoError; a failed write leaves the previous file whole.
-void SaveSheetFile(const std::string& name, const Sheet& cells);
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells);
 
 // Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
-void PrintScreenLines(Console& con);
+void PrintScreenLines(Program& prog);
 
 enum class SheetCommand { kPrint, kEdit, kLeave };
 
 // The wait step: shows the pointer, waits for a key or click and says what it asks for.
 // click_row and click_col are the caller's pointer variables; they keep their value across
 // waits and are only written while a pointer driver is present.
-SheetCommand WaitSheetCommand(Console& con, int& click_row, int& click_col);
+SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col);
 
 // Edits the sheet rectangle with the grid editor in sheet mode.
-void EditSheet(Console& con, Sheet& cells);
+void EditSheet(Program& prog, Sheet& cells);
 
 // What makes one of the two views: its error tag (set at every start, before the file is
 // read), its file, the trap's answer that means "draw without the file", its drawing step and
@@ -75,8 +75,8 @@ struct SheetViewSteps {
   const char* error_tag;
   std::string file_name;
   Resume draw_without_file;
-  void (*draw)(Console& con, const Sheet& cells);
-  Next (*leave)();
+  void (*draw)(Program& prog, const Sheet& cells);
+  Next (*leave)(Program& prog);
 };
 
 // The lifecycle both views share: Start (fresh sheet and print image, the tag), read the file,
@@ -85,6 +85,6 @@ struct SheetViewSteps {
 // empty; any other failure has had the trap's message and ends the view where the trap says.
 // A failed save is always reported with the general message and ends the view.
 // at_draw enters at the drawing step with an empty sheet.
-Next RunSheetView(Console& con, bool at_draw, const SheetViewSteps& steps);
+Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps);
 
 }  // namespace quilto

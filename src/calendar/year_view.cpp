@@ -11,8 +11,8 @@
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/program.h"
+#include "program/trap.h"
 
 namespace quilto {
 
@@ -22,8 +22,9 @@ namespace {
 constexpr int kBoxRows43[4] = {3, 13, 23, 33};
 constexpr int kBoxRows50[4] = {5, 16, 27, 38};
 
-void DrawFrame(Console& con) {
-  const int rows = app.ScreenRows;
+void DrawFrame(Program& prog) {
+  Console& con = prog.con();
+  const int rows = prog.ScreenRows;
   const std::string rule(76, glyph::kDoubleHorizontal);
   con.PlaceCursor(1, 2, 0);
   con.WriteText(glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight);
@@ -37,53 +38,56 @@ void DrawFrame(Console& con) {
 }
 
 // One month box: title centred over 20 columns, weekday header, week lines.
-void DrawMonthBox(Console& con, int month) {
-  app.ViewMonth = month;
-  PrepareMonth(con.DateText());
-  app.BoxCol = (month % 3 == 1) ? 6 : app.BoxCol + 25;
+void DrawMonthBox(Program& prog, int month) {
+  Console& con = prog.con();
+  prog.ViewMonth = month;
+  PrepareMonth(prog, con.DateText());
+  prog.BoxCol = (month % 3 == 1) ? 6 : prog.BoxCol + 25;
   const int band = (month - 1) / 3;
-  app.BoxRow = app.DisplayKind == "E" ? kBoxRows43[band] : kBoxRows50[band];
+  prog.BoxRow = prog.DisplayKind == "E" ? kBoxRows43[band] : kBoxRows50[band];
 
-  const int length = static_cast<int>(app.MonthTitle.size());
-  con.PlaceCursor(app.BoxRow, RoundHalfEven(2 * app.BoxCol + 20 - length, 2), 0);
-  con.WriteText(app.MonthTitle);
+  const int length = static_cast<int>(prog.MonthTitle.size());
+  con.PlaceCursor(prog.BoxRow, RoundHalfEven(2 * prog.BoxCol + 20 - length, 2), 0);
+  con.WriteText(prog.MonthTitle);
 
-  app.BoxRow += 2;
-  con.PlaceCursor(app.BoxRow, app.BoxCol);
+  prog.BoxRow += 2;
+  con.PlaceCursor(prog.BoxRow, prog.BoxCol);
   std::string header;
-  for (int d = 1; d <= 7; ++d) header += app.WeekdayNames[d].substr(0, 2) + " ";
+  for (int d = 1; d <= 7; ++d) header += prog.WeekdayNames[d].substr(0, 2) + " ";
   con.WriteText(header);
 
-  app.BoxRow += 1;
-  con.PlaceCursor(app.BoxRow, app.BoxCol);
-  for (int i = 1; i <= app.FirstWeekday + app.MonthDays; ++i) {
-    const int day = app.DayGrid[i];
+  prog.BoxRow += 1;
+  con.PlaceCursor(prog.BoxRow, prog.BoxCol);
+  for (int i = 1; i <= prog.FirstWeekday + prog.MonthDays; ++i) {
+    const int day = prog.DayGrid[i];
     std::string text = day == 0 ? "  " : (day < 10 ? " " : "") + std::to_string(day);
     con.WriteText(text + " ");
     if (i % 7 == 0) {
-      app.BoxRow += 1;
-      con.PlaceCursor(app.BoxRow, app.BoxCol);
+      prog.BoxRow += 1;
+      con.PlaceCursor(prog.BoxRow, prog.BoxCol);
     }
   }
 }
 
-void Draw(Console& con) {
-  app.ScreenLines.assign(51, std::string());
-  SetScreenRows(con, app.ScreenRows);
-  con.SetTextWindow(1, app.ScreenRows);
-  con.SetColors(app.colors.FrameColor, app.colors.BackColor);
+void Draw(Program& prog) {
+  Console& con = prog.con();
+  prog.ScreenLines.assign(51, std::string());
+  SetScreenRows(con, prog.ScreenRows);
+  con.SetTextWindow(1, prog.ScreenRows);
+  con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
   con.ClearScreen();
-  DrawFrame(con);
-  con.SetColors(app.colors.TextColor, app.colors.BackColor);
-  const int remembered = app.ViewMonth;
-  for (int m = 1; m <= 12; ++m) DrawMonthBox(con, m);
-  app.ViewMonth = remembered;
-  PrepareMonth(con.DateText());
+  DrawFrame(prog);
+  con.SetColors(prog.colors.TextColor, prog.colors.BackColor);
+  const int remembered = prog.ViewMonth;
+  for (int m = 1; m <= 12; ++m) DrawMonthBox(prog, m);
+  prog.ViewMonth = remembered;
+  PrepareMonth(prog, con.DateText());
 }
 
 // The screen read back: a blank and columns 2..79 of every row, then a form feed.
-void PrintYear(Console& con) {
-  for (int row = 1; row <= app.ScreenRows; ++row) {
+void PrintYear(Program& prog) {
+  Console& con = prog.con();
+  for (int row = 1; row <= prog.ScreenRows; ++row) {
     std::string line = " ";
     for (int col = 2; col <= 79; ++col) line += static_cast<char>(con.ReadScreenChar(row, col));
     con.PrinterWrite(line, true);
@@ -118,39 +122,40 @@ int MonthInBand(int row, int col) {
 
 }  // namespace
 
-Next YearView(Console& con) {
+Next YearView(Program& prog) {
+  Console& con = prog.con();
   for (;;) {
     std::string click_char, key;
     int click_col = 0, esc_flag = 0;
     try {
-      Draw(con);
+      Draw(prog);
       ShowMouse(con);
-      app.BoxRow = 0;
-      WaitKeyOrClick(con, click_char, key, app.BoxRow, click_col, esc_flag);
+      prog.BoxRow = 0;
+      WaitKeyOrClick(con, click_char, key, prog.BoxRow, click_col, esc_flag);
       const bool click = key.empty() && esc_flag == 0;
       const char scan = keys::IsExtended(key) ? keys::Scan(key) : 0;
       if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'P') {
-        PrintYear(con);
+        PrintYear(prog);
         continue;
       }
-      if (scan == keys::kPgUp || (click && (app.BoxRow == 1 || app.BoxRow == 2))) {
-        if (--app.ViewYear < 1899) return Next::kDesktop;
+      if (scan == keys::kPgUp || (click && (prog.BoxRow == 1 || prog.BoxRow == 2))) {
+        if (--prog.ViewYear < 1899) return Next::kDesktop;
         continue;
       }
       if (scan == keys::kPgDn ||
-          (click && (app.BoxRow == app.ScreenRows - 1 || app.BoxRow == app.ScreenRows))) {
-        if (++app.ViewYear > 2099) return Next::kDesktop;
+          (click && (prog.BoxRow == prog.ScreenRows - 1 || prog.BoxRow == prog.ScreenRows))) {
+        if (++prog.ViewYear > 2099) return Next::kDesktop;
         continue;
       }
       if (click) {
-        if (int month = MonthInBand(app.BoxRow, click_col); month != 0) {
-          app.ViewMonth = month;
+        if (int month = MonthInBand(prog.BoxRow, click_col); month != 0) {
+          prog.ViewMonth = month;
           return Next::kMonth;
         }
       }
       return Next::kDesktop;
     } catch (const QuiltoError& e) {
-      return NextFor(ErrorTrap(con, e.code()));
+      return NextFor(ErrorTrap(prog, e.code()));
     }
   }
 }

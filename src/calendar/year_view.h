@@ -1,7 +1,7 @@
 #pragma once
-#include "console/console.h"
-#include "shell/next.h"
+#include "program/program.h"
+#include "program/next.h"
 
 namespace quilto {
-Next YearView(Console& con);
+Next YearView(Program& prog);
 }  // namespace quilto

@@ -35,7 +35,8 @@ int ScreenModel::CellPixelHeight() const {
   return 8;
 }
 
-Console::Console(Backend& backend, std::string command_tail) : backend_(backend) {
+Console::Console(Display& display, Host& host, std::string command_tail)
+    : display_(display), host_(host) {
   // The tail as the program reads it: no leading blanks, letters a-z in upper case.
   const std::size_t first = command_tail.find_first_not_of(' ');
   if (first != std::string::npos) command_tail_ = command_tail.substr(first);
@@ -76,6 +77,7 @@ void Console::PutByte(std::uint8_t byte) {
   cell.ch = byte;
   cell.fg = static_cast<std::uint8_t>(screen_.fg);
   cell.bg = static_cast<std::uint8_t>(screen_.bg);
+  if (screen_.mode != kTextMode) DrawGlyph(screen_.cursor_row, screen_.cursor_col, cell);
   if (screen_.cursor_col == ScreenModel::kColumns) {
     wrap_pending_ = true;  // column 80 filled: no scroll until something follows
   } else {
@@ -128,7 +130,7 @@ void Console::SetTextWindow(int top, int bottom) {
 
 void Console::SetTextRows(int rows) {
   bool known = rows == 25 || rows == 43 || rows == 50;
-  if (!known || (rows != 25 && rows > backend_.MaxTextRows())) {
+  if (!known || (rows != 25 && rows > display_.MaxTextRows())) {
     throw QuiltoError(kIllegalFunctionCall);
   }
   ResetTextScreen(rows);
@@ -194,10 +196,12 @@ std::string Console::PollKey() {
   return key;
 }
 
-void Console::Tone(int frequency_hz, int ticks) { backend_.Bell(frequency_hz, ticks); }
+void Console::Tone(int frequency_hz, int ticks) {
+  if (!closed_) display_.Bell(frequency_hz, ticks);
+}
 
 std::string Console::DateText() {
-  ClockReading now = backend_.Now();
+  ClockReading now = host_.Now();
   char buf[16];
   std::snprintf(buf, sizeof buf, "%s-%s-%04d", TwoDigits(now.month).c_str(),
                 TwoDigits(now.day).c_str(), std::clamp(now.year, 0, 9999));
@@ -205,23 +209,38 @@ std::string Console::DateText() {
 }
 
 std::string Console::TimeText() {
-  ClockReading now = backend_.Now();
+  ClockReading now = host_.Now();
   return TwoDigits(now.hour) + ":" + TwoDigits(now.minute) + ":" + TwoDigits(now.second);
 }
 
 double Console::SecondsToday() {
-  ClockReading now = backend_.Now();
+  ClockReading now = host_.Now();
   return now.hour * 3600.0 + now.minute * 60.0 + now.second + now.fraction;
 }
 
 void Console::PrinterWrite(std::string_view bytes, bool line_end) {
   std::string out(bytes);
   if (line_end) out += "\r\n";
-  int answer = backend_.Print(out);
+  int answer = host_.Print(out);
   if (answer != 0) throw QuiltoError(answer);
 }
 
 // --- graphics ---
+
+// Text on a graphics screen as the adapter draws it: the glyph's pixels in the foreground,
+// the rest of the cell in the screen's background (palette entry 0 on 640x480).
+void Console::DrawGlyph(int row, int col, const Cell& cell) {
+  const int height = screen_.CellPixelHeight();
+  const Glyphs* glyphs = display_.TextGlyphs(height);
+  if (glyphs == nullptr) return;
+  const std::uint8_t back = screen_.mode == kGraphics640x350 ? cell.bg : 0;
+  const int top = (row - 1) * height, left = (col - 1) * 8;
+  for (int r = 0; r < height && top + r < screen_.pixel_height; ++r) {
+    const std::uint8_t bits = glyphs->rows[cell.ch * 16 + std::min(r, 15)];
+    std::uint8_t* out = &screen_.pixels[static_cast<std::size_t>(top + r) * screen_.pixel_width + left];
+    for (int c = 0; c < 8; ++c) out[c] = (bits & (0x80 >> c)) ? cell.fg : back;
+  }
+}
 
 void Console::SetPalette(int entry, std::uint32_t value) {
   if (entry == 0) screen_.palette0 = value;
@@ -345,7 +364,7 @@ void Console::MirrorPointer() {
 }
 
 int Console::DriverReset() {
-  driver_installed_ = backend_.PointerAvailable();
+  driver_installed_ = display_.PointerAvailable();
   pointer_.min_x = 0;
   pointer_.max_x = kPointerWidth - 1;
   pointer_.min_y = 0;
@@ -415,16 +434,25 @@ void Console::TakeEvent(const InputEvent& event) {
 }
 
 void Console::WaitInput(int timeout_ms) {
-  backend_.Present(screen_);
-  std::optional<InputEvent> event = backend_.WaitEvent(timeout_ms);
-  if (event) TakeEvent(*event);
+  if (closed_) throw DisplayClosed{};
+  display_.Present(screen_);
+  std::optional<InputEvent> event = display_.WaitEvent(timeout_ms);
+  if (!event) return;
+  if (event->kind == InputEvent::Kind::kClosed) {
+    closed_ = true;
+    throw DisplayClosed{};
+  }
+  TakeEvent(*event);
 }
 
 void Console::Sleep(double seconds) {
-  backend_.Present(screen_);
-  backend_.Sleep(seconds);
+  if (closed_) throw DisplayClosed{};
+  display_.Present(screen_);
+  host_.Sleep(seconds);
 }
 
-void Console::Present() { backend_.Present(screen_); }
+void Console::Present() {
+  if (!closed_) display_.Present(screen_);
+}
 
 }  // namespace quilto

@@ -2,8 +2,8 @@
 // The console every screen is drawn through: an 80-column text screen of 25, 43 or 50 rows,
 // two 16-colour graphics screens for the desktop, keys, a pointer driver, tone, clock,
 // command line and printer. The Console owns one in-memory adapter model (ScreenModel) that
-// every back-end shares; a Backend only shows that model and supplies input, time and output
-// devices, so views never depend on which back-end runs.
+// every back-end shares; a Display only shows that model and supplies input, and a Host gives
+// the time and the printer, so views never depend on which back-end runs.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "console/display.h"
+#include "console/host.h"
 
 namespace quilto {
 
@@ -59,47 +62,6 @@ struct ScreenModel {
   int CellPixelHeight() const;
 };
 
-// Local wall-clock time as a back-end reports it.
-struct ClockReading {
-  int year = 2000, month = 1, day = 1;
-  int hour = 0, minute = 0, second = 0;
-  double fraction = 0;  // fraction of the current second, 0 <= fraction < 1
-};
-
-// Raw input as a back-end delivers it, one event at a time.
-struct InputEvent {
-  enum class Kind { kKey, kPointer };
-  Kind kind = Kind::kKey;
-  std::string key;        // kKey: the key text
-  bool in_cells = false;  // kPointer: x/y are a text cell (column, row from 1) rather than pixels
-  int x = 0, y = 0;       // kPointer: the pointer position after the event
-  int buttons = 0;        // kPointer: button bits after the event (1 left, 2 right, 4 middle)
-};
-
-// What a back-end must provide. Back-ends report a missing capability (for example a display
-// too small for 50 rows) through their answers; they never throw for it.
-class Backend {
- public:
-  virtual ~Backend() = default;
-  // The tallest 80-column text screen the display can show (0 when not even 80 columns fit).
-  virtual int MaxTextRows() const = 0;
-  // Whether a pointer device can be used at all (false with --no-mouse or without one).
-  virtual bool PointerAvailable() const = 0;
-  // Blocks until one input event arrives or timeout_ms passes (a negative timeout waits for
-  // ever). Returns the event, or nothing on timeout.
-  virtual std::optional<InputEvent> WaitEvent(int timeout_ms) = 0;
-  // Makes the display show the model; sends only what changed since the last call.
-  virtual void Present(const ScreenModel& screen) = 0;
-  // Pauses for the given time without taking input.
-  virtual void Sleep(double seconds) = 0;
-  virtual void Bell(int frequency_hz, int ticks) = 0;
-  virtual ClockReading Now() = 0;
-  // Sends printer bytes; returns 0 or the error code of the failure (25, 57, ...).
-  virtual int Print(std::string_view bytes) = 0;
-  // Called once when the program ends normally, before the model is discarded.
-  virtual void Shutdown() {}
-};
-
 // Pointer driver state as the INT 33h driver keeps it.
 struct PointerDriverState {
   int x = 0, y = 0;     // virtual pixels
@@ -109,9 +71,21 @@ struct PointerDriverState {
   int shown_count = -1; // driver's internal show counter: shown when >= 0
 };
 
+// The program's pointer flags. MousePresent is -1 until ResetMouse stores the driver's answer;
+// the wrappers of pointer.h act only when it is exactly -1.
+struct PointerFlags {
+  int MousePresent = -1;
+  int MouseShown = 0;
+};
+
+// Thrown by the waits once the display has gone (a hang-up, a closed window). Views that hold
+// unsaved text catch it, save as leaving would, and let it go on to the top, which ends the
+// program cleanly.
+struct DisplayClosed {};
+
 class Console {
  public:
-  Console(Backend& backend, std::string command_tail);
+  Console(Display& display, Host& host, std::string command_tail);
   Console(const Console&) = delete;
   Console& operator=(const Console&) = delete;
 
@@ -164,9 +138,13 @@ class Console {
   void Sleep(double seconds);
   // Sends the model to the back-end now.
   void Present();
+  // Whether the display has gone; nothing is shown or read any more.
+  bool Closed() const { return closed_; }
 
   const ScreenModel& Screen() const { return screen_; }
-  Backend& backend() { return backend_; }
+  PointerFlags& pointer_flags() { return pointer_flags_; }
+  Display& display() { return display_; }
+  Host& host() { return host_; }
 
  private:
   void TakeEvent(const InputEvent& event);
@@ -178,8 +156,12 @@ class Console {
   void LineEnd();
   void ClampPointer();
   void MirrorPointer();
+  void DrawGlyph(int row, int col, const Cell& cell);
 
-  Backend& backend_;
+  Display& display_;
+  Host& host_;
+  PointerFlags pointer_flags_;
+  bool closed_ = false;
   std::string command_tail_;
   ScreenModel screen_;
   std::deque<std::string> key_buffer_;

@@ -275,7 +275,7 @@ void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right
     g.r = context.screen_rows / 2;
     g.c = 40;
   }
-  if (mode != kFormMode && pointer.MousePresent == kTrue) {
+  if (mode != kFormMode && con.pointer_flags().MousePresent == kTrue) {
     int col = 0, row = 0, buttons = 0;
     MouseTextState(con, col, row, buttons);
     g.r = std::clamp(row, top_row, std::max(top_row, bottom_row));
@@ -287,7 +287,7 @@ void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right
   for (;;) {
     int buttons = 0;
     bool acted = false;
-    if (pointer.MousePresent == kTrue) {
+    if (con.pointer_flags().MousePresent == kTrue) {
       int col = g.c, row = g.r;
       ReadMouseCell(con, col, row, buttons);
       if (buttons == kLeftButton) {

@@ -4,8 +4,6 @@
 
 namespace quilto {
 
-PointerGlobals pointer;
-
 namespace {
 
 // Pixels per text cell in pointer coordinates. Every text mode here is 80 columns wide, so a
@@ -44,19 +42,19 @@ void SetMousePixel(Console& con, int x, int y) { con.DriverSetPosition(x, y); }
 // --- wrappers ---
 
 void ShowMouse(Console& con) {
-  if (pointer.MousePresent != kTrue || pointer.MouseShown == kTrue) return;
+  if (con.pointer_flags().MousePresent != kTrue || con.pointer_flags().MouseShown == kTrue) return;
   con.DriverShow();
-  pointer.MouseShown = kTrue;
+  con.pointer_flags().MouseShown = kTrue;
 }
 
 void HideMouse(Console& con) {
-  if (pointer.MousePresent != kTrue || pointer.MouseShown == kFalse) return;
+  if (con.pointer_flags().MousePresent != kTrue || con.pointer_flags().MouseShown == kFalse) return;
   con.DriverHide();
-  pointer.MouseShown = kFalse;
+  con.pointer_flags().MouseShown = kFalse;
 }
 
 void ReadMouseCell(Console& con, int& col, int& row, int& buttons) {
-  if (pointer.MousePresent != kTrue) {
+  if (con.pointer_flags().MousePresent != kTrue) {
     buttons = 0;
     return;
   }
@@ -69,7 +67,7 @@ void ReadMouseCell(Console& con, int& col, int& row, int& buttons) {
 
 int MouseButtonsUp(Console& con, int button) {
   (void)button;  // the button-status word covers every button, whichever one is asked about
-  if (pointer.MousePresent != kTrue) return kTrue;
+  if (con.pointer_flags().MousePresent != kTrue) return kTrue;
   return con.DriverButtonStatus() == 0 ? kTrue : kFalse;
 }
 

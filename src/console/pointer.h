@@ -1,7 +1,7 @@
 #pragma once
 // The pointer wrappers the views use: balanced show/hide, the pointer's text cell and buttons,
 // the release test, and the text screen height together with the pointer's vertical range.
-// The wrappers act only when MousePresent is exactly -1.
+// The wrappers act only when the console's MousePresent flag is exactly -1.
 #include "console/console.h"
 
 namespace quilto {
@@ -12,13 +12,6 @@ inline constexpr int kLeftButton = 1;    // button state codes
 inline constexpr int kRightButton = 2;
 inline constexpr int kLeftButtonNumber = 0;   // button numbers for MouseButtonsUp
 inline constexpr int kRightButtonNumber = 1;
-
-// The program's pointer globals. MousePresent is -1 until ResetMouse stores the driver's answer.
-struct PointerGlobals {
-  int MousePresent = -1;
-  int MouseShown = 0;
-};
-extern PointerGlobals pointer;
 
 // Low-level layer.
 void ResetMouse(Console& con, int& answer);

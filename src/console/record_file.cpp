@@ -13,7 +13,6 @@
 
 namespace quilto {
 
-RecordFiles files;
 
 namespace {
 

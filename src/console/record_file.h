@@ -47,7 +47,5 @@ class RecordFiles {
   std::vector<std::unique_ptr<OpenFile>> files_;  // index = file number
 };
 
-// The process's open files (the error trap closes them all).
-extern RecordFiles files;
 
 }  // namespace quilto

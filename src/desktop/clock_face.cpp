@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "console/pointer.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto::desk {
 namespace {
@@ -25,7 +25,7 @@ int Number(const std::string& text) { return std::stoi(text); }
 
 }  // namespace
 
-int ClockFace::EraseColor() const { return app.colors.BackColor == 6 ? 0 : app.colors.BackColor; }
+int ClockFace::EraseColor() const { return prog_.colors.BackColor == 6 ? 0 : prog_.colors.BackColor; }
 
 void ClockFace::TakeSeconds(const std::string& time) {
   ss_ = time.substr(6, 2);
@@ -43,10 +43,10 @@ void ClockFace::TakeMinutes(const std::string& time) {
 }
 
 void ClockFace::DrawFace() {
-  const ColorScheme& c = app.colors;
+  const ColorScheme& c = prog_.colors;
   const int x = layout_.clock_x, y = layout_.clock_y;
   const double a = layout_.aspect;
-  DeskColors(con_, layout_, c.FrameColor);
+  DeskColors(prog_, layout_, c.FrameColor);
   con_.DrawCircle(x, y, kOuterRing, c.FrameColor);
   con_.DrawCircle(x, y, kInnerRing, c.FrameColor);
 
@@ -71,7 +71,7 @@ void ClockFace::DrawFace() {
   TakeSeconds(time);
   TakeMinutes(time);
   con_.DrawCircle(DotX(), DotY(), kDotRadius, c.SecondsColor);
-  DeskColors(con_, layout_, c.FrameColor);
+  DeskColors(prog_, layout_, c.FrameColor);
   DrawHands(c.FrameColor);
 }
 
@@ -89,7 +89,7 @@ void ClockFace::DrawHand(double degrees, double factor, int color) {
 void ClockFace::DrawHands(int color) {
   DrawHand(minute_angle_, kMinuteHand, color);
   DrawHand(hour_angle_, kHourHand, color);
-  con_.DrawCircle(layout_.clock_x, layout_.clock_y, kCentreRadius, app.colors.FrameColor);
+  con_.DrawCircle(layout_.clock_x, layout_.clock_y, kCentreRadius, prog_.colors.FrameColor);
 }
 
 void ClockFace::Update() {
@@ -101,15 +101,15 @@ void ClockFace::Update() {
     ShowMouse(con_);
     TakeSeconds(time);
     HideMouse(con_);
-    con_.DrawCircle(DotX(), DotY(), kDotRadius, app.colors.SecondsColor);
+    con_.DrawCircle(DotX(), DotY(), kDotRadius, prog_.colors.SecondsColor);
   }
   if (time.substr(3, 2) != mm_) {
     HideMouse(con_);
-    DeskColors(con_, layout_, EraseColor());
+    DeskColors(prog_, layout_, EraseColor());
     DrawHands(EraseColor());
     TakeMinutes(time);
-    DeskColors(con_, layout_, app.colors.FrameColor);
-    DrawHands(app.colors.FrameColor);
+    DeskColors(prog_, layout_, prog_.colors.FrameColor);
+    DrawHands(prog_.colors.FrameColor);
   }
 }
 

@@ -4,14 +4,14 @@
 // a minute. Remembers what it drew last so that an update erases exactly that.
 #include <string>
 
-#include "console/console.h"
+#include "program/program.h"
 #include "desktop/desk_layout.h"
 
 namespace quilto::desk {
 
 class ClockFace {
  public:
-  ClockFace(Console& con, const Layout& layout) : con_(con), layout_(layout) {}
+  ClockFace(Program& prog, const Layout& layout) : prog_(prog), con_(prog.con()), layout_(layout) {}
 
   // Draws the whole face and both hands for the time now, over what is on the screen.
   void DrawFace();
@@ -29,6 +29,7 @@ class ClockFace {
   void DrawHand(double degrees, double factor, int color);
   int EraseColor() const;
 
+  Program& prog_;
   Console& con_;
   const Layout& layout_;
   std::string ss_, mm_;
@@ -38,6 +39,6 @@ class ClockFace {
 
 // The logo "Quilto", stroked in the current colour five times, each a pixel further right and
 // down.
-void DrawLogo(Console& con, const Layout& layout, int color);
+void DrawLogo(Program& prog, const Layout& layout, int color);
 
 }  // namespace quilto::desk

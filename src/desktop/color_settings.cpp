@@ -3,7 +3,7 @@
 #include <array>
 
 #include "console/keys.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 namespace {
@@ -32,8 +32,8 @@ void Step(int& color, int top) {
 
 }  // namespace
 
-bool ApplyColorKey(char scan) {
-  ColorScheme& c = app.colors;
+bool ApplyColorKey(Program& prog, char scan) {
+  ColorScheme& c = prog.colors;
   switch (scan) {
     case keys::kUp:
       Step(c.FrameColor, 15);
@@ -53,8 +53,8 @@ bool ApplyColorKey(char scan) {
   }
 }
 
-bool ApplyNextPreset(bool ega) {
-  ColorScheme& c = app.colors;
+bool ApplyNextPreset(Program& prog, bool ega) {
+  ColorScheme& c = prog.colors;
   c.SchemeNumber += 1;
   if (c.SchemeNumber > 8) c.SchemeNumber = 1;
   if (c.SchemeNumber < 1) return false;

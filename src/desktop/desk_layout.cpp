@@ -1,6 +1,6 @@
 #include "desktop/desk_layout.h"
 
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto::desk {
 
@@ -28,9 +28,10 @@ Layout LayoutFor(const std::string& display_kind) {
   return layout;
 }
 
-void DeskColors(Console& con, const Layout& layout, int color) {
+void DeskColors(Program& prog, const Layout& layout, int color) {
+  Console& con = prog.con();
   if (layout.ega) {
-    con.SetColors(color, app.colors.BackColor);
+    con.SetColors(color, prog.colors.BackColor);
   } else {
     con.SetColors(color);
   }

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/console.h"
+#include "program/program.h"
 
 namespace quilto::desk {
 
@@ -35,6 +35,6 @@ struct Layout {
 Layout LayoutFor(const std::string& display_kind);
 
 // Sets the drawing colour; on the 640x350 screen the background colour goes with it.
-void DeskColors(Console& con, const Layout& layout, int color);
+void DeskColors(Program& prog, const Layout& layout, int color);
 
 }  // namespace quilto::desk

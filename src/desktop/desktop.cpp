@@ -11,8 +11,8 @@
 #include "desktop/clock_face.h"
 #include "desktop/color_settings.h"
 #include "desktop/desk_layout.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "program/settings.h"
+#include "program/program.h"
 
 namespace quilto {
 namespace {
@@ -26,8 +26,8 @@ constexpr int kCalendarLastCol = 72;
 
 class DesktopRun {
  public:
-  explicit DesktopRun(Console& con)
-      : con_(con), layout_(desk::LayoutFor(app.DisplayKind)), clock_(con, layout_) {}
+  explicit DesktopRun(Program& prog)
+      : prog_(prog), con_(prog.con()), layout_(desk::LayoutFor(prog.DisplayKind)), clock_(prog, layout_) {}
   void Run();
 
  private:
@@ -42,6 +42,7 @@ class DesktopRun {
   void PickDay();
   int MillisecondsToNextSecond();
 
+  Program& prog_;
   Console& con_;
   const desk::Layout layout_;
   desk::ClockFace clock_;
@@ -59,44 +60,44 @@ std::string UpperKey(std::string key) {
 }
 
 void DesktopRun::WriteAt(int row, int col, const std::string& text, int color) {
-  DeskColors(con_, layout_, color);
+  DeskColors(prog_, layout_, color);
   con_.PlaceCursor(row, col);
   con_.WriteText(text);
 }
 
 void DesktopRun::DrawFrame() {
   const std::string rule(76, glyph::kDoubleHorizontal);
-  WriteAt(1, 2, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight, app.colors.FrameColor);
+  WriteAt(1, 2, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight, prog_.colors.FrameColor);
   for (int row = 2; row < layout_.bottom; ++row) {
     WriteAt(row, 2, glyph::kDoubleVertical + std::string(76, ' ') + glyph::kDoubleVertical,
-            app.colors.FrameColor);
+            prog_.colors.FrameColor);
   }
   WriteAt(layout_.bottom, 2, glyph::kDoubleBottomLeft + rule + glyph::kDoubleBottomRight,
-          app.colors.FrameColor);
+          prog_.colors.FrameColor);
 }
 
 void DesktopRun::DrawCalendar() {
-  const ColorScheme& c = app.colors;
+  const ColorScheme& c = prog_.colors;
   const int day_color = c.TextColor == 0 ? 8 : c.TextColor;
   const int title_row = layout_.title_row;
-  title_col_ = DeskTitleCol(app.MonthTitle);
-  year_col_ = DeskYearCol(app.MonthTitle);
-  WriteAt(title_row, title_col_, app.MonthTitle, day_color);
+  title_col_ = DeskTitleCol(prog_.MonthTitle);
+  year_col_ = DeskYearCol(prog_.MonthTitle);
+  WriteAt(title_row, title_col_, prog_.MonthTitle, day_color);
 
   std::string header;
   for (int d = 1; d <= 7; ++d) {
-    header += app.WeekdayNames[d].substr(0, 2) + " ";
-    column_day_[kCalendarCol + 3 * (d - 1)] = app.WeekdayNames[d];
+    header += prog_.WeekdayNames[d].substr(0, 2) + " ";
+    column_day_[kCalendarCol + 3 * (d - 1)] = prog_.WeekdayNames[d];
   }
   WriteAt(title_row + 2, kCalendarCol, header, day_color);
 
   const int today = std::stoi(con_.DateText().substr(3, 2));
-  for (int g = 1; g <= app.FirstWeekday + app.MonthDays && g <= 42; ++g) {
+  for (int g = 1; g <= prog_.FirstWeekday + prog_.MonthDays && g <= 42; ++g) {
     const int row = title_row + 3 + (g - 1) / 7;
     const int col = kCalendarCol + 3 * ((g - 1) % 7);
     cell_index_[row][col] = g;
     cell_index_[row][col + 1] = g;
-    const int day = app.DayGrid[g];
+    const int day = prog_.DayGrid[g];
     if (day == 0) {
       WriteAt(row, col, "  ", day_color);
     } else {
@@ -108,7 +109,7 @@ void DesktopRun::DrawCalendar() {
 }
 
 void DesktopRun::DrawMenu() {
-  const ColorScheme& c = app.colors;
+  const ColorScheme& c = prog_.colors;
   struct Item {
     int col;
     const char* hot;
@@ -132,18 +133,18 @@ void DesktopRun::FullRedraw() {
     con_.SetTextWindow(1, 25);
   } else {
     con_.SetScreenMode(kGraphics640x480);
-    con_.SetPalette(0, PaletteValue(app.colors.BackColor));
+    con_.SetPalette(0, PaletteValue(prog_.colors.BackColor));
   }
   HideMouse(con_);
-  DeskColors(con_, layout_, app.colors.FrameColor);
+  DeskColors(prog_, layout_, prog_.colors.FrameColor);
   con_.ClearScreen();
   cell_index_ = {};
   column_day_ = {};
 
   DrawFrame();
   DrawCalendar();
-  DeskColors(con_, layout_, app.colors.LogoColor);
-  desk::DrawLogo(con_, layout_, app.colors.LogoColor);
+  DeskColors(prog_, layout_, prog_.colors.LogoColor);
+  desk::DrawLogo(prog_, layout_, prog_.colors.LogoColor);
   DrawMenu();
   clock_.DrawFace();
 }
@@ -167,9 +168,9 @@ void DesktopRun::PickDay() {
       if (c != pointer_col_ && c + 1 != pointer_col_) continue;
       if (r != text_row && r + 1 != text_row) continue;
       const int index = cell_index_[r][c];
-      if (column_day_[c].empty() || index == 0 || app.DayGrid[index] == 0) continue;
+      if (column_day_[c].empty() || index == 0 || prog_.DayGrid[index] == 0) continue;
       // A later match overwrites an earlier one.
-      SelectDay(column_day_[c], app.ViewMonth, app.DayGrid[index], app.ViewYear);
+      SelectDay(prog_, column_day_[c], prog_.ViewMonth, prog_.DayGrid[index], prog_.ViewYear);
     }
   }
 }
@@ -178,8 +179,8 @@ std::optional<char> DesktopRun::Act(const std::string& key, int buttons) {
   const PointerRows menu = layout_.menu;
   const bool enter = key == std::string(1, keys::kEnter);
   if (key == "Q" || key == std::string(1, keys::kEsc) || buttons == kRightButton) return 'Q';
-  if (keys::Scan(key) != 0 && ApplyColorKey(keys::Scan(key))) {
-    SaveSettings();
+  if (keys::Scan(key) != 0 && ApplyColorKey(prog_, keys::Scan(key))) {
+    SaveSettings(prog_);
     FullRedraw();
     return std::nullopt;
   }
@@ -196,8 +197,8 @@ std::optional<char> DesktopRun::Act(const std::string& key, int buttons) {
   if (key == "D" || LeftOn(buttons, 10, 42, layout_.clock)) return 'D';
   if (key == "D" || LeftOn(buttons, 29, 31, menu)) return 'D';
   if (key == "C" || LeftOn(buttons, 15, 20, menu)) {
-    if (ApplyNextPreset(layout_.ega)) {
-      SaveSettings();
+    if (ApplyNextPreset(prog_, layout_.ega)) {
+      SaveSettings(prog_);
       FullRedraw();
       // A held button would step through every preset on the following passes.
       if (buttons != 0) WaitButtonsUp(con_, kLeftButtonNumber);
@@ -231,7 +232,7 @@ void DesktopRun::Run() {
       continue;
     }
     if (const std::optional<char> choice = Act(key, buttons)) {
-      app.DesktopChoice = std::string(1, *choice);
+      prog_.DesktopChoice = std::string(1, *choice);
       WaitButtonsUp(con_, kLeftButtonNumber);
       return;
     }
@@ -266,8 +267,8 @@ int DeskYearCol(const std::string& title) {
   return RoundEven(kCalendarCol + (20 - length) / 2 + position);
 }
 
-void Desktop(Console& con) {
-  DesktopRun run(con);
+void Desktop(Program& prog) {
+  DesktopRun run(prog);
   run.Run();
 }
 

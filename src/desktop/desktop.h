@@ -1,16 +1,16 @@
 #pragma once
 // The graphics desktop: frame, small calendar of today's month, logo, menu, version text and a
 // live analogue clock. Runs until the user chooses an item and leaves its letter in
-// app.DesktopChoice ("M", "W", "D", "Y", "A", "H" or "Q"); a day picked on the calendar also
+// prog.DesktopChoice ("M", "W", "D", "Y", "A", "H" or "Q"); a day picked on the calendar also
 // sets the three selected-day strings.
 #include <cstdint>
 #include <string>
 
-#include "console/console.h"
+#include "program/program.h"
 
 namespace quilto {
 
-void Desktop(Console& con);
+void Desktop(Program& prog);
 
 // The background colour of the 640x480 screen for a colour number (blue*65536 + green*256 + red,
 // 6-bit intensities); black for anything outside 0-7.

@@ -54,7 +54,8 @@ const std::array<Letter, 6>& Letters() {
 
 }  // namespace
 
-void DrawLogo(Console& con, const Layout& layout, int color) {
+void DrawLogo(Program& prog, const Layout& layout, int color) {
+  Console& con = prog.con();
   for (int shift = 0; shift <= 4; ++shift) {
     const int x0 = layout.logo_x + shift, y0 = layout.logo_y + shift;
     for (const Letter& letter : Letters()) {

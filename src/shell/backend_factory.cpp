@@ -1,15 +1,17 @@
 #include "shell/backend_factory.h"
 
+#include "console/host/system_host.h"
 #include "console/terminal/terminal_backend.h"
 
 namespace quilto {
 
-std::unique_ptr<Backend> MakeBackend(const CommandLine& line, std::string& error) {
+Backends MakeBackends(const CommandLine& line, std::string& error) {
+  Backends made;
+  made.host = std::make_unique<host::SystemHost>(line.printer, line.printer_raw);
   terminal::TerminalOptions options;
   options.mouse = line.mouse;
-  options.printer_dest = line.printer;
-  options.printer_raw = line.printer_raw;
-  return terminal::TerminalBackend::Open(options, error);
+  made.display = terminal::TerminalBackend::Open(options, error);
+  return made;
 }
 
 }  // namespace quilto

@@ -7,6 +7,7 @@
 #include "console/errors.h"
 #include "shell/backend_factory.h"
 #include "shell/command_line.h"
+#include "program/program.h"
 #include "shell/startup.h"
 
 namespace {
@@ -15,17 +16,31 @@ namespace {
 // terminal that is too small, so the refusal text must not follow.
 constexpr int kNoTerminalExitStatus = 3;
 
-// Runs the program; the back-end (and with it the terminal state) is gone when this returns.
-int RunOnTerminal(const quilto::CommandLine& line) {
+#ifndef QUILTO_DOC_DIR
+#define QUILTO_DOC_DIR "/usr/local/share/doc/quilto"
+#endif
+
+// Runs the program; the display (and with it the terminal state) is gone when this returns.
+// A display that went away (a hang-up, a closed window) ends the run as quitting does, once
+// the views have saved what the user typed.
+int RunOnDisplay(const quilto::CommandLine& line) {
   std::string error;
-  std::unique_ptr<quilto::Backend> backend = quilto::MakeBackend(line, error);
-  if (!backend) {
+  quilto::Backends backends = quilto::MakeBackends(line, error);
+  if (!backends.display) {
     std::cerr << "quilto: " << error << "\n";
     return kNoTerminalExitStatus;
   }
-  quilto::Console con(*backend, line.tail);
-  const int status = quilto::RunQuilto(con);
-  if (status == 0) backend->Shutdown();
+  quilto::Console con(*backends.display, *backends.host, line.tail);
+  quilto::Program prog(con);
+  prog.InstalledManual = std::string(QUILTO_DOC_DIR) + "/QUILTO.DOC";
+  int status = 0;
+  try {
+    status = quilto::RunQuilto(prog);
+  } catch (const quilto::DisplayClosed&) {
+    status = 0;
+  }
+  backends.host->FlushPrinter();
+  if (status == 0) backends.display->Shutdown();
   return status;
 }
 
@@ -48,7 +63,7 @@ int main(int argc, char** argv) {
   }
   int status = 0;
   try {
-    status = RunOnTerminal(line);
+    status = RunOnDisplay(line);
   } catch (const quilto::QuiltoError& e) {
     std::cerr << "quilto: error " << e.code() << "\n";
     return 1;

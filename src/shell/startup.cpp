@@ -12,28 +12,13 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "desktop/desktop.h"
-#include "shell/settings.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/settings.h"
+#include "program/program.h"
+#include "program/trap.h"
 #include "viewer/viewer.h"
 
 namespace quilto {
 namespace {
-
-// Performs a risky step under the trap: repeats it while the trap says retry. Returns nothing
-// when the step finally succeeded, else how the trap wants the program to go on.
-template <typename Step>
-std::optional<Resume> Guarded(Console& con, Step step) {
-  for (;;) {
-    try {
-      step();
-      return std::nullopt;
-    } catch (const QuiltoError& e) {
-      const Resume resume = ErrorTrap(con, e.code());
-      if (resume != Resume::kRetry) return resume;
-    }
-  }
-}
 
 std::string Upper(std::string text) {
   for (char& c : text) {
@@ -47,14 +32,16 @@ std::string TrimLeadingBlanks(const std::string& text) {
   return first == std::string::npos ? std::string() : text.substr(first);
 }
 
-void TryMode(Console& con, const char* kind, int rows) {
-  app.DisplayKind = kind;
-  SetLayoutFor(kind);
+void TryMode(Program& prog, const char* kind, int rows) {
+  Console& con = prog.con();
+  prog.DisplayKind = kind;
+  prog.SetLayoutFor(kind);
   // A refusal (error 5 under the tag "screen") empties DisplayKind and goes on.
-  Guarded(con, [&] { con.SetTextRows(rows); });
+  RetryUnderTrap(prog, [&] { con.SetTextRows(rows); });
 }
 
-void ShowRefusal(Console& con) {
+void ShowRefusal(Program& prog) {
+  Console& con = prog.con();
   try {
     con.SetTextRows(25);
   } catch (const QuiltoError&) {
@@ -69,26 +56,28 @@ void ShowRefusal(Console& con) {
 // Start-up steps 2 to 7. A failure while reading the settings has shown the general message
 // already; the remaining steps still run, so the desktop never starts without hour labels,
 // file names, a screen height or a pointer.
-bool StartUp(Console& con) {
-  pointer = PointerGlobals{};
-  ResetAppState();
+bool StartUp(Program& prog) {
+  Console& con = prog.con();
+  con.pointer_flags() = PointerFlags{};
+  prog.ResetState();
 
-  app.ErrorTag = "colors";
-  Guarded(con, [] { ReadSettings(); });
-  files.CloseAll();
+  prog.ErrorTag = "colors";
+  RetryUnderTrap(prog, [&] { ReadSettings(prog); });
+  prog.files.CloseAll();
 
-  BuildPlannerHourLabels();
-  SetAddressFileNames(con.CommandTail());
+  BuildPlannerHourLabels(prog);
+  SetAddressFileNames(prog, con.CommandTail());
 
-  if (!ProbeScreen(con)) {
-    ShowRefusal(con);
+  if (!ProbeScreen(prog)) {
+    ShowRefusal(prog);
     return false;
   }
-  ResetMouse(con, pointer.MousePresent);
+  ResetMouse(con, con.pointer_flags().MousePresent);
   return true;
 }
 
-void Quit(Console& con) {
+void Quit(Program& prog) {
+  Console& con = prog.con();
   con.SetColors(7, 0);
   con.ClearScreen();
   con.PlaceCursor(std::nullopt, std::nullopt, 1, 6, 7);
@@ -96,30 +85,31 @@ void Quit(Console& con) {
 }
 
 // One step of the program: the place named by `where`; returns the next place.
-Next RunStep(Console& con, Next where) {
+Next RunStep(Program& prog, Next where) {
+  Console& con = prog.con();
   switch (where) {
     case Next::kDesktop:
-      return PrepareDesktop(con);
+      return PrepareDesktop(prog);
     case Next::kMonth:
     case Next::kMonthShow:
-      return MonthView(con, where);
+      return MonthView(prog, where);
     case Next::kYear:
-      return YearView(con);
+      return YearView(prog);
     case Next::kPlanner:
-      return DailyPlanner(con, false);
+      return DailyPlanner(prog, false);
     case Next::kPlannerDraw:
-      return DailyPlanner(con, true);
+      return DailyPlanner(prog, true);
     case Next::kSchedule:
-      return WeeklySchedule(con, false);
+      return WeeklySchedule(prog, false);
     case Next::kScheduleDraw:
-      return WeeklySchedule(con, true);
+      return WeeklySchedule(prog, true);
     case Next::kAddress: {
-      const Next after = AddressBookSequence(con);
+      const Next after = AddressBookSequence(prog);
       con.SetTextWindow(1, 25);
       return after;
     }
     case Next::kHelp: {
-      const Next after = HelpSequence(con);
+      const Next after = HelpSequence(prog);
       con.SetTextWindow(1, 25);
       return after;
     }
@@ -131,24 +121,24 @@ Next RunStep(Console& con, Next where) {
 
 }  // namespace
 
-void SetAddressFileNames(const std::string& tail) {
-  app.AddressFileName = "ADDRESS.CAL";
-  app.LabelFileName = "ADDRESS.BGR";
+void SetAddressFileNames(Program& prog, const std::string& tail) {
+  prog.AddressFileName = "ADDRESS.CAL";
+  prog.LabelFileName = "ADDRESS.BGR";
   // No drive or directory is accepted; on this system "/" separates directories too.
   if (tail.empty() || tail.find_first_of(":\\/") != std::string::npos) return;
   const auto dot = tail.find('.');
   const std::string base =
       TrimLeadingBlanks(Upper(dot != std::string::npos ? tail.substr(0, dot) : tail.substr(0, 8)));
-  app.AddressFileName = base + ".CAL";
-  app.LabelFileName = base + ".BGR";
+  prog.AddressFileName = base + ".CAL";
+  prog.LabelFileName = base + ".BGR";
 }
 
-bool ProbeScreen(Console& con) {
-  app.ErrorTag = "screen";
-  if (app.DisplayKind.empty() || app.DisplayKind == "V") TryMode(con, "V", 50);
-  if (app.DisplayKind.empty() || app.DisplayKind == "E") TryMode(con, "E", 43);
+bool ProbeScreen(Program& prog) {
+  prog.ErrorTag = "screen";
+  if (prog.DisplayKind.empty() || prog.DisplayKind == "V") TryMode(prog, "V", 50);
+  if (prog.DisplayKind.empty() || prog.DisplayKind == "E") TryMode(prog, "E", 43);
   // The tag stays "screen" until a view sets another one.
-  return !app.DisplayKind.empty();
+  return !prog.DisplayKind.empty();
 }
 
 Next DispatchFor(const std::string& choice) {
@@ -162,37 +152,35 @@ Next DispatchFor(const std::string& choice) {
   return Next::kDesktop;
 }
 
-Next PrepareDesktop(Console& con) {
-  app.ScreenLines.assign(51, std::string());
-  app.DayGrid = {};
-  FillNameTables();
+Next PrepareDesktop(Program& prog) {
+  Console& con = prog.con();
+  prog.ScreenLines.assign(51, std::string());
+  prog.DayGrid = {};
+  FillNameTables(prog);
   // A planner opened from the month view that ended through an error message never cleared
   // this; the next planner opened from the desktop must go back to the desktop.
-  app.ReturnToMonth = 0;
+  prog.ReturnToMonth = 0;
 
-  PrepareToday(con.DateText());
+  PrepareToday(prog, con.DateText());
 
-  Desktop(con);
+  Desktop(prog);
 
   HideMouse(con);
   con.SetScreenMode(kTextMode);
   con.SetTextRows(25);
   SetScreenRows(con, 25);
-  return DispatchFor(app.DesktopChoice);
+  return DispatchFor(prog.DesktopChoice);
 }
 
-int RunQuilto(Console& con) {
-  if (!StartUp(con)) return kRefusedExitStatus;
+int RunQuilto(Program& prog) {
+  if (!StartUp(prog)) return kRefusedExitStatus;
   Next where = Next::kDesktop;
   while (where != Next::kQuit) {
-    try {
-      where = RunStep(con, where);
-    } catch (const QuiltoError& e) {
-      // A failure no step resumed from: the trap decides, and most often shows the message.
-      where = NextFor(ErrorTrap(con, e.code()));
-    }
+    // A failure no step resumed from: the trap decides, and most often shows the message.
+    if (const std::optional<int> failed = FailureCode([&] { where = RunStep(prog, where); }))
+      where = NextFor(ErrorTrap(prog, *failed));
   }
-  Quit(con);
+  Quit(prog);
   return 0;
 }
 

@@ -3,8 +3,8 @@
 // one loop over Next, so a long session never grows the stack.
 #include <string>
 
-#include "console/console.h"
-#include "shell/next.h"
+#include "program/program.h"
+#include "program/next.h"
 
 namespace quilto {
 
@@ -18,17 +18,17 @@ inline constexpr const char* kRefusalDetail =
 
 // Runs the program on a console from start-up to the quit item; returns the exit status
 // (0 after quit, kRefusedExitStatus after the display refusal).
-int RunQuilto(Console& con);
+int RunQuilto(Program& prog);
 
 // Sets AddressFileName and LabelFileName from a command tail.
-void SetAddressFileNames(const std::string& tail);
+void SetAddressFileNames(Program& prog, const std::string& tail);
 
 // The screen probe: picks 50 rows, else 43; returns false when neither can be shown.
-bool ProbeScreen(Console& con);
+bool ProbeScreen(Program& prog);
 
 // Rebuilds the shared tables for today, runs the desktop, goes back to the 25-row text screen
 // and turns the desktop's letter into where the program goes next.
-Next PrepareDesktop(Console& con);
+Next PrepareDesktop(Program& prog);
 
 // The dispatch letter -> where the program goes next (anything unknown shows the desktop).
 Next DispatchFor(const std::string& choice);

@@ -8,7 +8,8 @@
 namespace quilto {
 namespace {
 
-void Blanks(Console& con, int row, int col, int count) {
+void Blanks(Program& prog, int row, int col, int count) {
+  Console& con = prog.con();
   con.PlaceCursor(row, col, 0);
   con.WriteText(std::string(static_cast<std::size_t>(count), ' '));
 }
@@ -25,50 +26,52 @@ std::string ShownName(const std::string& file_name) {
   return name;
 }
 
-void Refuse(Console& con, std::string& file_name, int& esc_flag) {
+void Refuse(Program& prog, std::string& file_name, int& esc_flag) {
+  Console& con = prog.con();
   con.Tone(500, 3);
-  Blanks(con, 25, 1, 80);
+  Blanks(prog, 25, 1, 80);
   std::string result, text;
   int click_row = 0, click_col = 0;
   EditLine(con, 25, 2, "SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ", 0, result, text, click_row,
            click_col, esc_flag);
-  Blanks(con, 25, 1, 80);
+  Blanks(prog, 25, 1, 80);
   file_name.clear();
 }
 
 }  // namespace
 
-void LoadDocument(Console& con, std::string& file_name, std::vector<std::string>& lines,
+void LoadDocument(Program& prog, std::string& file_name, std::vector<std::string>& lines,
                   int& document_end, int& esc_flag) {
-  Blanks(con, 1, 21, 59);
-  Blanks(con, 25, 1, 80);
+  Console& con = prog.con();
+  Blanks(prog, 1, 21, 59);
+  Blanks(prog, 25, 1, 80);
   esc_flag = 0;
   const std::string shown = ShownName(file_name);
   con.PlaceCursor(1, 80 - static_cast<int>(shown.size()), 0);
   con.WriteText(shown);
   lines.assign(kLineTableSlots, std::string());
 
-  const int number = files.NextFileNumber();
-  files.OpenInput(file_name, number);
-  Blanks(con, 25, 1, 80);
-  if (kFreeTextMemory - kLoadReserve < files.FileLength(number)) {
-    files.CloseAll();
-    Refuse(con, file_name, esc_flag);
+  const int number = prog.files.NextFileNumber();
+  prog.files.OpenInput(file_name, number);
+  Blanks(prog, 25, 1, 80);
+  if (kFreeTextMemory - kLoadReserve < prog.files.FileLength(number)) {
+    prog.files.CloseAll();
+    Refuse(prog, file_name, esc_flag);
     return;
   }
   int n = 0;
   for (;;) {
-    if (files.AtEnd(number)) {
-      files.CloseAll();
+    if (prog.files.AtEnd(number)) {
+      prog.files.CloseAll();
       document_end = n + 1;
       return;
     }
     if (++n > kMaxDocumentLines) {
-      files.CloseAll();
-      Refuse(con, file_name, esc_flag);
+      prog.files.CloseAll();
+      Refuse(prog, file_name, esc_flag);
       return;
     }
-    lines[static_cast<std::size_t>(n)] = files.ReadLine(number);
+    lines[static_cast<std::size_t>(n)] = prog.files.ReadLine(number);
   }
 }
 

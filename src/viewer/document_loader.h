@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -20,7 +20,7 @@ inline constexpr long kLoadReserve = 2000;
 // and a one-key question on row 25; `file_name` then comes back empty and `esc_flag` is 1 when
 // the question was dismissed with Esc or the right button. A file that cannot be opened throws
 // QuiltoError (53 when missing). Writes in the colours the caller has set.
-void LoadDocument(Console& con, std::string& file_name, std::vector<std::string>& lines,
+void LoadDocument(Program& prog, std::string& file_name, std::vector<std::string>& lines,
                   int& document_end, int& esc_flag);
 
 }  // namespace quilto

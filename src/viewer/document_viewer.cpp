@@ -9,7 +9,7 @@
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "shell/state.h"
+#include "program/program.h"
 #include "viewer/document_loader.h"
 #include "viewer/document_page.h"
 #include "viewer/viewer.h"
@@ -37,6 +37,7 @@ enum class Command {
 };
 
 struct Viewer {
+  Program& prog;
   Console& con;
   const std::vector<std::string>& lines;
   DocumentPage page;
@@ -45,15 +46,17 @@ struct Viewer {
   int text_color;
 };
 
-void Put(Console& con, int row, int col, std::string_view text) {
+void Put(Program& prog, int row, int col, std::string_view text) {
+  Console& con = prog.con();
   con.PlaceCursor(row, col, 0);
   con.WriteText(text);
 }
 
 std::string Blanks(int count) { return std::string(static_cast<std::size_t>(count), ' '); }
 
-void UseViewerColors(Console& con) {
-  con.SetColors(app.colors.ViewerColor, app.colors.ViewerBackColor);
+void UseViewerColors(Program& prog) {
+  Console& con = prog.con();
+  con.SetColors(prog.colors.ViewerColor, prog.colors.ViewerBackColor);
 }
 
 std::string WithTabCells(std::string text) {
@@ -64,29 +67,31 @@ std::string WithTabCells(std::string text) {
 }
 
 void DrawFrame(Viewer& v, const std::string& title) {
+  Program& prog = v.prog;
   Console& con = v.con;
   con.SetTextWindow(1, 25);
   con.SetColors(v.frame_color, v.back_color);
   con.ClearScreen();
-  UseViewerColors(con);
-  Put(con, 1, 1, Blanks(80));
-  Put(con, 1, 2, title);
-  Put(con, 25, 1, Blanks(80));
+  UseViewerColors(prog);
+  Put(prog, 1, 1, Blanks(80));
+  Put(prog, 1, 2, title);
+  Put(prog, 25, 1, Blanks(80));
 
   con.SetColors(v.frame_color, v.back_color);
   const std::string side = glyph::kDoubleVertical + Blanks(78) + glyph::kDoubleVertical;
-  for (int row = kFirstTextRow; row <= kLastTextRow; ++row) Put(con, row, 1, side);
+  for (int row = kFirstTextRow; row <= kLastTextRow; ++row) Put(prog, row, 1, side);
   const std::string rule(78, glyph::kDoubleHorizontal);
-  Put(con, 2, 1, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight);
-  Put(con, 24, 1, glyph::kDoubleBottomLeft + rule + glyph::kDoubleBottomRight);
-  if (pointer.MousePresent == kTrue) {
+  Put(prog, 2, 1, glyph::kDoubleTopLeft + rule + glyph::kDoubleTopRight);
+  Put(prog, 24, 1, glyph::kDoubleBottomLeft + rule + glyph::kDoubleBottomRight);
+  if (con.pointer_flags().MousePresent == kTrue) {
     // The arrow marks sit between the ╡ and ╞ joints of the frame.
-    Put(con, 2, 39, "\xB5\x18\xC6");
-    Put(con, 24, 39, "\xB5\x19\xC6");
+    Put(prog, 2, 39, "\xB5\x18\xC6");
+    Put(prog, 24, 39, "\xB5\x19\xC6");
   }
 }
 
 void DrawDocument(Viewer& v) {
+  Program& prog = v.prog;
   Console& con = v.con;
   DocumentPage& page = v.page;
   HideMouse(con);
@@ -100,22 +105,23 @@ void DrawDocument(Viewer& v) {
       shown = line.substr(static_cast<std::size_t>(page.HOffset - 1), kTextWidth);
     }
     shown.resize(kTextWidth, ' ');
-    Put(con, row, kFirstTextCol, shown);
+    Put(prog, row, kFirstTextCol, shown);
   }
-  for (; row <= kLastTextRow; ++row) Put(con, row, kFirstTextCol, Blanks(kTextWidth));
+  for (; row <= kLastTextRow; ++row) Put(prog, row, kFirstTextCol, Blanks(kTextWidth));
 }
 
 void ShowStatus(Viewer& v) {
   HideMouse(v.con);
-  UseViewerColors(v.con);
-  Put(v.con, 25, 2, kStatusLeft);
-  Put(v.con, 25, 65, kStatusRight);
+  UseViewerColors(v.prog);
+  Put(v.prog, 25, 2, kStatusLeft);
+  Put(v.prog, 25, 65, kStatusRight);
   v.con.SetColors(v.text_color, v.back_color);
   ShowMouse(v.con);
 }
 
 // Waits `seconds` by the clock of the day, which may pass midnight meanwhile.
-void Pause(Console& con, double seconds) {
+void Pause(Program& prog, double seconds) {
+  Console& con = prog.con();
   const double start = con.SecondsToday();
   for (;;) {
     double elapsed = con.SecondsToday() - start;
@@ -129,7 +135,8 @@ void Pause(Console& con, double seconds) {
 // up to the release, so that a release never waits behind a queue of moves (each pass takes
 // only one event otherwise). Stops at the first event that changes nothing, which is also what
 // an empty queue looks like; the bound keeps it from spinning.
-void TakePointerReports(Console& con) {
+void TakePointerReports(Program& prog) {
+  Console& con = prog.con();
   constexpr int kMostReports = 64;
   for (int i = 0; i < kMostReports; ++i) {
     const PointerDriverState before = con.DriverStatus();
@@ -141,10 +148,11 @@ void TakePointerReports(Console& con) {
 }
 
 // A held button repeats its command; the pause keeps the repeats at a readable pace.
-void PauseIfHeld(Console& con, double seconds) {
+void PauseIfHeld(Program& prog, double seconds) {
+  Console& con = prog.con();
   if (MouseButtonsUp(con, kLeftButtonNumber) == kTrue) return;
-  Pause(con, seconds);
-  TakePointerReports(con);
+  Pause(prog, seconds);
+  TakePointerReports(prog);
 }
 
 Command CommandForKey(const std::string& key) {
@@ -173,7 +181,8 @@ Command CommandForKey(const std::string& key) {
   }
 }
 
-Command CommandForLeftPress(Console& con, int col, int row) {
+Command CommandForLeftPress(Program& prog, int col, int row) {
+  Console& con = prog.con();
   if (row == 25) {
     WaitButtonsUp(con, kLeftButtonNumber);
     if (col >= 67) return Command::kEnd;
@@ -182,15 +191,16 @@ Command CommandForLeftPress(Console& con, int col, int row) {
   }
   if (row == 2 || row == 24) {
     const bool arrow = col == 40;
-    PauseIfHeld(con, arrow ? kPageRepeat : kLineRepeat);
+    PauseIfHeld(prog, arrow ? kPageRepeat : kLineRepeat);
     if (row == 2) return arrow ? Command::kPageUp : Command::kLineUp;
     return arrow ? Command::kPageDown : Command::kLineDown;
   }
-  PauseIfHeld(con, kLineRepeat);
+  PauseIfHeld(prog, kLineRepeat);
   return Command::kRedraw;
 }
 
-Command WaitCommand(Console& con) {
+Command WaitCommand(Program& prog) {
+  Console& con = prog.con();
   for (;;) {
     int col = 0, row = 0, buttons = 0;
     ReadMouseCell(con, col, row, buttons);
@@ -198,7 +208,7 @@ Command WaitCommand(Console& con) {
       WaitButtonsUp(con, kRightButtonNumber);
       return Command::kEnd;
     }
-    if (buttons == kLeftButton) return CommandForLeftPress(con, col, row);
+    if (buttons == kLeftButton) return CommandForLeftPress(prog, col, row);
     if (buttons == 0) {
       const std::string key = con.PollKey();
       if (!key.empty()) return CommandForKey(key);
@@ -208,46 +218,47 @@ Command WaitCommand(Console& con) {
 }
 
 void Search(Viewer& v) {
+  Program& prog = v.prog;
   Console& con = v.con;
   DocumentPage& page = v.page;
   HideMouse(con);
-  UseViewerColors(con);
-  Put(con, 25, 1, Blanks(80));
-  std::string result, text = app.DocSearch;
+  UseViewerColors(prog);
+  Put(prog, 25, 1, Blanks(80));
+  std::string result, text = prog.DocSearch;
   int click_row = 0, click_col = 0, esc_flag = 0;
   EditLine(con, 25, 2, "SEARCH FOR: ", 65, result, text, click_row, click_col, esc_flag);
   con.PlaceCursor(std::nullopt, std::nullopt, 0);  // the viewer never shows the text cursor
-  Put(con, 25, 1, Blanks(80));
-  Put(con, 25, 1, " SEARCHING ...");
+  Put(prog, 25, 1, Blanks(80));
+  Put(prog, 25, 1, " SEARCHING ...");
   if (esc_flag == 1 || text.empty()) {
-    Put(con, 25, 1, Blanks(80));
+    Put(prog, 25, 1, Blanks(80));
     page.SearchPos = 0;
     return;
   }
   text = UpperAscii(text);
-  if (text != app.DocSearch) {
-    app.DocSearch = text;
+  if (text != prog.DocSearch) {
+    prog.DocSearch = text;
     page.SearchPos = 0;
   }
-  const std::optional<SearchHit> hit = FindText(page, v.lines, app.DocSearch);
+  const std::optional<SearchHit> hit = FindText(page, v.lines, prog.DocSearch);
   if (!hit) {
     con.Tone(500, 1);
     page.SearchPos = 0;
-    UseViewerColors(con);
-    Put(con, 25, 1, Blanks(80));
+    UseViewerColors(prog);
+    Put(prog, 25, 1, Blanks(80));
     std::string answer;
     EditLine(con, 25, 2, "NOT FOUND ... PRESS ANY KEY ", 0, result, answer, click_row, click_col,
              esc_flag);
     con.PlaceCursor(std::nullopt, std::nullopt, 0);
-    Put(con, 25, 1, Blanks(80));
+    Put(prog, 25, 1, Blanks(80));
     return;
   }
-  const int length = static_cast<int>(app.DocSearch.size());
+  const int length = static_cast<int>(prog.DocSearch.size());
   ShowHit(page, *hit, length);
   DrawDocument(v);
   const std::string& line = LineAt(v.lines, hit->line);
-  con.SetColors(app.colors.MarkColor, app.colors.MarkBackColor);
-  Put(con, kFirstTextRow, page.CursorCol,
+  con.SetColors(prog.colors.MarkColor, prog.colors.MarkBackColor);
+  Put(prog, kFirstTextRow, page.CursorCol,
       WithTabCells(line.substr(static_cast<std::size_t>(hit->position - 1),
                                static_cast<std::size_t>(length))));
   con.SetColors(v.text_color, v.back_color);
@@ -292,24 +303,26 @@ bool Carry(Viewer& v, Command command) {
 
 }  // namespace
 
-void DocumentViewer(Console& con, std::string file_name, const std::string& title) {
-  Viewer v{con,
-           app.ScreenLines,
+void DocumentViewer(Program& prog, std::string file_name, const std::string& title) {
+  Console& con = prog.con();
+  Viewer v{prog,
+           con,
+           prog.ScreenLines,
            DocumentPage{},
-           app.colors.FrameColor,
-           app.colors.BackColor,
-           app.colors.TextColor};
+           prog.colors.FrameColor,
+           prog.colors.BackColor,
+           prog.colors.TextColor};
   DrawFrame(v, title);
   ShowMouse(con);
   SetMousePixel(con, 319, 191);  // onto the arrow down
 
-  app.ScreenLines.assign(2, std::string());
-  UseViewerColors(con);
+  prog.ScreenLines.assign(2, std::string());
+  UseViewerColors(prog);
   while (!file_name.empty() && file_name.back() == ' ') file_name.pop_back();
-  app.ErrorTag.clear();
+  prog.ErrorTag.clear();
   int document_end = 1, esc_flag = 0;
-  LoadDocument(con, file_name, app.ScreenLines, document_end, esc_flag);
-  Put(con, 25, 1, Blanks(80));
+  LoadDocument(prog, file_name, prog.ScreenLines, document_end, esc_flag);
+  Put(prog, 25, 1, Blanks(80));
   if (esc_flag == 1 || file_name.empty()) {
     HideMouse(con);
     return;
@@ -319,7 +332,7 @@ void DocumentViewer(Console& con, std::string file_name, const std::string& titl
   DrawDocument(v);
   for (;;) {
     ShowStatus(v);
-    if (!Carry(v, WaitCommand(con))) return;
+    if (!Carry(v, WaitCommand(prog))) return;
     if (v.page.CursorRow < kFirstTextRow) v.page.CursorRow = kFirstTextRow;
   }
 }

@@ -1,16 +1,13 @@
 // The desktop's help item: the manual in the viewer, then the tables back to their usual size.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
 
 #include "console/errors.h"
-#include "shell/state.h"
-#include "shell/trap.h"
+#include "program/program.h"
+#include "program/trap.h"
 #include "viewer/viewer.h"
-
-#ifndef QUILTO_DOC_DIR
-#define QUILTO_DOC_DIR "/usr/local/share/doc/quilto"
-#endif
 
 namespace quilto {
 namespace {
@@ -19,6 +16,7 @@ constexpr const char* kManualName = "QUILTO.DOC";
 constexpr const char* kManualTitle = "Quilto (6.4)";
 
 bool IsFile(const std::string& path) {
+  if (path.empty()) return false;
   std::error_code ec;
   return std::filesystem::is_regular_file(path, ec);
 }
@@ -31,27 +29,27 @@ std::string ManualPath(const std::string& installed_manual) {
   return kManualName;
 }
 
-void RestoreTables(Console& con) {
-  app.ScreenLines.assign(51, std::string());
+void RestoreTables(Program& prog) {
+  Console& con = prog.con();
+  prog.ScreenLines.assign(51, std::string());
   con.SetTextWindow(1, 25);
 }
 
 }  // namespace
 
-Next HelpSequenceFrom(Console& con, const std::string& installed_manual) {
-  try {
-    DocumentViewer(con, ManualPath(installed_manual), kManualTitle);
-  } catch (const QuiltoError& e) {
-    ErrorTrap(con, e.code());  // the general message, e.g. "File not found!"
-    app.ScreenLines.assign(51, std::string());
+Next HelpSequenceFrom(Program& prog, const std::string& installed_manual) {
+  if (const std::optional<int> failed =
+          FailureCode([&] { DocumentViewer(prog, ManualPath(installed_manual), kManualTitle); })) {
+    ErrorTrap(prog, *failed);  // the general message, e.g. "File not found!"
+    prog.ScreenLines.assign(51, std::string());
     return Next::kDesktop;
   }
-  RestoreTables(con);
+  RestoreTables(prog);
   return Next::kDesktop;
 }
 
-Next HelpSequence(Console& con) {
-  return HelpSequenceFrom(con, std::string(QUILTO_DOC_DIR) + "/" + kManualName);
+Next HelpSequence(Program& prog) {
+  return HelpSequenceFrom(prog, prog.InstalledManual);
 }
 
 }  // namespace quilto

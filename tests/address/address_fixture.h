@@ -11,7 +11,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
@@ -60,32 +61,33 @@ inline ScriptedBackend::Options NoPointerOptions() {
   return options;
 }
 
-class AddressBookTest : public ::testing::Test {
+class AddressBookTest : public quilto::test::ProgramTest {
  protected:
   void SetUp() override {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
-    app.ScreenRows = 50;
+    prog.ResetState();
+    prog.files.AbandonAll();
+    prog.ScreenRows = 50;
   }
-  void TearDown() override { files.AbandonAll(); }
+  void TearDown() override { prog.files.AbandonAll(); }
 
   void WriteBook(const std::vector<Entry>& entries) {
-    quilto::test::WriteFileBytes(app.AddressFileName, BookBytes(entries));
+    quilto::test::WriteFileBytes(prog.AddressFileName, BookBytes(entries));
   }
-  std::string Book() const { return quilto::test::ReadFileBytes(app.AddressFileName); }
+  std::string Book() const { return quilto::test::ReadFileBytes(prog.AddressFileName); }
 
   quilto::test::ScratchDir dir_;
 };
 
 // One visit of the address book, driven by the script in `backend`.
 struct Visit {
-  explicit Visit(ScriptedBackend::Options options = {}) : backend(options), con(backend, "") {
-    ResetMouse(con, pointer.MousePresent);
+  explicit Visit(Program& program, ScriptedBackend::Options options = {})
+      : prog(program), backend(options), con(backend, backend, "") {
+    prog.UseConsole(con);
+    ResetMouse(con, con.pointer_flags().MousePresent);
   }
   // Runs the sequence; true when it returned by itself, false when the script ran out first.
   bool Run() {
-    bool ran_out = quilto::test::RunUntilScriptEnd([&] { AddressBookSequence(con); });
+    bool ran_out = quilto::test::RunUntilScriptEnd([&] { AddressBookSequence(prog); });
     return !ran_out;
   }
   std::string Row(int row) const { return quilto::test::RowText(con.Screen(), row); }
@@ -101,6 +103,7 @@ struct Visit {
     return part;
   }
 
+  Program& prog;
   ScriptedBackend backend;
   Console con;
 };

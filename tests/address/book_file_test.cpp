@@ -19,19 +19,19 @@ std::string Repeat(const std::string& text, int times) {
 
 TEST_F(AddressBookTest, MissingBookMakesBothDefaultFilesAndEscSavesTheBlankEntry) {
   {
-    Visit visit;
+    Visit visit(prog);
     EXPECT_FALSE(visit.Run());
     EXPECT_EQ(Book(), "1\r\n" + Repeat(" \r\n", 21));
     EXPECT_EQ(Book().size(), 66u);
-    EXPECT_EQ(ReadFileBytes(app.LabelFileName), DefaultLabelBytes());
-    EXPECT_EQ(ReadFileBytes(app.LabelFileName).size(), 294u);
+    EXPECT_EQ(ReadFileBytes(prog.LabelFileName), DefaultLabelBytes());
+    EXPECT_EQ(ReadFileBytes(prog.LabelFileName).size(), 294u);
     EXPECT_EQ(visit.Screen(), "Screen # 1 of 1");
     EXPECT_EQ(visit.Bytes(3, 2, 10), "NAME    : ");
     EXPECT_EQ(visit.Bytes(18, 2, 10), "NOTES   : ");
   }
-  // The repair cleared the tag; the next visit sets it again and finds both files.
-  EXPECT_EQ(app.ErrorTag, "");
-  Visit visit;
+  // The repair cleared the tag; the next visit sets it again and finds both prog.files.
+  EXPECT_EQ(prog.ErrorTag, "");
+  Visit visit(prog);
   visit.backend.Esc();
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(Book(), " 1 \r\n" + Repeat("\r\n", 21));
@@ -40,11 +40,11 @@ TEST_F(AddressBookTest, MissingBookMakesBothDefaultFilesAndEscSavesTheBlankEntry
 
 TEST_F(AddressBookTest, MissingLabelFileAloneIsMadeAndTheBookIsLeftAlone) {
   const std::string book = BookBytes({{"SMITH, JOHN", "", "1 MAIN ST"}});
-  WriteFileBytes(app.AddressFileName, book);
-  Visit visit;
+  WriteFileBytes(prog.AddressFileName, book);
+  Visit visit(prog);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(Book(), book);
-  EXPECT_EQ(ReadFileBytes(app.LabelFileName), DefaultLabelBytes());
+  EXPECT_EQ(ReadFileBytes(prog.LabelFileName), DefaultLabelBytes());
   EXPECT_EQ(visit.Bytes(3, 2, 21), "NAME    : SMITH, JOHN");
   EXPECT_EQ(visit.Bytes(5, 2, 19), "ADDRESS : 1 MAIN ST");
 }
@@ -59,19 +59,19 @@ TEST_F(AddressBookTest, AHundredEntriesOpenAndAHundredAndOneAreRefused) {
     std::vector<Entry> entries;
     for (int i = 0; i < c.entries; ++i) entries.push_back({"NAME " + std::to_string(1000 + i)});
     const std::string book = BookBytes(entries);
-    WriteFileBytes(app.AddressFileName, book);
-    Visit visit;
+    WriteFileBytes(prog.AddressFileName, book);
+    Visit visit(prog);
     visit.backend.Key("x").Esc();
     EXPECT_TRUE(visit.Run());
     if (c.refused) {
       EXPECT_EQ(visit.Bytes(12, 24, 34), "Sorry, only 100 names are allowed.");
-      EXPECT_EQ(visit.con.Screen().At(12, 24).fg, app.colors.FrameColor);
+      EXPECT_EQ(visit.con.Screen().At(12, 24).fg, prog.colors.FrameColor);
       ASSERT_FALSE(visit.backend.Tones().empty());
       EXPECT_EQ(visit.backend.Tones().front(), std::make_pair(500, 3));
       // The view ended on the message's key: the Esc after it was never read.
       EXPECT_FALSE(visit.backend.Exhausted());
       EXPECT_EQ(Book(), book);
-      EXPECT_EQ(app.ScreenRows, 50);
+      EXPECT_EQ(prog.ScreenRows, 50);
     } else {
       EXPECT_EQ(visit.Screen(), "Screen # 1 of 100");
       EXPECT_EQ(Book(), book);  // the book was sorted already, so it is written back unchanged
@@ -84,7 +84,7 @@ TEST_F(AddressBookTest, CommasQuotesAndLeadingBlanksSurviveButTrailingBlanksDoNo
   Entry written = kept;
   written.push_back("trailing   ");
   WriteBook({written});
-  Visit first;
+  Visit first(prog);
   first.backend.Esc();
   ASSERT_TRUE(first.Run());
   Entry expected = kept;
@@ -92,15 +92,15 @@ TEST_F(AddressBookTest, CommasQuotesAndLeadingBlanksSurviveButTrailingBlanksDoNo
   EXPECT_EQ(Book(), BookBytes({expected}));
 
   const std::string saved = Book();
-  Visit second;
+  Visit second(prog);
   second.backend.Esc();
   ASSERT_TRUE(second.Run());
   EXPECT_EQ(Book(), saved);
 }
 
 TEST_F(AddressBookTest, CountLineOfZeroOpensAnEmptyBook) {
-  WriteFileBytes(app.AddressFileName, "0\r\n");
-  Visit visit;
+  WriteFileBytes(prog.AddressFileName, "0\r\n");
+  Visit visit(prog);
   visit.backend.Esc();
   ASSERT_TRUE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 1 of 0");
@@ -109,8 +109,8 @@ TEST_F(AddressBookTest, CountLineOfZeroOpensAnEmptyBook) {
 }
 
 TEST_F(AddressBookTest, NegativeCountOpensAnEmptyBook) {
-  WriteFileBytes(app.AddressFileName, "-3\r\n");
-  Visit visit;
+  WriteFileBytes(prog.AddressFileName, "-3\r\n");
+  Visit visit(prog);
   visit.backend.Ext(keys::kUp).Ext(keys::kDown).Esc();
   ASSERT_TRUE(visit.Run());
   EXPECT_EQ(Book(), " 0 \r\n");
@@ -120,8 +120,8 @@ TEST_F(AddressBookTest, UnquotedLabelsLoseTheirBlanksAndSplitAtCommas) {
   WriteBook({{"SMITH"}});
   std::string labels = "  Name   \r\nStreet, City\r\n";
   for (int i = 3; i < 21; ++i) labels += "\"L" + std::to_string(i) + "\"\r\n";
-  WriteFileBytes(app.LabelFileName, labels);
-  Visit visit;
+  WriteFileBytes(prog.LabelFileName, labels);
+  Visit visit(prog);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(3, 1, 12), " Name      S");
   EXPECT_EQ(visit.Bytes(4, 1, 8), " Street ");
@@ -131,25 +131,25 @@ TEST_F(AddressBookTest, UnquotedLabelsLoseTheirBlanksAndSplitAtCommas) {
 
 TEST_F(AddressBookTest, ShortBookShowsTheGeneralMessageAndRestoresTheSequence) {
   const std::string book = BookBytes({{"ONE"}, {"TWO"}}).substr(0, 40);
-  WriteFileBytes(app.AddressFileName, book);
-  Visit visit;
+  WriteFileBytes(prog.AddressFileName, book);
+  Visit visit(prog);
   visit.backend.Key("x");
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
-  EXPECT_EQ(app.ScreenRows, 50);
-  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(prog.ScreenRows, 50);
+  EXPECT_EQ(prog.ErrorTag, "");
   EXPECT_EQ(Book(), book);
 }
 
 TEST_F(AddressBookTest, LabelFileWithTooFewItemsShowsTheGeneralMessage) {
   WriteBook({{"ONE"}});
-  WriteFileBytes(app.LabelFileName, "\"A\"\r\n\"B\"\r\n");
-  Visit visit;
+  WriteFileBytes(prog.LabelFileName, "\"A\"\r\n\"B\"\r\n");
+  Visit visit(prog);
   visit.backend.Key("x");
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
-  EXPECT_EQ(app.ScreenRows, 50);
-  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(prog.ScreenRows, 50);
+  EXPECT_EQ(prog.ErrorTag, "");
 }
 
 // Makes every file write past `bytes` fail as a full disk would, for the life of the object.
@@ -173,10 +173,10 @@ class FileSizeLimit {
 };
 
 TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWhole) {
-  WriteFileBytes(app.LabelFileName, DefaultLabelBytes());
+  WriteFileBytes(prog.LabelFileName, DefaultLabelBytes());
   const std::string book = BookBytes({{"SMITH"}, {"JONES"}});  // unsorted: a save changes it
-  WriteFileBytes(app.AddressFileName, book);
-  Visit visit;
+  WriteFileBytes(prog.AddressFileName, book);
+  Visit visit(prog);
   visit.backend.Esc().Key("x");
   {
     FileSizeLimit limit(20);
@@ -184,21 +184,21 @@ TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWhole) {
   }
   EXPECT_EQ(visit.Bytes(12, 31, 10), "Disk full!");
   EXPECT_EQ(Book(), book);
-  EXPECT_EQ(app.ScreenRows, 50);
-  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(prog.ScreenRows, 50);
+  EXPECT_EQ(prog.ErrorTag, "");
 }
 
 TEST_F(AddressBookTest, LongLineIsShownCutAtColumn79AndSavedWhole) {
   const std::string long_line = std::string(60, 'a') + "0123456789ABCDEFGHIJ";  // 80 characters
   WriteBook({{long_line, "next"}});
-  Visit visit;
+  Visit visit(prog);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(3, 12, 68), long_line.substr(0, 68));
   EXPECT_EQ(visit.Bytes(3, 80, 1), " ");
   EXPECT_EQ(visit.Bytes(4, 1, 16), "         - next ");
-  files.AbandonAll();
+  prog.files.AbandonAll();
 
-  Visit leave;
+  Visit leave(prog);
   leave.backend.Esc();
   ASSERT_TRUE(leave.Run());
   EXPECT_EQ(Book(), BookBytes({{long_line, "next"}}));
@@ -207,7 +207,7 @@ TEST_F(AddressBookTest, LongLineIsShownCutAtColumn79AndSavedWhole) {
 TEST_F(AddressBookTest, EditingAnEntryKeepsOnlyTheFirst68CharactersOfALongLine) {
   const std::string long_line = std::string(75, 'b');
   WriteBook({{"NAME", long_line}});
-  Visit visit;
+  Visit visit(prog);
   visit.backend.Enter().Esc().Esc();
   ASSERT_TRUE(visit.Run());
   EXPECT_EQ(Book(), BookBytes({{"NAME", long_line.substr(0, 68)}}));

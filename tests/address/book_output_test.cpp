@@ -32,7 +32,7 @@ TEST_F(AddressBookTest, ListShowsMailingBlocksThreeToAPage) {
   WriteBook({{"SMITH, JOHN", "", "12 ELM STREET", "SPRINGFIELD", "IL", "USA", "62701", "phone"},
              {"Jones"},
              {"BAKER, ANN", "", "3 HIGH ST"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Keys("l");
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(1, 26, 30), "LIST ALL NAMES IN ADDRESS BOOK");
@@ -61,7 +61,7 @@ TEST_F(AddressBookTest, ListOfThreeWaitsOnceAndOfFourTwice) {
     std::vector<Entry> entries = SevenEntries();
     entries.resize(static_cast<std::size_t>(c.entries));
     WriteBook(entries);
-    Visit visit(NoPointerOptions());
+    Visit visit(prog, NoPointerOptions());
     visit.backend.Ext(keys::kDown).Keys("L");
     for (int i = 0; i < c.enters; ++i) visit.backend.Enter();
     EXPECT_FALSE(visit.Run());
@@ -71,7 +71,7 @@ TEST_F(AddressBookTest, ListOfThreeWaitsOnceAndOfFourTwice) {
       EXPECT_EQ(visit.Bytes(4, 1, 20), " FIRSTD NAMED       ");
       EXPECT_EQ(visit.Bytes(11, 1, 20), std::string(20, ' '));
     }
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
@@ -113,7 +113,7 @@ TEST_F(AddressBookTest, ListSelectionRule) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBook(SevenEntries());
-    Visit visit;
+    Visit visit(prog);
     visit.backend.Move(1, 1).Keys("L");
     c.script(visit.backend);
     EXPECT_FALSE(visit.Run());
@@ -124,13 +124,13 @@ TEST_F(AddressBookTest, ListSelectionRule) {
       const std::string name = c.page_name;
       EXPECT_EQ(visit.Bytes(4, 1, static_cast<int>(name.size()) + 1), name + " ");
     }
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
 TEST_F(AddressBookTest, PrintSendsTheCardAndItsMailingBlock) {
   WriteBook({{"SMITH, JOHN", "", "12 ELM STREET", "SPRINGFIELD", "", "", "62701", "555-0101"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Keys("p");
   EXPECT_FALSE(visit.Run());
   const std::vector<std::string> lines = SplitLines(visit.backend.Printed());
@@ -162,26 +162,26 @@ TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndLeavesTheBookUnsaved) {
   for (const Case& c : {Case{25, 31, "Device fault!"}, Case{27, 28, "Error 27 occured!"}}) {
     SCOPED_TRACE(c.message);
     const std::string book = BookBytes(Named({"B", "A"}));
-    WriteFileBytes(app.AddressFileName, book);
-    Visit visit(NoPointerOptions());
+    WriteFileBytes(prog.AddressFileName, book);
+    Visit visit(prog, NoPointerOptions());
     visit.backend.SetPrintError(c.code);
     visit.backend.Ext(keys::kF3).Keys("C").Esc().Keys("P").Key("x");
     EXPECT_TRUE(visit.Run());
     EXPECT_EQ(visit.Bytes(12, c.col, static_cast<int>(c.message.size())), c.message);
     EXPECT_EQ(Book(), book);
-    EXPECT_EQ(app.ScreenRows, 50);
-    EXPECT_EQ(app.ErrorTag, "");
+    EXPECT_EQ(prog.ScreenRows, 50);
+    EXPECT_EQ(prog.ErrorTag, "");
   }
 }
 
 TEST_F(AddressBookTest, ExportWritesSixLinesPerEntryAndReplacesTheFile) {
-  app.AddressFileName = "FAMILY.CAL";
-  app.LabelFileName = "FAMILY.BGR";
+  prog.AddressFileName = "FAMILY.CAL";
+  prog.LabelFileName = "FAMILY.BGR";
   WriteBook(
       {{"SMITH, JOHN", "not exported", "12 ELM STREET", "SPRINGFIELD", "", "", "62701", "555-0101"},
        {"Jones", "", "  indented", "trailing  "}});
   WriteFileBytes("FAMILY.EXP", std::string(500, 'x'));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Keys("f");
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(ReadFileBytes("FAMILY.EXP"),
@@ -192,8 +192,8 @@ TEST_F(AddressBookTest, ExportWritesSixLinesPerEntryAndReplacesTheFile) {
 }
 
 TEST_F(AddressBookTest, ExportOfAnEmptyBookIsAnEmptyFileAndTheCardComesBack) {
-  WriteFileBytes(app.AddressFileName, "0\r\n");
-  Visit visit(NoPointerOptions());
+  WriteFileBytes(prog.AddressFileName, "0\r\n");
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Keys("F").Key("x");
   EXPECT_FALSE(visit.Run());
   EXPECT_TRUE(quilto::test::FileExists("ADDRESS.EXP"));

@@ -36,7 +36,7 @@ const Entry kSmith = {"SMITH, JOHN",
 
 TEST_F(AddressBookTest, CardGolden) {
   WriteBook({{"ADAMS, ANN", "", "1 OAK ROAD"}, kSmith});
-  Visit visit;
+  Visit visit(prog);
   EXPECT_FALSE(visit.Run());
   ExpectGolden("address/card.txt", DumpText(visit.con.Screen()) + DumpColors(visit.con.Screen()));
   EXPECT_EQ(visit.Bytes(1, 1, 72),
@@ -67,17 +67,17 @@ TEST_F(AddressBookTest, UpAndDownWrapRoundTheBook) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.screen + " after " + std::to_string(c.scans.size()) + " keys");
     WriteBook(Named(c.names));
-    Visit visit(NoPointerOptions());
+    Visit visit(prog, NoPointerOptions());
     for (char scan : c.scans) visit.backend.Ext(scan);
     EXPECT_FALSE(visit.Run());
     EXPECT_EQ(visit.Screen(), c.screen);
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
 TEST_F(AddressBookTest, MovingToAnotherEntryClearsTheLongerLinesOfTheLastOne) {
   WriteBook({{"ALPHABETICAL", "SECOND LINE"}, {"B"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(3, 12, 12), "B           ");
@@ -86,7 +86,7 @@ TEST_F(AddressBookTest, MovingToAnotherEntryClearsTheLongerLinesOfTheLastOne) {
 
 TEST_F(AddressBookTest, LettersAndUnknownKeysDoNotEndTheView) {
   WriteBook(Named({"A", "B"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Keys("zq").Ext(keys::kF10).Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -121,11 +121,11 @@ TEST_F(AddressBookTest, ClicksOnTheCommandRowActLikeTheirKeys) {
   for (const Case& c : cases) {
     SCOPED_TRACE("click at column " + std::to_string(c.col) + ", row " + std::to_string(c.row));
     WriteBook(Named({"A", "B", "C"}));
-    Visit visit;
+    Visit visit(prog);
     visit.backend.Click(c.col, c.row);
     EXPECT_FALSE(visit.Run());
     EXPECT_TRUE(ScreenShows(visit, c.shown));
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
@@ -139,11 +139,11 @@ TEST_F(AddressBookTest, ClickOnPrintPrintsTheCard) {
   for (const Case& c : cases) {
     SCOPED_TRACE("click at column " + std::to_string(c.col));
     WriteBook(Named({"A"}));
-    Visit visit;
+    Visit visit(prog);
     visit.backend.Click(c.col, 25);
     EXPECT_FALSE(visit.Run());
     EXPECT_EQ(visit.backend.Printed().find("  NAME    : A\r\n") != std::string::npos, c.printed);
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
@@ -161,12 +161,12 @@ TEST_F(AddressBookTest, EscOrARightClickSavesAndEndsTheView) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBook(Named({"B", "A"}));
-    Visit visit;
+    Visit visit(prog);
     c.script(visit.backend);
     EXPECT_TRUE(visit.Run());
     EXPECT_EQ(Book(), BookBytes(Named({"B", "A"})));  // rewritten, in table order
-    EXPECT_EQ(app.ScreenRows, 50);
-    EXPECT_EQ(app.ErrorTag, "");
+    EXPECT_EQ(prog.ScreenRows, 50);
+    EXPECT_EQ(prog.ErrorTag, "");
   }
 }
 
@@ -201,7 +201,7 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBook(book);
-    Visit visit(NoPointerOptions());
+    Visit visit(prog, NoPointerOptions());
     for (int i = 0; i < c.downs; ++i) visit.backend.Ext(keys::kDown);
     visit.backend.Ext(keys::kF5).Keys(c.typed).Enter();
     EXPECT_FALSE(visit.Run());
@@ -214,13 +214,13 @@ TEST_F(AddressBookTest, SearchFindsTheNextMatchingEntryIgnoringCase) {
       EXPECT_EQ(visit.backend.Tones()[0], std::make_pair(500, 1));
       EXPECT_EQ(visit.Screen(), c.screen);  // the card stays under the message
     }
-    files.AbandonAll();
+    prog.files.AbandonAll();
   }
 }
 
 TEST_F(AddressBookTest, EmptySearchRepeatsTheLastOneAndShowsItInThePrompt) {
   WriteBook(Named({"JONES, ANN", "SMITH", "JONES, CARL"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF5).Keys("jones").Enter().Ext(keys::kF5).Enter().Ext(keys::kF5);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 30), " ENTER SEARCH STRING: [jones] ");
@@ -229,7 +229,7 @@ TEST_F(AddressBookTest, EmptySearchRepeatsTheLastOneAndShowsItInThePrompt) {
 
 TEST_F(AddressBookTest, EmptySearchWithoutALastSearchSkipsEmptyEntries) {
   WriteBook({{"A"}, {}, {"C"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF5).Enter();
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 3 of 3");
@@ -237,7 +237,7 @@ TEST_F(AddressBookTest, EmptySearchWithoutALastSearchSkipsEmptyEntries) {
 
 TEST_F(AddressBookTest, EscAtTheSearchPromptChangesNothing) {
   WriteBook(Named({"A", "B"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF5).Keys("b").Esc().Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -246,7 +246,7 @@ TEST_F(AddressBookTest, EscAtTheSearchPromptChangesNothing) {
 TEST_F(AddressBookTest, SearchTextKeepsTheCharacterThatEndedItPastForty) {
   const std::string name = std::string(40, 'x') + "Y";
   WriteBook(Named({"A", name, "B"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   // The 41st character ends the prompt by itself and still belongs to the search.
   visit.backend.Ext(keys::kF5).Keys(std::string(40, 'X') + "y");
   EXPECT_FALSE(visit.Run());
@@ -255,7 +255,7 @@ TEST_F(AddressBookTest, SearchTextKeepsTheCharacterThatEndedItPastForty) {
 
 TEST_F(AddressBookTest, EscThatEndsAMessageDoesNotEndTheView) {
   WriteBook(Named({"A", "B"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF5).Keys("zzz").Enter().Esc().Ext(keys::kDown);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -284,7 +284,7 @@ TEST_F(AddressBookTest, DeletePromptDeletesOnlyOnY) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     WriteBook(Named({"A", "B", "C"}));
-    Visit visit;
+    Visit visit(prog);
     visit.backend.Move(1, 1).Ext(keys::kF7);
     c.answer(visit.backend);
     visit.backend.Esc();  // the card view's own Esc: save and leave
@@ -296,7 +296,7 @@ TEST_F(AddressBookTest, DeletePromptDeletesOnlyOnY) {
 
 TEST_F(AddressBookTest, DeletePromptShowsTheName) {
   WriteBook(Named({"SMITH, JOHN"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF7);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 30), " DELETE: SMITH, JOHN? [Y/*N]  ");
@@ -304,17 +304,17 @@ TEST_F(AddressBookTest, DeletePromptShowsTheName) {
 
 TEST_F(AddressBookTest, DeletingTheOnlyEntryDeletesTheBookButNotTheLabels) {
   WriteBook(Named({"ONLY"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF7).Keys("y");
   EXPECT_TRUE(visit.Run());
-  EXPECT_FALSE(FileExists(app.AddressFileName));
-  EXPECT_EQ(ReadFileBytes(app.LabelFileName), DefaultLabelBytes());
-  EXPECT_EQ(app.ScreenRows, 50);
+  EXPECT_FALSE(FileExists(prog.AddressFileName));
+  EXPECT_EQ(ReadFileBytes(prog.LabelFileName), DefaultLabelBytes());
+  EXPECT_EQ(prog.ScreenRows, 50);
 }
 
 TEST_F(AddressBookTest, DeletingOnTheLastCardShowsTheNewLastEntry) {
   WriteBook(Named({"A", "B", "C"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kUp).Ext(keys::kF7).Keys("y");
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -323,7 +323,7 @@ TEST_F(AddressBookTest, DeletingOnTheLastCardShowsTheNewLastEntry) {
 
 TEST_F(AddressBookTest, DeletingKeepsTheSlotBehindTheLastEntryEmpty) {
   WriteBook({{"A", "a's second line"}, {"B", "b's second line"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   // Delete A, then add an entry and leave the form at once: it must come up empty.
   visit.backend.Ext(keys::kF7).Keys("y").Ext(keys::kF3).Esc().Esc();
   EXPECT_TRUE(visit.Run());
@@ -334,7 +334,7 @@ TEST_F(AddressBookTest, DeletingKeepsTheSlotBehindTheLastEntryEmpty) {
 
 TEST_F(AddressBookTest, AddedEntryTakesItsPlaceInNameOrder) {
   WriteBook(Named({"ADAMS", "CLARK"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF3).Keys("BAKER").Esc().Esc();
   EXPECT_TRUE(visit.Run());
   // Leaving saves without clearing: the last card is still on the screen.
@@ -345,19 +345,19 @@ TEST_F(AddressBookTest, AddedEntryTakesItsPlaceInNameOrder) {
 
 TEST_F(AddressBookTest, AddFormShowsItsTitleLabelsAndFooter) {
   WriteBook(Named({"ADAMS"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF3);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(1, 27, 29), "CREATE NEW ADDRESS BOOK ENTRY");
   EXPECT_EQ(visit.Bytes(3, 2, 12), "NAME    :   ");
   EXPECT_EQ(visit.Bytes(25, 28, 26), "PRESS ESCAPE WHEN FINISHED");
-  EXPECT_EQ(visit.con.Screen().At(25, 1).bg, app.colors.ViewerBackColor);
+  EXPECT_EQ(visit.con.Screen().At(25, 1).bg, prog.colors.ViewerBackColor);
   EXPECT_EQ(visit.Bytes(24, 1, 1), "\xC4");
 }
 
 TEST_F(AddressBookTest, EntryAddedAndLeftAtOnceIsEmptyAndSortsFirst) {
   WriteBook(Named({"ADAMS"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF3).Esc().Esc();
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(Book(), BookBytes({{}, {"ADAMS"}}));
@@ -368,14 +368,14 @@ TEST_F(AddressBookTest, FullBookRefusesToAdd) {
   for (int i = 0; i < 100; ++i) entries.push_back({"NAME " + std::to_string(100 + i)});
   WriteBook(entries);
   const std::string book = Book();
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kF3);
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Bytes(25, 1, 28), " SORRY, 100 ENTRIES MAXIMUM ");
   ASSERT_EQ(visit.backend.Tones().size(), 1u);
   EXPECT_EQ(visit.backend.Tones()[0], std::make_pair(500, 3));
 
-  Visit leave(NoPointerOptions());
+  Visit leave(prog, NoPointerOptions());
   leave.backend.Ext(keys::kF3).Key("x").Esc();
   EXPECT_TRUE(leave.Run());
   EXPECT_EQ(leave.Screen(), "Screen # 1 of 100");
@@ -384,7 +384,7 @@ TEST_F(AddressBookTest, FullBookRefusesToAdd) {
 
 TEST_F(AddressBookTest, EditedNameMovesTheEntryToItsPlace) {
   WriteBook(Named({"ADAMS", "CLARK"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Enter().Keys("Z").Esc();  // ADAMS becomes ZDAMS
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 2 of 2");
@@ -393,7 +393,7 @@ TEST_F(AddressBookTest, EditedNameMovesTheEntryToItsPlace) {
 
 TEST_F(AddressBookTest, EditedNameEqualToAnotherShowsTheFirstOfThem) {
   WriteBook({{"JONES", "the first JONES"}, {"SMITH", "was SMITH"}});
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Ext(keys::kDown).Enter().Keys("JONES").Esc();
   EXPECT_FALSE(visit.Run());
   EXPECT_EQ(visit.Screen(), "Screen # 1 of 2");
@@ -402,7 +402,7 @@ TEST_F(AddressBookTest, EditedNameEqualToAnotherShowsTheFirstOfThem) {
 
 TEST_F(AddressBookTest, RightButtonEndsEditingAndIsNotTakenForEscOnTheCard) {
   WriteBook(Named({"ADAMS", "CLARK"}));
-  Visit visit;
+  Visit visit(prog);
   // The editor ends on the press; the card waits for the release before its own wait.
   visit.backend.Move(1, 1).Enter().Keys("Z").Press(40, 10, 2).Release(40, 10).Ext(keys::kUp);
   EXPECT_FALSE(visit.Run());
@@ -412,7 +412,7 @@ TEST_F(AddressBookTest, RightButtonEndsEditingAndIsNotTakenForEscOnTheCard) {
 
 TEST_F(AddressBookTest, EditKeepsCommasAndQuotesAndDropsTrailingBlanks) {
   WriteBook(Named({"X"}));
-  Visit visit(NoPointerOptions());
+  Visit visit(prog, NoPointerOptions());
   visit.backend.Enter().Keys("DOE, \"J\"   ").Esc().Esc();
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(Book(), BookBytes(Named({"DOE, \"J\""})));

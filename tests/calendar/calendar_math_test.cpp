@@ -4,23 +4,24 @@
 
 #include <chrono>
 
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 
 namespace quilto {
 namespace {
 
-class CalendarMathTest : public ::testing::Test {
+class CalendarMathTest : public test::ProgramTest {
  protected:
   void SetUp() override {
-    ResetAppState();
-    SetLayoutFor("V");
-    FillNameTables();
+    prog.ResetState();
+    prog.SetLayoutFor("V");
+    FillNameTables(prog);
   }
   void Prepare(int month, int year, int rows = 50, const std::string& today = "01-15-2026") {
-    app.ViewMonth = month;
-    app.ViewYear = year;
-    app.ScreenRows = rows;
-    PrepareMonth(today);
+    prog.ViewMonth = month;
+    prog.ViewYear = year;
+    prog.ScreenRows = rows;
+    PrepareMonth(prog, today);
   }
 };
 
@@ -40,14 +41,14 @@ TEST_F(CalendarMathTest, NameTablesHoldTrimmedNamesAndNumericLengths) {
   const int lengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
   const char* days[] = {"SUNDAY",   "MONDAY", "TUESDAY", "WEDNESDAY",
                         "THURSDAY", "FRIDAY", "SATURDAY"};
-  EXPECT_EQ(app.MonthNames[0], "");
-  EXPECT_EQ(app.MonthLengths[0], 0);
+  EXPECT_EQ(prog.MonthNames[0], "");
+  EXPECT_EQ(prog.MonthLengths[0], 0);
   for (int m = 1; m <= 12; ++m) {
-    EXPECT_EQ(app.MonthNames[m], months[m - 1]);
-    EXPECT_EQ(app.MonthLengths[m], lengths[m - 1]);
+    EXPECT_EQ(prog.MonthNames[m], months[m - 1]);
+    EXPECT_EQ(prog.MonthLengths[m], lengths[m - 1]);
   }
-  for (int d = 1; d <= 7; ++d) EXPECT_EQ(app.WeekdayNames[d], days[d - 1]);
-  EXPECT_EQ(app.WeekdayNames[0], "");
+  for (int d = 1; d <= 7; ++d) EXPECT_EQ(prog.WeekdayNames[d], days[d - 1]);
+  EXPECT_EQ(prog.WeekdayNames[0], "");
 }
 
 // Every month of the supported range against the standard library's calendar.
@@ -58,15 +59,15 @@ TEST_F(CalendarMathTest, EveryMonthAgreesWithTheGregorianCalendar) {
       Prepare(m, y);
       year_month_day first{year{y}, month{static_cast<unsigned>(m)}, day{1}};
       year_month_day_last last{year{y}, month_day_last{month{static_cast<unsigned>(m)}}};
-      ASSERT_EQ(app.FirstWeekday, static_cast<int>(weekday{sys_days{first}}.c_encoding()))
+      ASSERT_EQ(prog.FirstWeekday, static_cast<int>(weekday{sys_days{first}}.c_encoding()))
           << m << "/" << y;
-      ASSERT_EQ(app.MonthDays, static_cast<int>(static_cast<unsigned>(last.day())))
+      ASSERT_EQ(prog.MonthDays, static_cast<int>(static_cast<unsigned>(last.day())))
           << m << "/" << y;
-      int expected_weeks = (app.FirstWeekday + app.MonthDays + 6) / 7;
-      ASSERT_EQ(app.WeekCount, expected_weeks) << m << "/" << y;
+      int expected_weeks = (prog.FirstWeekday + prog.MonthDays + 6) / 7;
+      ASSERT_EQ(prog.WeekCount, expected_weeks) << m << "/" << y;
       for (int cell = 1; cell <= 42; ++cell) {
-        int d = cell - app.FirstWeekday;
-        ASSERT_EQ(app.DayGrid[cell], (d >= 1 && d <= app.MonthDays) ? d : 0)
+        int d = cell - prog.FirstWeekday;
+        ASSERT_EQ(prog.DayGrid[cell], (d >= 1 && d <= prog.MonthDays) ? d : 0)
             << m << "/" << y << " cell " << cell;
       }
     }
@@ -87,17 +88,17 @@ TEST_F(CalendarMathTest, KnownMonths) {
   };
   for (const Case& c : cases) {
     Prepare(c.month, c.year);
-    EXPECT_EQ(app.FirstWeekday, c.first_weekday) << c.title;
-    EXPECT_EQ(app.MonthDays, c.days) << c.title;
-    EXPECT_EQ(app.WeekCount, c.weeks) << c.title;
-    EXPECT_EQ(app.MonthTitle, c.title);
+    EXPECT_EQ(prog.FirstWeekday, c.first_weekday) << c.title;
+    EXPECT_EQ(prog.MonthDays, c.days) << c.title;
+    EXPECT_EQ(prog.WeekCount, c.weeks) << c.title;
+    EXPECT_EQ(prog.MonthTitle, c.title);
   }
   Prepare(3, 1997);
-  EXPECT_EQ(app.DayGrid[37], 31);
-  EXPECT_EQ(app.DayGrid[38], 0);
+  EXPECT_EQ(prog.DayGrid[37], 31);
+  EXPECT_EQ(prog.DayGrid[38], 0);
   Prepare(2, 1998);
-  EXPECT_EQ(app.DayGrid[28], 28);
-  for (int cell = 29; cell <= 42; ++cell) EXPECT_EQ(app.DayGrid[cell], 0) << cell;
+  EXPECT_EQ(prog.DayGrid[28], 28);
+  for (int cell = 29; cell <= 42; ++cell) EXPECT_EQ(prog.DayGrid[cell], 0) << cell;
 }
 
 // The six geometries: 4, 5 and 6 week rows on both screen heights.
@@ -114,39 +115,39 @@ TEST_F(CalendarMathTest, LayoutOfBothScreenHeights) {
   for (const Case& c : cases) {
     Prepare(c.month, c.year, c.rows);
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.weeks << " weeks");
-    EXPECT_EQ(app.WeekCount, c.weeks);
-    EXPECT_EQ(app.CellHeight, c.cell_height);
-    EXPECT_EQ(app.GridTop, c.grid_top);
-    EXPECT_EQ(app.NoteTop, c.note_top);
-    EXPECT_EQ(app.NoteBottom, c.note_bottom);
-    EXPECT_EQ(app.GridTop + 4 + app.WeekCount * (app.CellHeight + 1), c.last_frame_row);
-    EXPECT_EQ(app.CellWidth, 11);
-    EXPECT_EQ(app.GridWidth, 78);
+    EXPECT_EQ(prog.WeekCount, c.weeks);
+    EXPECT_EQ(prog.CellHeight, c.cell_height);
+    EXPECT_EQ(prog.GridTop, c.grid_top);
+    EXPECT_EQ(prog.NoteTop, c.note_top);
+    EXPECT_EQ(prog.NoteBottom, c.note_bottom);
+    EXPECT_EQ(prog.GridTop + 4 + prog.WeekCount * (prog.CellHeight + 1), c.last_frame_row);
+    EXPECT_EQ(prog.CellWidth, 11);
+    EXPECT_EQ(prog.GridWidth, 78);
   }
 }
 
 TEST_F(CalendarMathTest, CellWidthIsRestoredAfterOthersChangeIt) {
-  app.CellWidth = 1;
+  prog.CellWidth = 1;
   Prepare(5, 2005);
-  EXPECT_EQ(app.CellWidth, 11);
-  app.CellWidth = 68;
+  EXPECT_EQ(prog.CellWidth, 11);
+  prog.CellWidth = 68;
   Prepare(5, 2005);
-  EXPECT_EQ(app.GridWidth, 78);
+  EXPECT_EQ(prog.GridWidth, 78);
 }
 
 TEST_F(CalendarMathTest, TodaysWeekdayNameComesFromTheDayNumberAlone) {
   // 31 May 1997 was a Saturday; the month and year of the date are not compared.
-  app.PlannerDayName = "KEPT";
+  prog.PlannerDayName = "KEPT";
   Prepare(5, 1997, 50, "05-31-1997");
-  EXPECT_EQ(app.PlannerDayName, "SATURDAY");
-  app.PlannerDayName = "KEPT";
+  EXPECT_EQ(prog.PlannerDayName, "SATURDAY");
+  prog.PlannerDayName = "KEPT";
   Prepare(5, 1997, 50, "12-31-2030");
-  EXPECT_EQ(app.PlannerDayName, "SATURDAY");
-  app.PlannerDayName = "KEPT";
+  EXPECT_EQ(prog.PlannerDayName, "SATURDAY");
+  prog.PlannerDayName = "KEPT";
   Prepare(4, 1997, 50, "05-31-1997");  // April has no 31st
-  EXPECT_EQ(app.PlannerDayName, "KEPT");
+  EXPECT_EQ(prog.PlannerDayName, "KEPT");
   Prepare(4, 1997, 50, "05-01-1997");  // 1 April 1997 was a Tuesday
-  EXPECT_EQ(app.PlannerDayName, "TUESDAY");
+  EXPECT_EQ(prog.PlannerDayName, "TUESDAY");
 }
 
 TEST_F(CalendarMathTest, RoundingHalvesGoToTheEvenNeighbour) {
@@ -181,13 +182,13 @@ TEST_F(CalendarMathTest, NumbersAndDigitTexts) {
 }
 
 TEST_F(CalendarMathTest, SelectedDayStrings) {
-  SelectDay("WEDNESDAY", 3, 12, 1997);
-  EXPECT_EQ(app.PlannerDayName, "WEDNESDAY");
-  EXPECT_EQ(app.PlannerFileName, "WED0312.cal");
-  EXPECT_EQ(app.PlannerDateText, "03-12-1997");
-  SelectDay("SATURDAY", 11, 1, 2099);
-  EXPECT_EQ(app.PlannerFileName, "SAT1101.cal");
-  EXPECT_EQ(app.PlannerDateText, "11-01-2099");
+  SelectDay(prog, "WEDNESDAY", 3, 12, 1997);
+  EXPECT_EQ(prog.PlannerDayName, "WEDNESDAY");
+  EXPECT_EQ(prog.PlannerFileName, "WED0312.cal");
+  EXPECT_EQ(prog.PlannerDateText, "03-12-1997");
+  SelectDay(prog, "SATURDAY", 11, 1, 2099);
+  EXPECT_EQ(prog.PlannerFileName, "SAT1101.cal");
+  EXPECT_EQ(prog.PlannerDateText, "11-01-2099");
 }
 
 }  // namespace

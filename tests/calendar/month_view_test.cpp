@@ -17,7 +17,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
@@ -69,30 +70,30 @@ bool EditorOpen(const ScreenModel& screen) {
   return screen.cursor_shown && screen.cursor_first_line == 1;
 }
 
-class MonthViewTest : public ::testing::Test {
+class MonthViewTest : public test::ProgramTest {
  protected:
   void SetUp() override {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
+    prog.ResetState();
+    prog.files.AbandonAll();
   }
-  void TearDown() override { files.AbandonAll(); }
+  void TearDown() override { prog.files.AbandonAll(); }
 
   void Use(const std::string& kind, int month, int year) {
-    SetLayoutFor(kind);
-    app.DisplayKind = kind;
-    FillNameTables();
-    app.ViewMonth = month;
-    app.ViewYear = year;
+    prog.SetLayoutFor(kind);
+    prog.DisplayKind = kind;
+    FillNameTables(prog);
+    prog.ViewMonth = month;
+    prog.ViewYear = year;
   }
 
   // Runs the view on a fresh console; the result is empty when the view was still waiting
   // for input when the script ran out.
   std::optional<Next> Run(ScriptedBackend& backend, Next entry = Next::kMonth) {
-    console_.emplace(backend, "");
-    ResetMouse(*console_, pointer.MousePresent);
+    console_.emplace(backend, backend, "");
+    prog.UseConsole(*console_);
+    ResetMouse(*console_, console_->pointer_flags().MousePresent);
     std::optional<Next> result;
-    test::RunUntilScriptEnd([&] { result = MonthView(*console_, entry); });
+    test::RunUntilScriptEnd([&] { result = MonthView(prog, entry); });
     return result;
   }
   const ScreenModel& Screen() const { return console_->Screen(); }
@@ -134,7 +135,7 @@ TEST_F(MonthViewTest, FrameFitsEachMonthShape) {
       EXPECT_EQ(test::RowBytes(Screen(), c.last_row + 1), std::string(80, ' '));
     }
     // Day 1 sits right-aligned in its cell on the last line of week row 1.
-    const int first_cell_end = 12 + 11 * app.FirstWeekday;
+    const int first_cell_end = 12 + 11 * prog.FirstWeekday;
     EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row, first_cell_end - 1, 2), " 1");
     EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row - 1, first_cell_end - 1, 2), "  ");
   }
@@ -145,7 +146,7 @@ TEST_F(MonthViewTest, FiveWeekMonthWithTodayMarked) {
   ScriptedBackend backend(Today(2005, 5, 13));
   EXPECT_FALSE(Run(backend).has_value());
   test::ExpectGolden("month/may2005_50.txt", test::DumpText(Screen()) + test::DumpColors(Screen()));
-  EXPECT_EQ(app.PlannerDayName, "FRIDAY");
+  EXPECT_EQ(prog.PlannerDayName, "FRIDAY");
 }
 
 TEST_F(MonthViewTest, SixWeekMonthWithNotesOn43Rows) {
@@ -199,7 +200,7 @@ TEST_F(MonthViewTest, TypedNoteIsSavedAndShownAgain) {
   EXPECT_EQ(Screen().At(25, 40).fg, 15);
   EXPECT_EQ(Screen().At(25, 40).bg, 1);
   EXPECT_EQ(test::RowBytes(Screen(), 25, 13, 1), "\xB3");
-  EXPECT_EQ(app.ScreenLines[25].substr(39, 2), "Hi");
+  EXPECT_EQ(prog.ScreenLines[25].substr(39, 2), "Hi");
 }
 
 TEST_F(MonthViewTest, BlankedCellKeepsTheFileUntilTheNextSave) {
@@ -292,7 +293,7 @@ TEST_F(MonthViewTest, NotesFileOfAnotherCenturySetsTheYear) {
     ScriptedBackend backend(Today(2026, 12, 13));
     Run(backend);
   }
-  EXPECT_EQ(app.ViewYear, 1905);
+  EXPECT_EQ(prog.ViewYear, 1905);
   EXPECT_NE(Row(2).find("MAY 2005"), std::string::npos);
   EXPECT_EQ(test::RowBytes(Screen(), 20, 30, 1), "Q");
 
@@ -331,8 +332,8 @@ TEST_F(MonthViewTest, MonthChanges) {
     c.input(backend);
     EXPECT_EQ(Run(backend), c.result);
     if (!c.result) {
-      EXPECT_EQ(app.MonthTitle, c.title);
-      EXPECT_NE(Row(app.GridTop + 1).find(c.title), std::string::npos);
+      EXPECT_EQ(prog.MonthTitle, c.title);
+      EXPECT_NE(Row(prog.GridTop + 1).find(c.title), std::string::npos);
     }
   }
 }
@@ -369,22 +370,22 @@ TEST_F(MonthViewTest, TypedDaySelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.month << " " << c.file_name);
     Use("V", c.month, 1997);
-    app.PlannerFileName = "unchanged";
-    app.ReturnToMonth = 0;
+    prog.PlannerFileName = "unchanged";
+    prog.ReturnToMonth = 0;
     ScriptedBackend backend(Today(2026, 12, 13));
     c.input(backend);
     std::optional<Next> result = Run(backend);
     if (*c.file_name != '\0') {
       EXPECT_EQ(result, Next::kPlanner);
-      EXPECT_EQ(app.PlannerFileName, c.file_name);
-      EXPECT_EQ(app.PlannerDateText, c.date_text);
-      EXPECT_EQ(app.PlannerDayName, c.day_name);
-      EXPECT_EQ(app.ReturnToMonth, 1);
+      EXPECT_EQ(prog.PlannerFileName, c.file_name);
+      EXPECT_EQ(prog.PlannerDateText, c.date_text);
+      EXPECT_EQ(prog.PlannerDayName, c.day_name);
+      EXPECT_EQ(prog.ReturnToMonth, 1);
     } else {
       EXPECT_FALSE(result.has_value());
       EXPECT_FALSE(EditorOpen(Screen()));
-      EXPECT_EQ(app.PlannerFileName, "unchanged");
-      EXPECT_EQ(app.ReturnToMonth, 0);
+      EXPECT_EQ(prog.PlannerFileName, "unchanged");
+      EXPECT_EQ(prog.ReturnToMonth, 0);
     }
   }
 }
@@ -415,15 +416,15 @@ TEST_F(MonthViewTest, ClickedDayFollowsTheMonthShape) {
     SCOPED_TRACE(testing::Message() << c.kind << " " << c.month << "/" << c.year << " column "
                                     << c.col << " row " << c.row);
     Use(c.kind, c.month, c.year);
-    app.ReturnToMonth = 0;
+    prog.ReturnToMonth = 0;
     ScriptedBackend backend(Today(2026, 12, 13));
     backend.Click(c.col, c.row);
     std::optional<Next> result = Run(backend);
     if (*c.file_name != '\0') {
       EXPECT_EQ(result, Next::kPlanner);
-      EXPECT_EQ(app.PlannerFileName, c.file_name);
-      EXPECT_EQ(app.PlannerDateText, c.date_text);
-      EXPECT_EQ(app.ReturnToMonth, 1);
+      EXPECT_EQ(prog.PlannerFileName, c.file_name);
+      EXPECT_EQ(prog.PlannerDateText, c.date_text);
+      EXPECT_EQ(prog.ReturnToMonth, 1);
     } else {
       EXPECT_FALSE(result.has_value());
       EXPECT_TRUE(EditorOpen(Screen()));
@@ -456,21 +457,21 @@ TEST_F(MonthViewTest, ClickedDaySelection) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "column " << c.col << " row " << c.row);
     Use("V", 3, 1997);
-    app.ReturnToMonth = 0;
+    prog.ReturnToMonth = 0;
     ScriptedBackend backend(Today(2026, 12, 13));
     backend.Click(c.col, c.row);
     std::optional<Next> result = Run(backend);
     switch (c.then) {
       case Then::kPlanner:
         EXPECT_EQ(result, Next::kPlanner);
-        EXPECT_EQ(app.PlannerFileName, c.file_name);
-        EXPECT_EQ(app.PlannerDateText, c.date_text);
-        EXPECT_EQ(app.ReturnToMonth, 1);
+        EXPECT_EQ(prog.PlannerFileName, c.file_name);
+        EXPECT_EQ(prog.PlannerDateText, c.date_text);
+        EXPECT_EQ(prog.ReturnToMonth, 1);
         break;
       case Then::kShownAgain:
         EXPECT_FALSE(result.has_value());
         EXPECT_FALSE(EditorOpen(Screen()));
-        EXPECT_EQ(app.ReturnToMonth, 0);
+        EXPECT_EQ(prog.ReturnToMonth, 0);
         break;
       case Then::kEditor:
         EXPECT_FALSE(result.has_value());
@@ -502,7 +503,7 @@ TEST_F(MonthViewTest, NotesFileNamingNoMonthIsReported) {
     backend.Keys("x");
     EXPECT_EQ(Run(backend), Next::kDesktop);
     EXPECT_EQ(test::RowBytes(Screen(), 12, 28, 16), "Error 9 occured!");
-    EXPECT_EQ(app.ViewMonth, 3);
+    EXPECT_EQ(prog.ViewMonth, 3);
   }
 }
 
@@ -550,8 +551,9 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
 
   ScriptedBackend backend(Today(2026, 12, 13, false));
   backend.Enter().Keys("new").Esc().Keys("x");
-  console_.emplace(backend, "");
-  ResetMouse(*console_, pointer.MousePresent);
+  console_.emplace(backend, backend, "");
+    prog.UseConsole(*console_);
+  ResetMouse(*console_, console_->pointer_flags().MousePresent);
 
   // Files may grow to 100 bytes only while the view runs.
   rlimit old_limit{};
@@ -562,7 +564,7 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::optional<Next> result;
   const bool ran_out =
-      test::RunUntilScriptEnd([&] { result = MonthView(*console_, Next::kMonth); });
+      test::RunUntilScriptEnd([&] { result = MonthView(prog, Next::kMonth); });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 

@@ -6,6 +6,7 @@
 
 #include "calendar/sheet_script.h"
 #include "calendar/sheet_view.h"
+#include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
 
@@ -27,22 +28,22 @@ const std::string kToday = "12-13-2026";  // the scripted clock's date, a Sunday
 const std::string kTodayFile = "SUN1213.cal";
 const std::string kOtherFile = "MON1214.cal";
 
-void SelectToday() {
-  app.PlannerDayName = "SUNDAY";
-  app.PlannerDateText = kToday;
-  app.PlannerFileName = kTodayFile;
+void SelectToday(Program& prog) {
+  prog.PlannerDayName = "SUNDAY";
+  prog.PlannerDateText = kToday;
+  prog.PlannerFileName = kTodayFile;
 }
 
-void SelectMonday() {
-  app.PlannerDayName = "MONDAY";
-  app.PlannerDateText = "12-14-2026";
-  app.PlannerFileName = kOtherFile;
+void SelectMonday(Program& prog) {
+  prog.PlannerDayName = "MONDAY";
+  prog.PlannerDateText = "12-14-2026";
+  prog.PlannerFileName = kOtherFile;
 }
 
 // Runs the planner; nothing when the script ran out while it waited, else where it went.
-std::optional<Next> RunPlanner(Console& con, bool at_draw = false) {
+std::optional<Next> RunPlanner(Program& prog, bool at_draw = false) {
   try {
-    return DailyPlanner(con, at_draw);
+    return DailyPlanner(prog, at_draw);
   } catch (const ScriptEnd&) {
     return std::nullopt;
   }
@@ -52,11 +53,11 @@ char ScreenChar(const Console& con, int row, int col) {
   return static_cast<char>(con.Screen().At(row, col).ch);
 }
 
-class PlannerTest : public ::testing::Test {
+class PlannerTest : public test::ProgramTest {
  protected:
   void Prepare(const std::string& display_kind) {
-    test::PrepareSheetGlobals(display_kind);
-    SelectMonday();
+    test::PrepareSheetGlobals(prog, display_kind);
+    SelectMonday(prog);
   }
   ScratchDir dir_;
 };
@@ -74,24 +75,24 @@ TEST_F(PlannerTest, FormsOnBothHeights) {
     SCOPED_TRACE(c.golden);
     ScratchDir dir;
     Prepare(c.display_kind);
-    if (c.today) SelectToday();
+    if (c.today) SelectToday(prog);
     if (c.typed) {
-      WriteFileBytes(app.PlannerFileName,
-                     SheetFile(app.SheetBottomRow,
+      WriteFileBytes(prog.PlannerFileName,
+                     SheetFile(prog.SheetBottomRow,
                                {{{6, 10}, "D"}, {{6, 11}, "r"}, {{9, 40}, "+"}, {{12, 78}, "@"}}));
     }
-    SheetSession s;
-    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    SheetSession s(prog);
+    EXPECT_FALSE(RunPlanner(prog).has_value());
     test::ExpectGolden(c.golden, test::DumpText(s.con.Screen()) + test::DumpColors(s.con.Screen()));
   }
 }
 
 TEST_F(PlannerTest, DayWithoutFileShowsEmptyFormAndLeavingCreatesNoFile) {
   Prepare("V");
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Esc();
-  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
-  EXPECT_EQ(app.ErrorTag, "date3");
+  EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
+  EXPECT_EQ(prog.ErrorTag, "date3");
   EXPECT_TRUE(s.backend.Tones().empty()) << "a missing day file is not reported";
   EXPECT_EQ(RowBytes(s.con.Screen(), 6, 1, 80), " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA ");
   EXPECT_FALSE(FileExists(kOtherFile));
@@ -105,9 +106,9 @@ TEST_F(PlannerTest, EditingWithoutTypingDeletesTheFileWhenNothingIsLeft) {
     ScratchDir dir;
     Prepare("V");
     if (blank_file) WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, " "}, {{7, 20}, " "}}));
-    SheetSession s;
+    SheetSession s(prog);
     s.backend.Enter().Esc();
-    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    EXPECT_FALSE(RunPlanner(prog).has_value());
     EXPECT_FALSE(FileExists(kOtherFile));
   }
 }
@@ -121,11 +122,11 @@ TEST_F(PlannerTest, OneTypedCharacterIsSavedOnItsLineAndReadsBack) {
     SCOPED_TRACE(c.display_kind);
     ScratchDir dir;
     Prepare(c.display_kind);
-    SheetSession s;
+    SheetSession s(prog);
     s.backend.Enter();
-    MoveEditorTo(s.backend, 6, 10);
+    MoveEditorTo(prog, s.backend, 6, 10);
     s.backend.Keys("x").Esc();
-    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    EXPECT_FALSE(RunPlanner(prog).has_value());
 
     const std::string bytes = ReadFileBytes(kOtherFile);
     ASSERT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
@@ -142,9 +143,9 @@ TEST_F(PlannerTest, OneTypedCharacterIsSavedOnItsLineAndReadsBack) {
     // The view drew the saved day again after editing.
     EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
 
-    Sheet cells = MakeViewSheet();
-    ReadSheetFile(kOtherFile, cells);
-    for (int row = 0; row <= app.ScreenRows; ++row) {
+    Sheet cells = MakeViewSheet(prog);
+    ReadSheetFile(prog, kOtherFile, cells);
+    for (int row = 0; row <= prog.ScreenRows; ++row) {
       for (int col = 0; col <= 79; ++col) {
         EXPECT_EQ(cells[row][col], row == 6 && col == 10 ? "x" : "") << row << "," << col;
       }
@@ -154,11 +155,11 @@ TEST_F(PlannerTest, OneTypedCharacterIsSavedOnItsLineAndReadsBack) {
 
 TEST_F(PlannerTest, TypingAtTheTopRightIsDrawnAndPrintedInTheFirstLine) {
   Prepare("V");
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Enter();
-  MoveEditorTo(s.backend, 1, 78);
+  MoveEditorTo(prog, s.backend, 1, 78);
   s.backend.Keys("#").Esc().Keys("P");
-  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_FALSE(RunPlanner(prog).has_value());
   EXPECT_EQ(ScreenChar(s.con, 1, 78), '#');
   const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
   ASSERT_EQ(printed.size(), 51u);
@@ -168,12 +169,12 @@ TEST_F(PlannerTest, TypingAtTheTopRightIsDrawnAndPrintedInTheFirstLine) {
 
 TEST_F(PlannerTest, TypingUnderTheTitleIsHiddenOnScreenButPrinted) {
   Prepare("V");
-  SelectToday();
-  SheetSession s;
+  SelectToday(prog);
+  SheetSession s(prog);
   s.backend.Enter();
-  MoveEditorTo(s.backend, 3, 12);
+  MoveEditorTo(prog, s.backend, 3, 12);
   s.backend.Keys("Z").Esc().Keys("P");
-  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_FALSE(RunPlanner(prog).has_value());
   EXPECT_EQ(RowBytes(s.con.Screen(), 3, 10, 19), " SUNDAY 12-13-2026 ");
   const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
   ASSERT_GE(printed.size(), 3u);
@@ -192,20 +193,20 @@ TEST_F(PlannerTest, TitleIsMarkedMoreStronglyOnToday) {
     SCOPED_TRACE(std::string(c.display_kind) + (c.today ? " today" : " other day"));
     ScratchDir dir;
     Prepare(c.display_kind);
-    if (c.today) SelectToday();
-    app.colors.MarkColor = 13;
-    app.colors.MarkBackColor = 5;
-    SheetSession s;
-    EXPECT_FALSE(RunPlanner(s.con).has_value());
-    const int back = c.today ? 5 : app.colors.BackColor;
-    const int title_length = static_cast<int>(app.PlannerDayName.size()) + 13;
+    if (c.today) SelectToday(prog);
+    prog.colors.MarkColor = 13;
+    prog.colors.MarkBackColor = 5;
+    SheetSession s(prog);
+    EXPECT_FALSE(RunPlanner(prog).has_value());
+    const int back = c.today ? 5 : prog.colors.BackColor;
+    const int title_length = static_cast<int>(prog.PlannerDayName.size()) + 13;
     for (int col = 10; col < 10 + title_length; ++col) {
       EXPECT_EQ(s.con.Screen().At(c.row, col).fg, 13) << col;
       EXPECT_EQ(s.con.Screen().At(c.row, col).bg, back) << col;
     }
     const Cell after = s.con.Screen().At(c.row, 10 + title_length);
-    EXPECT_EQ(after.fg, app.colors.FrameColor);
-    EXPECT_EQ(after.bg, app.colors.BackColor);
+    EXPECT_EQ(after.fg, prog.colors.FrameColor);
+    EXPECT_EQ(after.bg, prog.colors.BackColor);
   }
 }
 
@@ -219,17 +220,17 @@ TEST_F(PlannerTest, PrintingSendsEveryScreenRowThenAFormFeed) {
     SCOPED_TRACE(std::string(c.display_kind) + c.key);
     ScratchDir dir;
     Prepare(c.display_kind);
-    SheetSession s;
+    SheetSession s(prog);
     s.backend.Keys(c.key);
-    EXPECT_FALSE(RunPlanner(s.con).has_value());
+    EXPECT_FALSE(RunPlanner(prog).has_value());
     const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
-    ASSERT_EQ(printed.size(), static_cast<std::size_t>(app.ScreenRows) + 1);
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(prog.ScreenRows) + 1);
     for (std::size_t i = 0; i < printed.size() - 1; ++i) {
       EXPECT_EQ(printed[i].empty(), i >= c.form_lines) << "printed line " << i + 1;
     }
     EXPECT_EQ(printed.back(), "\x0c");
     // The first hour line, label and frame in code page 437.
-    const std::size_t first_hour = app.ScreenRows == 50 ? 5 : 4;
+    const std::size_t first_hour = prog.ScreenRows == 50 ? 5 : 4;
     EXPECT_EQ(printed[first_hour], " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA");
   }
 }
@@ -252,9 +253,9 @@ TEST_F(PlannerTest, AnyOtherInputLeaves) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     Prepare("V");
-    SheetSession s(true);
+    SheetSession s(prog, true);
     c.script(s.backend);
-    EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+    EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
     EXPECT_TRUE(s.backend.Printed().empty());
     EXPECT_FALSE(FileExists(kOtherFile));
   }
@@ -265,19 +266,19 @@ TEST_F(PlannerTest, LeavingReturnsToWhereThePlannerWasOpenedFrom) {
     SCOPED_TRACE(from_month);
     ScratchDir dir;
     Prepare("V");
-    app.ReturnToMonth = from_month;
-    SheetSession s;
+    prog.ReturnToMonth = from_month;
+    SheetSession s(prog);
     s.backend.Esc();
-    EXPECT_EQ(RunPlanner(s.con), from_month ? Next::kMonth : Next::kDesktop);
-    EXPECT_EQ(app.ReturnToMonth, 0);
+    EXPECT_EQ(RunPlanner(prog), from_month ? Next::kMonth : Next::kDesktop);
+    EXPECT_EQ(prog.ReturnToMonth, 0);
   }
 }
 
 TEST_F(PlannerTest, LeftClickOnTheSheetEditsFromTheClickedCell) {
   Prepare("V");
-  SheetSession s(true);
+  SheetSession s(prog, true);
   s.backend.Click(20, 7).Keys("k").Esc();
-  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_FALSE(RunPlanner(prog).has_value());
   const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
   ASSERT_EQ(lines.size(), 3312u);
   EXPECT_EQ(lines[SheetLine(7, 20) - 1], "k");
@@ -302,18 +303,18 @@ TEST_F(PlannerTest, EnterOrClickEditsDownToTheSheetsLastRow) {
                                     << " row " << c.row);
     ScratchDir dir;
     Prepare(c.display_kind);
-    SheetSession s(true);
+    SheetSession s(prog, true);
     if (c.click) {
       s.backend.Click(20, c.row);
     } else {
       s.backend.Move(20, c.row).Enter();
     }
     s.backend.Keys("k").Esc();
-    const std::optional<Next> result = RunPlanner(s.con);
+    const std::optional<Next> result = RunPlanner(prog);
     if (c.edits) {
       EXPECT_FALSE(result.has_value());
       const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
-      ASSERT_EQ(lines.size(), static_cast<std::size_t>(app.SheetBottomRow) * 69);
+      ASSERT_EQ(lines.size(), static_cast<std::size_t>(prog.SheetBottomRow) * 69);
       EXPECT_EQ(lines[SheetLine(c.row, 20) - 1], "k");
     } else {
       EXPECT_EQ(result, Next::kDesktop);
@@ -326,9 +327,9 @@ TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   Prepare("E");
   // Row 1 lies above the form on the 43-row screen; row 41 and below are not read there.
   WriteFileBytes(kOtherFile, SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Keys("P").Enter().Esc();
-  EXPECT_FALSE(RunPlanner(s.con).has_value());
+  EXPECT_FALSE(RunPlanner(prog).has_value());
   EXPECT_EQ(ScreenChar(s.con, 1, 10), 'A');
   EXPECT_EQ(ScreenChar(s.con, 6, 10), 'B');
 
@@ -347,9 +348,9 @@ TEST_F(PlannerTest, ShortFileIsReportedAndLeftAlone) {
   Prepare("V");
   const std::string short_file = SheetFile(40, {{{6, 10}, "x"}});
   WriteFileBytes(kOtherFile, short_file);
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Esc();
-  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 62 occured!");
   ASSERT_EQ(s.backend.Tones().size(), 1u);
   EXPECT_EQ(s.backend.Tones()[0], std::make_pair(500, 3));
@@ -358,10 +359,10 @@ TEST_F(PlannerTest, ShortFileIsReportedAndLeftAlone) {
 
 TEST_F(PlannerTest, PrinterFailureReachesTheGeneralMessage) {
   Prepare("V");
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.SetPrintError(25);
   s.backend.Keys("P").Esc();
-  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 31, 13), "Device fault!");
 }
 
@@ -369,10 +370,10 @@ TEST_F(PlannerTest, FailedSaveIsReportedAndEndsTheView) {
   // The day file's folder is missing: reading shows the day empty, as for any missing file, but
   // the save that cannot create the file is reported and the typing is not shown as kept.
   Prepare("V");
-  app.PlannerFileName = "gone/" + kOtherFile;
-  SheetSession s;
+  prog.PlannerFileName = "gone/" + kOtherFile;
+  SheetSession s(prog);
   s.backend.Enter().Keys("x").Esc().Esc();
-  EXPECT_EQ(RunPlanner(s.con), Next::kDesktop);
+  EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 76 occured!");
   ASSERT_EQ(s.backend.Tones().size(), 1u);
   EXPECT_FALSE(FileExists("gone"));
@@ -381,10 +382,10 @@ TEST_F(PlannerTest, FailedSaveIsReportedAndEndsTheView) {
 TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
   Prepare("V");
   WriteFileBytes(kOtherFile, SheetFile(48, {{{6, 10}, "x"}}));
-  SheetSession s;
-  EXPECT_FALSE(RunPlanner(s.con, true).has_value());
+  SheetSession s(prog);
+  EXPECT_FALSE(RunPlanner(prog, true).has_value());
   EXPECT_EQ(ScreenChar(s.con, 6, 10), ' ');
-  EXPECT_EQ(app.ErrorTag, "date3");
+  EXPECT_EQ(prog.ErrorTag, "date3");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "calendar/sheet_script.h"
+#include "support/program_fixture.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
 
@@ -22,17 +23,17 @@ using test::SheetLine;
 using test::SheetSession;
 using test::WriteFileBytes;
 
-std::optional<Next> RunSchedule(Console& con, bool at_draw = false) {
+std::optional<Next> RunSchedule(Program& prog, bool at_draw = false) {
   try {
-    return WeeklySchedule(con, at_draw);
+    return WeeklySchedule(prog, at_draw);
   } catch (const ScriptEnd&) {
     return std::nullopt;
   }
 }
 
-class ScheduleTest : public ::testing::Test {
+class ScheduleTest : public test::ProgramTest {
  protected:
-  void Prepare(const std::string& display_kind) { test::PrepareSheetGlobals(display_kind); }
+  void Prepare(const std::string& display_kind) { test::PrepareSheetGlobals(prog, display_kind); }
   ScratchDir dir_;
 };
 
@@ -50,25 +51,25 @@ TEST_F(ScheduleTest, FormsOnBothHeights) {
     Prepare(c.display_kind);
     if (c.typed) {
       WriteFileBytes("week.cal",
-                     SheetFile(app.SheetBottomRow,
+                     SheetFile(prog.SheetBottomRow,
                                {{{6, 24}, "G"}, {{6, 25}, "y"}, {{6, 37}, "m"}, {{14, 51}, "*"}}));
     }
-    SheetSession s;
-    EXPECT_FALSE(RunSchedule(s.con).has_value());
+    SheetSession s(prog);
+    EXPECT_FALSE(RunSchedule(prog).has_value());
     test::ExpectGolden(c.golden, test::DumpText(s.con.Screen()) + test::DumpColors(s.con.Screen()));
   }
 }
 
 TEST_F(ScheduleTest, TypingOverADividerReplacesItOnScreenInPrintAndFile) {
   Prepare("V");
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Enter();
-  MoveEditorTo(s.backend, 6, 23);
+  MoveEditorTo(prog, s.backend, 6, 23);
   s.backend.Keys("!").Esc().Keys("P");
-  EXPECT_FALSE(RunSchedule(s.con).has_value());
+  EXPECT_FALSE(RunSchedule(prog).has_value());
 
   EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
-  EXPECT_EQ(s.con.Screen().At(6, 23).fg, app.colors.TextColor);
+  EXPECT_EQ(s.con.Screen().At(6, 23).fg, prog.colors.TextColor);
   EXPECT_EQ(s.con.Screen().At(6, 37).ch, 0xB3) << "the next divider stays";
 
   const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
@@ -86,11 +87,11 @@ TEST_F(ScheduleTest, PrintoutHasEveryScreenRowThenAFormFeed) {
     SCOPED_TRACE(display_kind);
     ScratchDir dir;
     Prepare(display_kind);
-    SheetSession s;
+    SheetSession s(prog);
     s.backend.Keys("p");
-    EXPECT_FALSE(RunSchedule(s.con).has_value());
+    EXPECT_FALSE(RunSchedule(prog).has_value());
     const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
-    ASSERT_EQ(printed.size(), static_cast<std::size_t>(app.ScreenRows) + 1);
+    ASSERT_EQ(printed.size(), static_cast<std::size_t>(prog.ScreenRows) + 1);
     EXPECT_EQ(printed[0], "         WEEKLY SCHEDULE" + std::string(55, ' '));
     EXPECT_EQ(printed[2],
               "        \xBA     MON     \xB3     TUE     \xB3     WED     \xB3     THU     \xB3"
@@ -102,28 +103,28 @@ TEST_F(ScheduleTest, PrintoutHasEveryScreenRowThenAFormFeed) {
 TEST_F(ScheduleTest, BlankedWeekKeepsItsFileUntilSavedAgain) {
   Prepare("V");
   WriteFileBytes("week.cal", SheetFile(48, {{{6, 23}, "!"}}));
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Enter();
-  MoveEditorTo(s.backend, 6, 23);
+  MoveEditorTo(prog, s.backend, 6, 23);
   s.backend.Ext(keys::kDel).Esc();
-  EXPECT_FALSE(RunSchedule(s.con).has_value());
+  EXPECT_FALSE(RunSchedule(prog).has_value());
   // A blanked cell still counts as text when saved.
   const std::vector<std::string> lines = CrLfLines(ReadFileBytes("week.cal"));
   ASSERT_EQ(lines.size(), 3312u);
   EXPECT_EQ(lines[358], " ");
 
-  SheetSession again;
+  SheetSession again(prog);
   again.backend.Enter().Esc();
-  EXPECT_FALSE(RunSchedule(again.con).has_value());
+  EXPECT_FALSE(RunSchedule(prog).has_value());
   EXPECT_FALSE(FileExists("week.cal"));
 }
 
 TEST_F(ScheduleTest, WithoutFileTheEmptyWeekIsShownAndLeavingCreatesNoFile) {
   Prepare("V");
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Esc();
-  EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
-  EXPECT_EQ(app.ErrorTag, "date2");
+  EXPECT_EQ(RunSchedule(prog), Next::kDesktop);
+  EXPECT_EQ(prog.ErrorTag, "date2");
   EXPECT_TRUE(s.backend.Tones().empty());
   EXPECT_FALSE(FileExists("week.cal"));
 }
@@ -145,11 +146,11 @@ TEST_F(ScheduleTest, LeavingAlwaysGoesToTheDesktop) {
     SCOPED_TRACE(c.name);
     ScratchDir dir;
     Prepare("V");
-    app.ReturnToMonth = 1;  // only the planner goes back to the month view
-    SheetSession s(true);
+    prog.ReturnToMonth = 1;  // only the planner goes back to the month view
+    SheetSession s(prog, true);
     c.script(s.backend);
-    EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
-    EXPECT_EQ(app.ReturnToMonth, 1);
+    EXPECT_EQ(RunSchedule(prog), Next::kDesktop);
+    EXPECT_EQ(prog.ReturnToMonth, 1);
     EXPECT_FALSE(FileExists("week.cal"));
   }
 }
@@ -158,9 +159,9 @@ TEST_F(ScheduleTest, ShortFileIsReportedAndLeftAlone) {
   Prepare("V");
   const std::string short_file = SheetFile(40, {{{6, 23}, "!"}});
   WriteFileBytes("week.cal", short_file);
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Esc();
-  EXPECT_EQ(RunSchedule(s.con), Next::kDesktop);
+  EXPECT_EQ(RunSchedule(prog), Next::kDesktop);
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 62 occured!");
   EXPECT_EQ(ReadFileBytes("week.cal"), short_file);
 }
@@ -168,9 +169,9 @@ TEST_F(ScheduleTest, ShortFileIsReportedAndLeftAlone) {
 TEST_F(ScheduleTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   Prepare("E");
   WriteFileBytes("week.cal", SheetFile(48, {{{1, 30}, "T"}, {{6, 23}, "!"}}));
-  SheetSession s;
+  SheetSession s(prog);
   s.backend.Enter().Esc();
-  EXPECT_FALSE(RunSchedule(s.con).has_value());
+  EXPECT_FALSE(RunSchedule(prog).has_value());
   EXPECT_EQ(s.con.Screen().At(1, 30).ch, 'T');
   EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
   const std::vector<std::string> saved = CrLfLines(ReadFileBytes("week.cal"));

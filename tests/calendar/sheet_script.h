@@ -12,19 +12,19 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "program/settings.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 
 namespace quilto::test {
 
-// Globals as start-up leaves them for a 50-row ("V") or 43-row ("E") screen.
-inline void PrepareSheetGlobals(const std::string& display_kind) {
-  ResetAppState();
-  SetLayoutFor(display_kind);
-  BuildPlannerHourLabels();
-  pointer = {};
-  files.AbandonAll();
-  app.ReturnToMonth = 0;
+// The program as start-up leaves it for a 50-row ("V") or 43-row ("E") screen.
+inline void PrepareSheetGlobals(Program& prog, const std::string& display_kind) {
+  prog.ResetState();
+  prog.SetLayoutFor(display_kind);
+  BuildPlannerHourLabels(prog);
+  prog.files.AbandonAll();
+  prog.ReturnToMonth = 0;
 }
 
 inline ScriptedBackend::Options SheetOptions(bool with_pointer) {
@@ -34,21 +34,23 @@ inline ScriptedBackend::Options SheetOptions(bool with_pointer) {
   return options;
 }
 
-// A scripted console whose pointer driver has been reset the way start-up does it.
+// A scripted console whose pointer driver has been reset the way start-up does it; the
+// program runs on it from now on.
 struct SheetSession {
-  explicit SheetSession(bool with_pointer = false)
-      : backend(SheetOptions(with_pointer)), con(backend, "") {
-    ResetMouse(con, pointer.MousePresent);
+  explicit SheetSession(Program& prog, bool with_pointer = false)
+      : backend(SheetOptions(with_pointer)), con(backend, backend, "") {
+    prog.UseConsole(con);
+    ResetMouse(con, con.pointer_flags().MousePresent);
   }
   ScriptedBackend backend;
   Console con;
 };
 
 // Grid editor keys that bring the cursor from wherever it starts to (row, col) of the sheet.
-inline void MoveEditorTo(ScriptedBackend& backend, int row, int col) {
+inline void MoveEditorTo(const Program& prog, ScriptedBackend& backend, int row, int col) {
   backend.Ext(keys::kHome);
-  for (int r = app.SheetTopRow; r < row; ++r) backend.Ext(keys::kDown);
-  for (int c = app.SheetLeftCol; c < col; ++c) backend.Ext(keys::kRight);
+  for (int r = prog.SheetTopRow; r < row; ++r) backend.Ext(keys::kDown);
+  for (int c = prog.SheetLeftCol; c < col; ++c) backend.Ext(keys::kRight);
 }
 
 // Line number (from 1) of a cell in a sheet file.

@@ -12,7 +12,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
@@ -20,27 +21,27 @@
 namespace quilto {
 namespace {
 
-class YearViewTest : public ::testing::Test {
+class YearViewTest : public test::ProgramTest {
  protected:
   void SetUp() override {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
+    prog.ResetState();
+    prog.files.AbandonAll();
   }
 
   void Use(const std::string& kind, int year, int month = 5) {
-    SetLayoutFor(kind);
-    app.DisplayKind = kind;
-    FillNameTables();
-    app.ViewMonth = month;
-    app.ViewYear = year;
+    prog.SetLayoutFor(kind);
+    prog.DisplayKind = kind;
+    FillNameTables(prog);
+    prog.ViewMonth = month;
+    prog.ViewYear = year;
   }
 
   std::optional<Next> Run(ScriptedBackend& backend) {
-    console_.emplace(backend, "");
-    ResetMouse(*console_, pointer.MousePresent);
+    console_.emplace(backend, backend, "");
+    prog.UseConsole(*console_);
+    ResetMouse(*console_, console_->pointer_flags().MousePresent);
     std::optional<Next> result;
-    test::RunUntilScriptEnd([&] { result = YearView(*console_); });
+    test::RunUntilScriptEnd([&] { result = YearView(prog); });
     return result;
   }
   std::string Bytes(int row, int col, int len) const {
@@ -90,9 +91,9 @@ TEST_F(YearViewTest, BoxesStandAtTheirRowsOnBothHeights) {
     EXPECT_EQ(Bytes(c.box_rows[0] + 3, 6, 21), "          1  2  3  4 ");
     EXPECT_EQ(Bytes(c.box_rows[0] + 7, 6, 18), "26 27 28 29 30 31 ");
     // The month values describe the month in force again.
-    EXPECT_EQ(app.ViewMonth, 5);
-    EXPECT_EQ(app.MonthTitle, "MAY 1997");
-    EXPECT_EQ(app.CellHeight, c.rows == 50 ? 8 : 6);
+    EXPECT_EQ(prog.ViewMonth, 5);
+    EXPECT_EQ(prog.MonthTitle, "MAY 1997");
+    EXPECT_EQ(prog.CellHeight, c.rows == 50 ? 8 : 6);
   }
 }
 
@@ -129,7 +130,7 @@ TEST_F(YearViewTest, YearChanges) {
       EXPECT_EQ(result, Next::kDesktop);
     } else {
       EXPECT_FALSE(result.has_value());
-      EXPECT_EQ(app.ViewYear, c.shown_year);
+      EXPECT_EQ(prog.ViewYear, c.shown_year);
       const int title_row = c.kind == std::string("V") ? 5 : 3;
       EXPECT_EQ(Bytes(title_row, 10, 12), "JANUARY " + std::to_string(c.shown_year));
     }
@@ -158,8 +159,8 @@ TEST_F(YearViewTest, ClicksInMonthBands) {
       EXPECT_EQ(result, Next::kDesktop);
     } else {
       EXPECT_EQ(result, Next::kMonth);
-      EXPECT_EQ(app.ViewMonth, c.month);
-      EXPECT_EQ(app.ViewYear, 1997);
+      EXPECT_EQ(prog.ViewMonth, c.month);
+      EXPECT_EQ(prog.ViewYear, 1997);
     }
   }
 }
@@ -178,7 +179,7 @@ TEST_F(YearViewTest, KeysWorkWithoutAPointer) {
   ScriptedBackend backend(options);
   backend.Ext(keys::kPgDn).Keys("p");
   EXPECT_FALSE(Run(backend).has_value());
-  EXPECT_EQ(app.ViewYear, 1998);
+  EXPECT_EQ(prog.ViewYear, 1998);
   EXPECT_FALSE(backend.Printed().empty());
 }
 

@@ -40,7 +40,7 @@ class WriteTextTest : public ::testing::TestWithParam<WriteCase> {};
 TEST_P(WriteTextTest, MovesCursorAndScrollsOnlyWhenDue) {
   const WriteCase& c = GetParam();
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   MarkRows(con);
   con.SetTextWindow(1, c.window_bottom);
   con.PlaceCursor(c.row, c.col);
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(WriteText, WrappedCharacterLandsInColumnOneOfNextRow) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.PlaceCursor(3, 79);
   con.WriteText("xyz");
   EXPECT_EQ(RowBytes(con.Screen(), 3, 79, 2), "xy");
@@ -83,7 +83,7 @@ TEST(WriteText, WrappedCharacterLandsInColumnOneOfNextRow) {
 
 TEST(WriteText, ScrollBlanksTheWindowsLastRowInCurrentColours) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   MarkRows(con);
   con.SetTextWindow(1, 10);
   con.SetColors(14, 1);
@@ -96,7 +96,7 @@ TEST(WriteText, ScrollBlanksTheWindowsLastRowInCurrentColours) {
 
 TEST(WriteText, OneRowWindowScrollsWithinItself) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   MarkRows(con);
   con.SetTextWindow(1, 1);
   con.PlaceCursor(1, 80);
@@ -109,7 +109,7 @@ TEST(WriteText, OneRowWindowScrollsWithinItself) {
 
 TEST(WriteText, BelowTheWindowLineEndsStopAtTheLastRow) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   MarkRows(con);
   con.SetTextWindow(1, 10);
   con.PlaceCursor(25, 80);
@@ -120,7 +120,7 @@ TEST(WriteText, BelowTheWindowLineEndsStopAtTheLastRow) {
 
 TEST(WriteText, HighAndLowBytesAreStoredAsTheyAre) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.PlaceCursor(1, 1);
   con.WriteText("\xC9\xCD\xBB\x18\x19");
   EXPECT_EQ(RowBytes(con.Screen(), 1, 1, 5), "\xC9\xCD\xBB\x18\x19");
@@ -129,7 +129,7 @@ TEST(WriteText, HighAndLowBytesAreStoredAsTheyAre) {
 
 TEST(ClearScreen, ClearsOnlyTheWindowInTheCurrentBackground) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   MarkRows(con);
   con.SetTextWindow(1, 10);
   con.SetColors(14, 1);
@@ -148,7 +148,7 @@ TEST(ClearScreen, ClearsOnlyTheWindowInTheCurrentBackground) {
 
 TEST(ClearScreen, GraphicsScreenIsClearedWhole) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.DrawLine(0, 0, 639, 479, 12, LineShape::kFilledBox);
   con.PlaceCursor(30, 1);
@@ -173,7 +173,7 @@ TEST(SetColors, OddValuesAreMaskedLikeAnAdapter) {
   };
   for (const ColorCase& c : cases) {
     ScriptedBackend backend;
-    Console con(backend, "");
+    Console con(backend, backend, "");
     con.SetColors(c.fg, c.bg);
     con.PlaceCursor(1, 1);
     con.WriteText("x");
@@ -185,7 +185,7 @@ TEST(SetColors, OddValuesAreMaskedLikeAnAdapter) {
 
 TEST(SetColors, OmittedBackgroundKeepsTheCurrentOne) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetColors(14, 4);
   con.SetColors(11);
   con.PlaceCursor(1, 1);
@@ -195,7 +195,7 @@ TEST(SetColors, OmittedBackgroundKeepsTheCurrentOne) {
 
 TEST(PlaceCursor, OmittedValuesKeepTheirSettingAndPositionsStayOnScreen) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.PlaceCursor(5, 10, 1, 1, 7);
   con.PlaceCursor(std::nullopt, 20);
   const ScreenModel& s = con.Screen();
@@ -227,7 +227,7 @@ TEST(SetTextRows, RefusesWhatTheDisplayCannotShowWithError5) {
     ScriptedBackend::Options options;
     options.max_text_rows = c.max_rows;
     ScriptedBackend backend(options);
-    Console con(backend, "");
+    Console con(backend, backend, "");
     con.PlaceCursor(3, 3);
     con.WriteText("keep");
     SCOPED_TRACE("display " + std::to_string(c.max_rows) + " rows, asked " +
@@ -263,7 +263,7 @@ TEST(SetScreenMode, GivesTheSizesOfEachScreen) {
   };
   for (const auto& c : cases) {
     ScriptedBackend backend;
-    Console con(backend, "");
+    Console con(backend, backend, "");
     con.SetTextRows(50);
     con.WriteText("x");
     con.SetScreenMode(c.mode);
@@ -280,7 +280,7 @@ TEST(SetScreenMode, GivesTheSizesOfEachScreen) {
 
 TEST(Graphics, TextIsWrittenIntoCellsAndReadBack) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.SetColors(11);
   con.PlaceCursor(30, 75);
@@ -293,7 +293,7 @@ TEST(Graphics, TextIsWrittenIntoCellsAndReadBack) {
 
 TEST(Graphics, DrawingInTextModeDoesNothing) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.DrawLine(0, 0, 10, 10, 4);
   con.DrawCircle(5, 5, 3, 4);
   EXPECT_TRUE(con.Screen().pixels.empty());
@@ -312,7 +312,7 @@ std::vector<std::pair<int, int>> SetPixels(const ScreenModel& s) {
 
 TEST(DrawLine, BresenhamLineHasOnePixelPerStepOfTheLongerAxis) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.DrawLine(10, 10, 14, 12, 20);  // colour 20 is masked to 4
   // Either rounding at the half step is a valid Bresenham line; require the endpoints, one
@@ -333,7 +333,7 @@ TEST(DrawLine, BresenhamLineHasOnePixelPerStepOfTheLongerAxis) {
 
 TEST(DrawLine, BoxesAndClipping) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x350);
   con.DrawLine(100, 100, 109, 104, 2, LineShape::kBox);
   EXPECT_EQ(SetPixels(con.Screen()).size(), 2u * 10 + 2u * 3);
@@ -373,7 +373,7 @@ TEST(DrawCircle, RoundOn640x480AndFlattenedOn640x350) {
   };
   for (const auto& c : cases) {
     ScriptedBackend backend;
-    Console con(backend, "");
+    Console con(backend, backend, "");
     con.SetScreenMode(c.mode);
     con.DrawCircle(c.cx, c.cy, c.radius, 15);
     Extent e = ExtentOf(con.Screen());
@@ -390,7 +390,7 @@ TEST(DrawCircle, RoundOn640x480AndFlattenedOn640x350) {
 
 TEST(DrawCircle, ClipsAndSurvivesOddArguments) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.DrawCircle(0, 0, 100, 9);
   Extent e = ExtentOf(con.Screen());
@@ -413,7 +413,7 @@ TEST(Graphics, ColourZeroDrawsTheBackground) {
   for (const auto& c : cases) {
     SCOPED_TRACE("mode " + std::to_string(c.mode));
     ScriptedBackend backend;
-    Console con(backend, "");
+    Console con(backend, backend, "");
     con.SetScreenMode(c.mode);
     con.SetColors(15, 6);
     con.ClearScreen();
@@ -432,7 +432,7 @@ TEST(Graphics, ColourZeroDrawsTheBackground) {
 
 TEST(SetPalette, StoresEntryZero) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.SetPalette(0, 42 * 65536);
   con.SetPalette(3, 7);
@@ -441,7 +441,7 @@ TEST(SetPalette, StoresEntryZero) {
 
 TEST(PointerDriver, ResetAnswersAndCentresThePointer) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   EXPECT_EQ(con.DriverReset(), -1);
   PointerDriverState st = con.DriverStatus();
   EXPECT_EQ(st.x, 320);
@@ -461,7 +461,7 @@ TEST(PointerDriver, WithoutAPointerEveryCallIsHarmless) {
   options.pointer = false;
   ScriptedBackend backend(options);
   backend.Press(10, 10, 1);
-  Console con(backend, "");
+  Console con(backend, backend, "");
   EXPECT_EQ(con.DriverReset(), 0);
   con.WaitInput();
   con.DriverShow();
@@ -503,7 +503,7 @@ TEST(PointerDriver, EventsAreConvertedToDriverPixelsAndClamped) {
     } else {
       backend.ClickPixel(c.x, c.y);
     }
-    Console con(backend, "");
+    Console con(backend, backend, "");
     if (c.mode == kTextMode) {
       con.SetTextRows(50);
     } else {
@@ -524,7 +524,7 @@ TEST(PointerDriver, EventsAreConvertedToDriverPixelsAndClamped) {
 
 TEST(PointerDriver, VerticalRangeAndSetPositionClamp) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.DriverReset();
   con.DriverSetPosition(639, 199);
   con.DriverSetVerticalRange(0, 100);
@@ -540,7 +540,7 @@ TEST(PointerDriver, VerticalRangeAndSetPositionClamp) {
 TEST(WaitInput, PresentsThenTakesExactlyOneEvent) {
   ScriptedBackend backend;
   backend.Keys("ab").Click(3, 4);
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.DriverReset();
   con.WaitInput();
   EXPECT_EQ(backend.PresentCount(), 1);
@@ -560,7 +560,7 @@ TEST(WaitInput, PresentsThenTakesExactlyOneEvent) {
 TEST(WaitInput, KeysQueueInOrderAndExtendedKeysKeepTheirTwoBytes) {
   ScriptedBackend backend;
   backend.Ext(72).Key("x").Enter();
-  Console con(backend, "");
+  Console con(backend, backend, "");
   EXPECT_TRUE(test::RunUntilScriptEnd([&] {
     for (;;) con.WaitInput();
   }));
@@ -574,7 +574,7 @@ TEST(WaitInput, KeysQueueInOrderAndExtendedKeysKeepTheirTwoBytes) {
 // window inside it, and the cell table the size of the screen.
 TEST(Edges, OddArgumentsKeepTheModelConsistent) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   auto check = [&](const char* step) {
     const ScreenModel& s = con.Screen();
     SCOPED_TRACE(step);
@@ -615,7 +615,7 @@ TEST(Clock, DateTimeAndSecondsComeFromTheBackend) {
   ScriptedBackend::Options options;
   options.clock = ClockReading{1999, 3, 7, 9, 5, 3, 0.5};
   ScriptedBackend backend(options);
-  Console con(backend, "");
+  Console con(backend, backend, "");
   EXPECT_EQ(con.DateText(), "03-07-1999");
   EXPECT_EQ(con.TimeText(), "09:05:03");
   EXPECT_DOUBLE_EQ(con.SecondsToday(), 9 * 3600 + 5 * 60 + 3.5);
@@ -625,7 +625,7 @@ TEST(Clock, DateTimeAndSecondsComeFromTheBackend) {
 
 TEST(Printer, LineEndIsCrLfAndFailuresCarryTheirCode) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.PrinterWrite("JAN", true);
   con.PrinterWrite("\x0C");
   EXPECT_EQ(backend.Printed(), "JAN\r\n\x0C");
@@ -641,14 +641,14 @@ TEST(Printer, LineEndIsCrLfAndFailuresCarryTheirCode) {
 
 TEST(Tone, IsRecorded) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.Tone(500, 3);
   EXPECT_EQ(backend.Tones(), (std::vector<std::pair<int, int>>{{500, 3}}));
 }
 
 TEST(CommandTail, IsKeptAsGiven) {
   ScriptedBackend backend;
-  Console con(backend, "FRIENDS");
+  Console con(backend, backend, "FRIENDS");
   EXPECT_EQ(con.CommandTail(), "FRIENDS");
 }
 
@@ -662,7 +662,7 @@ TEST(CommandTail, LosesLeadingBlanksAndHasItsLettersUpperCased) {
   };
   for (const auto& [given, expected] : cases) {
     ScriptedBackend backend;
-    Console con(backend, given);
+    Console con(backend, backend, given);
     EXPECT_EQ(con.CommandTail(), expected) << "given \"" << given << "\"";
   }
 }

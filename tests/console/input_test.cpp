@@ -28,9 +28,8 @@ struct Rig {
     ScriptedBackend::Options options;
     options.pointer = with_pointer;
     backend = std::make_unique<ScriptedBackend>(options);
-    con = std::make_unique<Console>(*backend, "");
-    pointer = {};
-    ResetMouse(*con, pointer.MousePresent);
+    con = std::make_unique<Console>(*backend, *backend, "");
+    ResetMouse(*con, con->pointer_flags().MousePresent);
     SetScreenRows(*con, rows);
   }
   void Put(int row, int col, const std::string& text) {
@@ -45,7 +44,6 @@ struct Rig {
 
 class InputTest : public ::testing::Test {
  protected:
-  void TearDown() override { pointer = {}; }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -94,7 +92,7 @@ TEST_F(InputTest, WaitKeyOrClickReportsClicks) {
     EXPECT_EQ(r.row, c.row);
     EXPECT_EQ(r.col, c.col);
     EXPECT_TRUE(rig.backend->Exhausted()) << "the release was waited for";
-    EXPECT_EQ(pointer.MouseShown, kFalse);
+    EXPECT_EQ(rig.con->pointer_flags().MouseShown, kFalse);
     EXPECT_FALSE(rig.Screen().pointer_shown);
   }
 }
@@ -199,7 +197,7 @@ TEST_F(InputTest, EditLineCases) {
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.esc, c.esc);
     EXPECT_TRUE(rig.backend->Exhausted()) << "every key was used";
-    EXPECT_EQ(pointer.MouseShown, kFalse) << "the field ends with the pointer hidden";
+    EXPECT_EQ(rig.con->pointer_flags().MouseShown, kFalse) << "the field ends with the pointer hidden";
     EXPECT_FALSE(rig.Screen().pointer_shown);
     EXPECT_TRUE(rig.Screen().cursor_shown) << "the text cursor stays visible";
   }
@@ -522,7 +520,7 @@ TEST_F(InputTest, EditGridEndsOnEscAndWritesBackTheCurrentCell) {
   EXPECT_FALSE(run.script_ended);
   EXPECT_EQ(rig.Screen().At(25, 40), (Cell{'q', 3, 2})) << "colours unchanged when nothing typed";
   EXPECT_FALSE(rig.Screen().cursor_shown);
-  EXPECT_EQ(pointer.MouseShown, kFalse);
+  EXPECT_EQ(rig.con->pointer_flags().MouseShown, kFalse);
   EXPECT_EQ(run.cells[25][40], "q");
 }
 
@@ -543,7 +541,7 @@ TEST_F(InputTest, EditGridTypedCellsShowWithThePointerHiddenThenShownAgain) {
   rig.backend->Keys("ab");
   GridRun run = Grid(rig, 3, 48, 10, 78, kSheetMode);
   EXPECT_TRUE(run.script_ended);
-  EXPECT_EQ(pointer.MouseShown, kTrue);
+  EXPECT_EQ(rig.con->pointer_flags().MouseShown, kTrue);
   EXPECT_TRUE(rig.Screen().pointer_shown);
 }
 

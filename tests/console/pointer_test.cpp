@@ -12,8 +12,6 @@ namespace {
 
 class PointerTest : public ::testing::Test {
  protected:
-  void SetUp() override { pointer = {}; }
-  void TearDown() override { pointer = {}; }
 
   static ScriptedBackend::Options NoPointer() {
     ScriptedBackend::Options options;
@@ -24,15 +22,15 @@ class PointerTest : public ::testing::Test {
 
 TEST_F(PointerTest, WithoutADriverEveryWrapperIsHarmless) {
   ScriptedBackend backend(NoPointer());
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
-  EXPECT_EQ(pointer.MousePresent, 0);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
+  EXPECT_EQ(con.pointer_flags().MousePresent, 0);
 
   ShowMouse(con);
-  EXPECT_EQ(pointer.MouseShown, 0);
+  EXPECT_EQ(con.pointer_flags().MouseShown, 0);
   EXPECT_FALSE(con.Screen().pointer_shown);
   HideMouse(con);
-  EXPECT_EQ(pointer.MouseShown, 0);
+  EXPECT_EQ(con.pointer_flags().MouseShown, 0);
 
   int col = 33, row = 44, buttons = 9;
   ReadMouseCell(con, col, row, buttons);
@@ -53,18 +51,18 @@ TEST_F(PointerTest, WithoutADriverEveryWrapperIsHarmless) {
 
 TEST_F(PointerTest, ShowAndHideAreBalancedByTheFlag) {
   ScriptedBackend backend;
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
-  ASSERT_EQ(pointer.MousePresent, kTrue);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
+  ASSERT_EQ(con.pointer_flags().MousePresent, kTrue);
   ShowMouse(con);
   ShowMouse(con);
   EXPECT_TRUE(con.Screen().pointer_shown);
   HideMouse(con);
-  EXPECT_EQ(pointer.MouseShown, kFalse);
+  EXPECT_EQ(con.pointer_flags().MouseShown, kFalse);
   EXPECT_FALSE(con.Screen().pointer_shown);
   HideMouse(con);
   ShowMouse(con);  // one show undoes any number of hides
-  EXPECT_EQ(pointer.MouseShown, kTrue);
+  EXPECT_EQ(con.pointer_flags().MouseShown, kTrue);
   EXPECT_TRUE(con.Screen().pointer_shown);
 }
 
@@ -83,10 +81,9 @@ TEST_F(PointerTest, ReadMouseCellGivesTheTextCellWithinTheScreensRange) {
   for (const CellCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.screen_rows) + " rows, pixel " + std::to_string(c.x) + "," +
                  std::to_string(c.y));
-    pointer = {};
     ScriptedBackend backend;
-    Console con(backend, "");
-    ResetMouse(con, pointer.MousePresent);
+    Console con(backend, backend, "");
+    ResetMouse(con, con.pointer_flags().MousePresent);
     SetScreenRows(con, c.screen_rows);
     SetMousePixel(con, c.x, c.y);
     int col = 0, row = 0, buttons = -1;
@@ -107,8 +104,8 @@ TEST_F(PointerTest, SetScreenRowsLimitsThePointerToTheRowsInUse) {
   } cases[] = {{43, 336}, {50, 392}, {25, 192}};
   for (const auto& c : cases) {
     ScriptedBackend backend;
-    Console con(backend, "");
-    ResetMouse(con, pointer.MousePresent);
+    Console con(backend, backend, "");
+    ResetMouse(con, con.pointer_flags().MousePresent);
     SetScreenRows(con, c.rows);
     EXPECT_EQ(con.Screen().rows, c.rows);
     EXPECT_EQ(con.DriverStatus().min_y, 0);
@@ -120,8 +117,8 @@ TEST_F(PointerTest, SetScreenRowsRefusedKeepsScreenAndRange) {
   ScriptedBackend::Options options;
   options.max_text_rows = 43;
   ScriptedBackend backend(options);
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
   SetScreenRows(con, 43);
   try {
     SetScreenRows(con, 50);
@@ -138,11 +135,10 @@ TEST_F(PointerTest, ButtonBitsAreReportedWholeAndAnyButtonHoldsTheReleaseTest) {
     int buttons;
   } cases[] = {{1}, {2}, {3}, {4}, {7}};
   for (const auto& c : cases) {
-    pointer = {};
     ScriptedBackend backend;
     backend.Press(10, 5, c.buttons);
-    Console con(backend, "");
-    ResetMouse(con, pointer.MousePresent);
+    Console con(backend, backend, "");
+    ResetMouse(con, con.pointer_flags().MousePresent);
     SetScreenRows(con, 50);
     con.WaitInput();
     int col = 0, row = 0, buttons = 0;
@@ -158,13 +154,13 @@ TEST_F(PointerTest, ButtonBitsAreReportedWholeAndAnyButtonHoldsTheReleaseTest) {
 TEST_F(PointerTest, WaitButtonsUpTakesInputUntilReleaseAndHidesThePointer) {
   ScriptedBackend backend;
   backend.Press(10, 5, 1).Move(11, 5).Release(12, 5).Key("z");
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
   con.WaitInput();  // the press
   ShowMouse(con);
   WaitButtonsUp(con, kLeftButtonNumber);
   EXPECT_EQ(MouseButtonsUp(con, kLeftButtonNumber), kTrue);
-  EXPECT_EQ(pointer.MouseShown, kFalse);
+  EXPECT_EQ(con.pointer_flags().MouseShown, kFalse);
   EXPECT_FALSE(backend.Exhausted()) << "the key after the release is left for later";
   EXPECT_EQ(con.PollKey(), "");
   int col = 0, row = 0, buttons = 0;
@@ -175,8 +171,8 @@ TEST_F(PointerTest, WaitButtonsUpTakesInputUntilReleaseAndHidesThePointer) {
 TEST_F(PointerTest, WaitButtonsUpWithNoButtonDownReturnsAtOnce) {
   ScriptedBackend backend;
   backend.Key("z");
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
   WaitButtonsUp(con, kRightButtonNumber);
   EXPECT_FALSE(backend.Exhausted());
 }
@@ -184,16 +180,16 @@ TEST_F(PointerTest, WaitButtonsUpWithNoButtonDownReturnsAtOnce) {
 TEST_F(PointerTest, WaitButtonsUpEndsWithScriptEndWhenTheButtonIsNeverReleased) {
   ScriptedBackend backend;
   backend.Press(10, 5, 2);
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
   con.WaitInput();
   EXPECT_THROW(WaitButtonsUp(con, kRightButtonNumber), ScriptEnd);
 }
 
 TEST_F(PointerTest, ResetCentresThePointerOnTheTextScreen) {
   ScriptedBackend backend;
-  Console con(backend, "");
-  ResetMouse(con, pointer.MousePresent);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
   int col = 0, row = 0, buttons = 0;
   ReadMouseCell(con, col, row, buttons);
   EXPECT_EQ(col, 41);

@@ -114,7 +114,7 @@ TEST_F(ClockTest, SecondsDotMovesOnceASecond) {
 }
 
 TEST_F(ClockTest, ErasingOnBrownUsesBlack) {
-  app.colors.BackColor = 6;
+  prog.colors.BackColor = 6;
   Start().Advance(1);
   Run();
   ExpectDotAt(201, 107, 0);
@@ -134,7 +134,7 @@ TEST_F(ClockTest, HourHandIsAThinTriangleFromBesideTheCentre) {
 }
 
 TEST_F(ClockTest, HandsAreErasedInBlackOnBrown) {
-  app.colors.BackColor = 6;
+  prog.colors.BackColor = 6;
   Start().Advance(60);
   Run();
   EXPECT_EQ(Pixel(201, 142), 0) << "the old minute tip, erased in colour 0, not 6";
@@ -158,7 +158,7 @@ TEST_F(ClockTest, DeskWaitsForTheNextSecondWhenIdle) {
 }
 
 TEST_F(ClockTest, LogoIsStrokedFiveTimesInLogoColour) {
-  app.colors.LogoColor = 12;
+  prog.colors.LogoColor = 12;
   Start();
   Run();
   // The top stroke of the Q runs from x 256 to 265 at y 30, and again one pixel lower and

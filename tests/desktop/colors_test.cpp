@@ -5,7 +5,7 @@
 #include "console/keys.h"
 #include "desktop/color_settings.h"
 #include "desktop_fixture.h"
-#include "shell/settings.h"
+#include "program/settings.h"
 
 namespace quilto::test {
 namespace {
@@ -34,19 +34,19 @@ TEST_F(ColorsTest, ArrowKeysStepTheirColourAndWrap) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.scan) + " from " + std::to_string(c.before));
-    ResetAppState();
-    app.colors.*c.field = c.before;
-    EXPECT_TRUE(ApplyColorKey(c.scan));
-    EXPECT_EQ(app.colors.*c.field, c.after);
+    prog.ResetState();
+    prog.colors.*c.field = c.before;
+    EXPECT_TRUE(ApplyColorKey(prog, c.scan));
+    EXPECT_EQ(prog.colors.*c.field, c.after);
   }
-  EXPECT_FALSE(ApplyColorKey(keys::kPgUp));
+  EXPECT_FALSE(ApplyColorKey(prog, keys::kPgUp));
 }
 
 TEST_F(ColorsTest, RightAlsoSetsTheCardLabelColour) {
-  app.colors.MenuColor = 9;
-  app.colors.AddressLabelColor = 2;
-  ApplyColorKey(keys::kRight);
-  EXPECT_EQ(app.colors.AddressLabelColor, 10);
+  prog.colors.MenuColor = 9;
+  prog.colors.AddressLabelColor = 2;
+  ApplyColorKey(prog, keys::kRight);
+  EXPECT_EQ(prog.colors.AddressLabelColor, 10);
 }
 
 TEST_F(ColorsTest, Presets) {
@@ -68,34 +68,34 @@ TEST_F(ColorsTest, Presets) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.from) + (c.ega ? " on 640x350" : ""));
-    ResetAppState();
-    app.colors.SchemeNumber = c.from;
-    EXPECT_TRUE(ApplyNextPreset(c.ega));
-    EXPECT_EQ(app.colors.SchemeNumber, c.from == 8 ? 1 : c.from + 1);
-    EXPECT_EQ(Columns(app.colors), c.colors);
+    prog.ResetState();
+    prog.colors.SchemeNumber = c.from;
+    EXPECT_TRUE(ApplyNextPreset(prog, c.ega));
+    EXPECT_EQ(prog.colors.SchemeNumber, c.from == 8 ? 1 : c.from + 1);
+    EXPECT_EQ(Columns(prog.colors), c.colors);
   }
 }
 
 TEST_F(ColorsTest, SchemeNumberBelowOneOnlyCountsUp) {
-  app.colors.SchemeNumber = -1;
-  app.colors.FrameColor = 5;
-  EXPECT_FALSE(ApplyNextPreset(false));
-  EXPECT_EQ(app.colors.SchemeNumber, 0);
-  EXPECT_EQ(app.colors.FrameColor, 5);
-  EXPECT_TRUE(ApplyNextPreset(false));
-  EXPECT_EQ(app.colors.SchemeNumber, 1);
-  EXPECT_EQ(app.colors.FrameColor, 14);
+  prog.colors.SchemeNumber = -1;
+  prog.colors.FrameColor = 5;
+  EXPECT_FALSE(ApplyNextPreset(prog, false));
+  EXPECT_EQ(prog.colors.SchemeNumber, 0);
+  EXPECT_EQ(prog.colors.FrameColor, 5);
+  EXPECT_TRUE(ApplyNextPreset(prog, false));
+  EXPECT_EQ(prog.colors.SchemeNumber, 1);
+  EXPECT_EQ(prog.colors.FrameColor, 14);
 }
 
 TEST_F(ColorsTest, ArrowKeyOnTheDesktopSavesAndRedraws) {
-  app.colors.FrameColor = 20;  // as a hand-edited file may hold
+  prog.colors.FrameColor = 20;  // as a hand-edited file may hold
   Start().Ext(keys::kUp);
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(app.colors.FrameColor, 0);
+  EXPECT_EQ(prog.colors.FrameColor, 0);
   EXPECT_EQ(con_->Screen().At(1, 2).fg, 0) << "the frame is drawn in the new colour";
-  ResetAppState();
-  ReadSettings();
-  EXPECT_EQ(app.colors.FrameColor, 0);
+  prog.ResetState();
+  ReadSettings(prog);
+  EXPECT_EQ(prog.colors.FrameColor, 0);
 }
 
 TEST_F(ColorsTest, ColorsItemAppliesTheNextPresetAndSaves) {
@@ -103,26 +103,26 @@ TEST_F(ColorsTest, ColorsItemAppliesTheNextPresetAndSaves) {
   ClickPointerCell(15, 56);
   backend_->Key("c");
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(app.colors.SchemeNumber, 3) << "one preset per click, one per key";
-  EXPECT_EQ(app.colors.BackColor, 3);
+  EXPECT_EQ(prog.colors.SchemeNumber, 3) << "one preset per click, one per key";
+  EXPECT_EQ(prog.colors.BackColor, 3);
   EXPECT_EQ(con_->Screen().palette0, 42u * 65536 + 42u * 256) << "cyan background";
-  ResetAppState();
-  ReadSettings();
-  EXPECT_EQ(app.colors.SchemeNumber, 3);
-  EXPECT_EQ(app.colors.MenuColor, 4);
+  prog.ResetState();
+  ReadSettings(prog);
+  EXPECT_EQ(prog.colors.SchemeNumber, 3);
+  EXPECT_EQ(prog.colors.MenuColor, 4);
 }
 
 TEST_F(ColorsTest, ColorsItemBelowPresetOneWritesNothing) {
-  app.colors.SchemeNumber = -3;
+  prog.colors.SchemeNumber = -3;
   Start().Key("C").Key("C");
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(app.colors.SchemeNumber, -1);
-  EXPECT_EQ(app.colors.FrameColor, 14);
+  EXPECT_EQ(prog.colors.SchemeNumber, -1);
+  EXPECT_EQ(prog.colors.FrameColor, 14);
   EXPECT_FALSE(FileExists(kSettingsFileName));
 }
 
 TEST_F(ColorsTest, TextColourZeroDrawsTheCalendarInDarkGrey) {
-  app.colors.TextColor = 0;
+  prog.colors.TextColor = 0;
   Start();
   EXPECT_EQ(Run(), "");
   // 13 December is today (HotKeyColor); 14 December is an ordinary day at row 15, column 55.

@@ -11,20 +11,20 @@
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
 #include "desktop/desktop.h"
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::test {
 
-class DesktopTest : public ::testing::Test {
+class DesktopTest : public test::ProgramTest {
  protected:
   DesktopTest() {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
+    prog.ResetState();
+    prog.files.AbandonAll();
   }
-  ~DesktopTest() override { files.AbandonAll(); }
+  ~DesktopTest() override { prog.files.AbandonAll(); }
 
   // Sets up the program state for a display kind and a clock; call before scripting.
   ScriptedBackend& Start(const std::string& kind = "V",
@@ -32,20 +32,21 @@ class DesktopTest : public ::testing::Test {
     ScriptedBackend::Options options;
     options.clock = clock;
     backend_ = std::make_unique<ScriptedBackend>(options);
-    con_ = std::make_unique<Console>(*backend_, "");
-    app.DisplayKind = kind;
-    SetLayoutFor(kind);
-    ResetMouse(*con_, pointer.MousePresent);
-    FillNameTables();
-    PrepareToday(con_->DateText());
-    app.DesktopChoice.clear();
+    con_ = std::make_unique<Console>(*backend_, *backend_, "");
+    prog.UseConsole(*con_);
+    prog.DisplayKind = kind;
+    prog.SetLayoutFor(kind);
+    ResetMouse(*con_, con_->pointer_flags().MousePresent);
+    FillNameTables(prog);
+    PrepareToday(prog, con_->DateText());
+    prog.DesktopChoice.clear();
     return *backend_;
   }
 
   // Runs the desktop; the letter chosen, or "" when the script ran out first.
   std::string Run() {
-    if (RunUntilScriptEnd([&] { Desktop(*con_); })) return "";
-    return app.DesktopChoice;
+    if (RunUntilScriptEnd([&] { Desktop(prog); })) return "";
+    return prog.DesktopChoice;
   }
 
   // A left click at a pointer cell in 8-pixel units, as the desktop's hit areas count.

@@ -162,9 +162,9 @@ TEST_F(DesktopInputTest, DayPickOn640x480) {
     Start();
     ClickPointerCell(c.col, c.row);
     EXPECT_EQ(Run(), "D");
-    EXPECT_EQ(app.PlannerDateText, c.date);
-    EXPECT_EQ(app.PlannerDayName, c.name);
-    EXPECT_EQ(app.PlannerFileName, c.file);
+    EXPECT_EQ(prog.PlannerDateText, c.date);
+    EXPECT_EQ(prog.PlannerDayName, c.name);
+    EXPECT_EQ(prog.PlannerFileName, c.file);
   }
 }
 
@@ -183,7 +183,7 @@ TEST_F(DesktopInputTest, DayPickOn640x350) {
     Start("E");
     ClickPointerCell(c.col, c.row);
     EXPECT_EQ(Run(), "D");
-    EXPECT_EQ(app.PlannerDateText, c.date);
+    EXPECT_EQ(prog.PlannerDateText, c.date);
   }
 }
 
@@ -203,13 +203,13 @@ TEST_F(DesktopInputTest, ClicksOnTextCellsPickWhatTheyShow) {
                      std::to_string(digit_col) + "," + std::to_string(row));
         Start(kind).Click(digit_col, row);
         EXPECT_EQ(Run(), "D");
-        EXPECT_EQ(app.PlannerDateText, (day < 10 ? "12-0" : "12-") + std::to_string(day) + "-2026");
+        EXPECT_EQ(prog.PlannerDateText, (day < 10 ? "12-0" : "12-") + std::to_string(day) + "-2026");
       }
       // The blank column after a number names no day: the planner opens for today.
       SCOPED_TRACE(kind + " blank after day " + std::to_string(day));
       Start(kind).Click(col + 2, row);
       EXPECT_EQ(Run(), "D");
-      EXPECT_EQ(app.PlannerDateText, "12-13-2026");
+      EXPECT_EQ(prog.PlannerDateText, "12-13-2026");
     }
 
     const int menu_row = kind == "V" ? 29 : 24;
@@ -236,7 +236,7 @@ TEST_F(DesktopInputTest, SixthWeekRowLiesOutsideTheDayArea) {
   Start("V", {2026, 8, 3, 10, 0, 0, 0.0});
   ClickPointerCell(52, 35);
   EXPECT_EQ(Run(), "");
-  EXPECT_EQ(app.PlannerDateText, "08-03-2026");
+  EXPECT_EQ(prog.PlannerDateText, "08-03-2026");
 }
 
 }  // namespace

@@ -8,15 +8,15 @@
 #include "console/errors.h"
 #include "console/keys.h"
 #include "console/script/scripted_backend.h"
-#include "shell/settings.h"
-#include "shell_fixture.h"
+#include "program/settings.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/screen_dump.h"
 
 namespace quilto::test {
 namespace {
 
-using StartupTest = ShellTest;
+using StartupTest = ProgramTest;
 
 ScriptedBackend::Options Display(int max_rows) {
   ScriptedBackend::Options options;
@@ -27,18 +27,19 @@ ScriptedBackend::Options Display(int max_rows) {
 TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndQuitLeavesAPlainScreen) {
   ScriptedBackend backend;
   backend.Key("q");
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), 0);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), 0);
 
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), DefaultSettingsBytes());
-  EXPECT_EQ(app.colors.FrameColor, 14);
-  EXPECT_EQ(app.colors.SchemeNumber, 1);
-  EXPECT_EQ(app.PlannerHourLabels[1], " 8:00");
-  EXPECT_EQ(app.PlannerHourLabels[9], "12:00");
-  EXPECT_EQ(app.DisplayKind, "V");
-  EXPECT_EQ(app.ScreenRows, 50);
-  EXPECT_EQ(app.ErrorTag, "screen");
-  EXPECT_EQ(app.DesktopChoice, "Q");
+  EXPECT_EQ(prog.colors.FrameColor, 14);
+  EXPECT_EQ(prog.colors.SchemeNumber, 1);
+  EXPECT_EQ(prog.PlannerHourLabels[1], " 8:00");
+  EXPECT_EQ(prog.PlannerHourLabels[9], "12:00");
+  EXPECT_EQ(prog.DisplayKind, "V");
+  EXPECT_EQ(prog.ScreenRows, 50);
+  EXPECT_EQ(prog.ErrorTag, "screen");
+  EXPECT_EQ(prog.DesktopChoice, "Q");
 
   const ScreenModel& screen = con.Screen();
   EXPECT_EQ(screen.mode, kTextMode);
@@ -59,9 +60,10 @@ TEST_F(StartupTest, ASecondStartReadsTheFileWithoutRewritingIt) {
   WriteFileBytes(kSettingsFileName, settings);
   ScriptedBackend backend;
   backend.Esc();
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), 0);
-  EXPECT_EQ(app.colors.FrameColor, 3);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), 0);
+  EXPECT_EQ(prog.colors.FrameColor, 3);
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), settings);
 }
 
@@ -70,8 +72,9 @@ TEST_F(StartupTest, DesktopShowsWithTheColoursRead) {
   settings.replace(1, 2, " 2");  // FrameColor 2
   WriteFileBytes(kSettingsFileName, settings);
   ScriptedBackend backend;
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   const ScreenModel& screen = con.Screen();
   EXPECT_EQ(screen.mode, kGraphics640x480);
   EXPECT_EQ(screen.At(1, 2).ch, 0xC9);
@@ -80,33 +83,36 @@ TEST_F(StartupTest, DesktopShowsWithTheColoursRead) {
 
 TEST_F(StartupTest, DisplayWithOnly43Rows) {
   ScriptedBackend backend(Display(43));
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
-  EXPECT_EQ(app.DisplayKind, "E");
-  EXPECT_EQ(app.ScreenRows, 43);
-  EXPECT_EQ(app.SheetTopRow, 2);
-  EXPECT_EQ(app.SheetBottomRow, 40);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
+  EXPECT_EQ(prog.DisplayKind, "E");
+  EXPECT_EQ(prog.ScreenRows, 43);
+  EXPECT_EQ(prog.SheetTopRow, 2);
+  EXPECT_EQ(prog.SheetBottomRow, 40);
   EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop uses the 640x350 layout";
 }
 
 TEST_F(StartupTest, DisplayWith50RowsTakesTheTallLayout) {
   ScriptedBackend backend(Display(50));
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
-  EXPECT_EQ(app.SheetTopRow, 1);
-  EXPECT_EQ(app.SheetBottomRow, 48);
-  EXPECT_EQ(app.NoteLeft, 3);
-  EXPECT_EQ(app.NoteRight, 78);
-  EXPECT_EQ(app.SheetLeftCol, 10);
-  EXPECT_EQ(app.SheetRightCol, 78);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
+  EXPECT_EQ(prog.SheetTopRow, 1);
+  EXPECT_EQ(prog.SheetBottomRow, 48);
+  EXPECT_EQ(prog.NoteLeft, 3);
+  EXPECT_EQ(prog.NoteRight, 78);
+  EXPECT_EQ(prog.SheetLeftCol, 10);
+  EXPECT_EQ(prog.SheetRightCol, 78);
 }
 
 TEST_F(StartupTest, DisplayWithoutTallTextIsRefused) {
   ScriptedBackend backend(Display(25));
   backend.Key("q");  // never read
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), kRefusedExitStatus);
-  EXPECT_EQ(app.DisplayKind, "");
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), kRefusedExitStatus);
+  EXPECT_EQ(prog.DisplayKind, "");
   const ScreenModel& screen = con.Screen();
   EXPECT_EQ(screen.mode, kTextMode);
   EXPECT_EQ(screen.rows, 25);
@@ -124,25 +130,27 @@ TEST_F(StartupTest, TruncatedSettingsShowError62ThenTheDesktopIsStillComplete) {
   WriteFileBytes(kSettingsFileName, " 14            15            1 \r\n");
   ScriptedBackend backend;
   backend.Key("x");  // ends the message
-  Console con(backend, "family");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  Console con(backend, backend, "family");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   ASSERT_EQ(backend.Tones().size(), 1u) << "the general message, once";
   EXPECT_EQ(backend.Tones().front(), std::make_pair(500, 3));
   // The desktop follows, with everything start-up would have set.
   EXPECT_EQ(con.Screen().mode, kGraphics640x480);
-  EXPECT_EQ(app.DisplayKind, "V");
-  EXPECT_EQ(app.ScreenRows, 50);
-  EXPECT_EQ(app.PlannerHourLabels[1], " 8:00");
-  EXPECT_EQ(app.AddressFileName, "FAMILY.CAL");
-  EXPECT_EQ(pointer.MousePresent, -1);
+  EXPECT_EQ(prog.DisplayKind, "V");
+  EXPECT_EQ(prog.ScreenRows, 50);
+  EXPECT_EQ(prog.PlannerHourLabels[1], " 8:00");
+  EXPECT_EQ(prog.AddressFileName, "FAMILY.CAL");
+  EXPECT_EQ(con.pointer_flags().MousePresent, -1);
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), " 14            15            1 \r\n");
 }
 
 TEST_F(StartupTest, TruncatedSettingsMessageText) {
   WriteFileBytes(kSettingsFileName, " 14 15 1\r\n");
   ScriptedBackend backend;
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   EXPECT_EQ(RowBytes(con.Screen(), 12, 28, 17), "Error 62 occured!");
 }
 
@@ -168,35 +176,36 @@ TEST_F(StartupTest, CommandTailGivesTheAddressBookNames) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.tail);
-    SetAddressFileNames(c.tail);
-    EXPECT_EQ(app.AddressFileName, c.book);
-    EXPECT_EQ(app.LabelFileName, c.labels);
+    SetAddressFileNames(prog, c.tail);
+    EXPECT_EQ(prog.AddressFileName, c.book);
+    EXPECT_EQ(prog.LabelFileName, c.labels);
   }
 }
 
 TEST_F(StartupTest, StartUpTakesTheNamesFromTheConsolesCommandTail) {
   ScriptedBackend backend;
   backend.Key("Q");
-  Console con(backend, "WORK.TXT");
-  RunQuilto(con);
-  EXPECT_EQ(app.AddressFileName, "WORK.CAL");
-  EXPECT_EQ(app.LabelFileName, "WORK.BGR");
+  Console con(backend, backend, "WORK.TXT");
+  Program prog(con);
+  RunQuilto(prog);
+  EXPECT_EQ(prog.AddressFileName, "WORK.CAL");
+  EXPECT_EQ(prog.LabelFileName, "WORK.BGR");
 }
 
-TEST(LayoutTest, ScreenHeightsSetTheSheetAndNoteRows) {
+TEST_F(StartupTest, ScreenHeightsSetTheSheetAndNoteRows) {
   const struct {
     const char* kind;
     int rows, sheet_top, sheet_bottom, note_top, note_bottom;
   } cases[] = {{"V", 50, 1, 48, 6, 46}, {"E", 43, 2, 40, 7, 40}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.kind);
-    ResetAppState();
-    SetLayoutFor(c.kind);
-    EXPECT_EQ(app.ScreenRows, c.rows);
-    EXPECT_EQ(app.SheetTopRow, c.sheet_top);
-    EXPECT_EQ(app.SheetBottomRow, c.sheet_bottom);
-    EXPECT_EQ(app.NoteTop, c.note_top);
-    EXPECT_EQ(app.NoteBottom, c.note_bottom);
+    prog.ResetState();
+    prog.SetLayoutFor(c.kind);
+    EXPECT_EQ(prog.ScreenRows, c.rows);
+    EXPECT_EQ(prog.SheetTopRow, c.sheet_top);
+    EXPECT_EQ(prog.SheetBottomRow, c.sheet_bottom);
+    EXPECT_EQ(prog.NoteTop, c.note_top);
+    EXPECT_EQ(prog.NoteBottom, c.note_bottom);
   }
 }
 
@@ -215,36 +224,39 @@ TEST_F(StartupTest, DesktopIsPreparedForToday) {
   ScriptedBackend::Options options;
   options.clock = {2024, 3, 6, 9, 30, 0, 0.0};  // Wednesday 6 March 2024
   ScriptedBackend backend(options);
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
-  EXPECT_EQ(app.ViewMonth, 3);
-  EXPECT_EQ(app.ViewYear, 2024);
-  EXPECT_EQ(app.MonthTitle, "MARCH 2024");
-  EXPECT_EQ(app.PlannerDayName, "WEDNESDAY");
-  EXPECT_EQ(app.PlannerDateText, "03-06-2024");
-  EXPECT_EQ(app.PlannerFileName, "WED0306.cal");
-  EXPECT_EQ(app.ScreenLines.size(), 51u);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
+  EXPECT_EQ(prog.ViewMonth, 3);
+  EXPECT_EQ(prog.ViewYear, 2024);
+  EXPECT_EQ(prog.MonthTitle, "MARCH 2024");
+  EXPECT_EQ(prog.PlannerDayName, "WEDNESDAY");
+  EXPECT_EQ(prog.PlannerDateText, "03-06-2024");
+  EXPECT_EQ(prog.PlannerFileName, "WED0306.cal");
+  EXPECT_EQ(prog.ScreenLines.size(), 51u);
 }
 
 TEST_F(StartupTest, LeavingAViewShowsTheDesktopAgain) {
   ScriptedBackend backend;
   // Help without a manual: the message, then the desktop; then quit.
   backend.Key("h").Key("x").Key("q");
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), 0);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), 0);
   EXPECT_TRUE(backend.Exhausted());
   EXPECT_EQ(backend.Tones().size(), 1u);
-  EXPECT_EQ(app.DesktopChoice, "Q");
+  EXPECT_EQ(prog.DesktopChoice, "Q");
 }
 
 TEST_F(StartupTest, AfterTheAddressBookTheScreenHeightIsBack) {
   ScriptedBackend backend(Display(43));
   backend.Key("a").Esc();
-  Console con(backend, "");
-  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(con); }));
-  EXPECT_EQ(app.DesktopChoice, "A");
-  EXPECT_EQ(app.ScreenRows, 43);
-  EXPECT_EQ(app.ErrorTag, "");
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
+  EXPECT_EQ(prog.DesktopChoice, "A");
+  EXPECT_EQ(prog.ScreenRows, 43);
+  EXPECT_EQ(prog.ErrorTag, "");
   EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop again";
   EXPECT_TRUE(FileExists("ADDRESS.CAL"));
 }
@@ -255,12 +267,13 @@ TEST_F(StartupTest, FailureEscapingTheDesktopShowsTheMessageAndTheDesktopAgain) 
   std::filesystem::create_directory(kSettingsFileName);
   ScriptedBackend backend;
   backend.Key("x").Ext(keys::kUp).Key("x").Key("q");
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), 0);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), 0);
   EXPECT_TRUE(backend.Exhausted());
   EXPECT_EQ(backend.Tones().size(), 2u);
-  EXPECT_EQ(app.colors.FrameColor, 15) << "the colours in memory keep the change";
-  EXPECT_EQ(app.DisplayKind, "V");
+  EXPECT_EQ(prog.colors.FrameColor, 15) << "the colours in memory keep the change";
+  EXPECT_EQ(prog.DisplayKind, "V");
 }
 
 TEST_F(StartupTest, PlannerFromTheDesktopReturnsThereAfterAnEarlierPlannerFailed) {
@@ -269,10 +282,11 @@ TEST_F(StartupTest, PlannerFromTheDesktopReturnsThereAfterAnEarlierPlannerFailed
   ScriptedBackend backend;
   backend.SetPrintError(kDeviceFault);
   backend.Key("m").Key("1").Enter().Key("p").Key("x").Key("d").Esc().Key("q");
-  Console con(backend, "");
-  EXPECT_EQ(RunQuilto(con), 0);
+  Console con(backend, backend, "");
+  Program prog(con);
+  EXPECT_EQ(RunQuilto(prog), 0);
   EXPECT_TRUE(backend.Exhausted());
-  EXPECT_EQ(app.DesktopChoice, "Q");
+  EXPECT_EQ(prog.DesktopChoice, "Q");
 }
 
 }  // namespace

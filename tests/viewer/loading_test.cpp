@@ -19,11 +19,11 @@ struct Loaded {
   bool waiting = false;  // the script ran out while the loader waited
 };
 
-Loaded Load(Console& con, const std::string& name) {
+Loaded Load(Program& prog, Console& con, const std::string& name) {
   Loaded result;
   result.file_name = name;
   result.waiting = RunUntilScriptEnd([&] {
-    LoadDocument(con, result.file_name, app.ScreenLines, result.document_end, result.esc_flag);
+    LoadDocument(prog, result.file_name, prog.ScreenLines, result.document_end, result.esc_flag);
   });
   return result;
 }
@@ -49,14 +49,15 @@ TEST_P(Limits, LoadsOrRefuses) {
   WriteDocument("doc.txt", c.lines, line);
   ScriptedBackend backend;
   backend.Keys("x");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
-  const Loaded loaded = Load(con, "doc.txt");
+  const Loaded loaded = Load(prog, con, "doc.txt");
   if (c.loads) {
     EXPECT_EQ(loaded.file_name, "doc.txt");
     EXPECT_EQ(loaded.document_end, c.lines + 1);
-    EXPECT_EQ(app.ScreenLines.size(), 3001u);
-    EXPECT_EQ(app.ScreenLines[static_cast<std::size_t>(c.lines)], line(c.lines));
+    EXPECT_EQ(prog.ScreenLines.size(), 3001u);
+    EXPECT_EQ(prog.ScreenLines[static_cast<std::size_t>(c.lines)], line(c.lines));
     EXPECT_TRUE(backend.Tones().empty());
   } else {
     EXPECT_FALSE(loaded.waiting);
@@ -65,11 +66,11 @@ TEST_P(Limits, LoadsOrRefuses) {
     EXPECT_EQ(backend.Tones(), (std::vector<std::pair<int, int>>{{500, 3}}));
     // Too many lines are found only by reading them.
     if (c.lines > kMaxDocumentLines) {
-      EXPECT_EQ(app.ScreenLines[kMaxDocumentLines], line(kMaxDocumentLines));
+      EXPECT_EQ(prog.ScreenLines[kMaxDocumentLines], line(kMaxDocumentLines));
     }
   }
   // Nothing of the file stays open.
-  EXPECT_EQ(files.NextFileNumber(), 1);
+  EXPECT_EQ(prog.files.NextFileNumber(), 1);
 }
 
 constexpr long kLargest = kFreeTextMemory - kLoadReserve;  // bytes a document may have
@@ -89,9 +90,10 @@ TEST_F(ViewerTest, RefusalMessageAndEscFlag) {
   WriteDocument("doc.txt", 1501, NumberedLine);
   {
     ScriptedBackend backend;
-    Console con(backend, "");
+    Console con(backend, backend, "");
+    prog.UseConsole(con);
     StartConsole(con);
-    const Loaded loaded = Load(con, "doc.txt");
+    const Loaded loaded = Load(prog, con, "doc.txt");
     EXPECT_TRUE(loaded.waiting);
     EXPECT_EQ(RowBytes(con.Screen(), 25, 1, 46), " SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ");
   }
@@ -108,9 +110,10 @@ TEST_F(ViewerTest, RefusalMessageAndEscFlag) {
   for (const Answer& answer : answers) {
     ScriptedBackend backend;
     answer.script(backend);
-    Console con(backend, "");
+    Console con(backend, backend, "");
+    prog.UseConsole(con);
     StartConsole(con);
-    const Loaded loaded = Load(con, "doc.txt");
+    const Loaded loaded = Load(prog, con, "doc.txt");
     EXPECT_FALSE(loaded.waiting);
     EXPECT_EQ(loaded.esc_flag, answer.esc_flag);
     EXPECT_EQ(RowBytes(con.Screen(), 25), std::string(80, ' '));
@@ -122,7 +125,8 @@ TEST_F(ViewerTest, RefusedDocumentEndsTheViewer) {
   WriteDocument("doc.txt", 1501, NumberedLine);
   ScriptedBackend backend;
   backend.Keys("x");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   EXPECT_FALSE(RunViewer(con, "doc.txt"));
   for (int row = 3; row <= 23; ++row) EXPECT_EQ(WindowRow(con, row), "") << row;
@@ -132,7 +136,8 @@ TEST_F(ViewerTest, FifteenHundredLinesPageToTheEnd) {
   WriteDocument("doc.txt", 1500, NumberedLine);
   ScriptedBackend backend;
   backend.Ext(keys::kCtrlEnd);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "Line 1492");
@@ -154,13 +159,14 @@ TEST_P(OddFiles, ReadLineByLine) {
   const OddFile& c = GetParam();
   WriteFileBytes("doc.txt", c.bytes);
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
-  const Loaded loaded = Load(con, "doc.txt");
+  const Loaded loaded = Load(prog, con, "doc.txt");
   ASSERT_EQ(loaded.document_end, static_cast<int>(c.lines.size()) + 1);
-  for (std::size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(app.ScreenLines[k + 1], c.lines[k]);
-  EXPECT_EQ(app.ScreenLines[0], "");
-  EXPECT_EQ(app.ScreenLines[c.lines.size() + 1], "");
+  for (std::size_t k = 0; k < c.lines.size(); ++k) EXPECT_EQ(prog.ScreenLines[k + 1], c.lines[k]);
+  EXPECT_EQ(prog.ScreenLines[0], "");
+  EXPECT_EQ(prog.ScreenLines[c.lines.size() + 1], "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -175,7 +181,8 @@ TEST_F(ViewerTest, EmptyFileShowsAnEmptyPage) {
   WriteFileBytes("doc.txt", "");
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn).Ext(keys::kCtrlEnd).Ext(keys::kDown).Ext(keys::kUp);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   for (int row = 3; row <= 23; ++row) EXPECT_EQ(WindowRow(con, row), "") << row;
@@ -200,7 +207,8 @@ TEST_P(ShownName, EndsAtColumn79InCapitals) {
   while (file.back() == ' ') file.pop_back();
   WriteFileBytes(file, "text\r\n");
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, c.path));
   const int start = 80 - static_cast<int>(c.shown.size());
@@ -218,10 +226,11 @@ INSTANTIATE_TEST_SUITE_P(Viewer, ShownName,
 
 TEST_F(ViewerTest, MissingFileFailsWithFileNotFound) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   try {
-    Load(con, "nothing.txt");
+    Load(prog, con, "nothing.txt");
     ADD_FAILURE() << "no error";
   } catch (const QuiltoError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
@@ -238,13 +247,14 @@ TEST_F(ViewerTest, HelpShowsTheManualOfTheCurrentFolder) {
   WriteFileBytes("inst/QUILTO.DOC", "Installed manual\r\n");
   ScriptedBackend backend;
   backend.Esc();
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   Next next = Next::kQuit;
-  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(con, "inst/QUILTO.DOC"); }));
+  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(prog, "inst/QUILTO.DOC"); }));
   EXPECT_EQ(next, Next::kDesktop);
   EXPECT_EQ(WindowRow(con, 3), "Local manual");
-  EXPECT_EQ(app.ScreenLines.size(), 51u);
+  EXPECT_EQ(prog.ScreenLines.size(), 51u);
   EXPECT_EQ(con.Screen().window_bottom, 25);
 }
 
@@ -252,27 +262,30 @@ TEST_F(ViewerTest, HelpFallsBackToTheInstalledManual) {
   std::filesystem::create_directories("inst");
   WriteFileBytes("inst/QUILTO.DOC", "Installed manual\r\n");
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
-  ASSERT_TRUE(RunUntilScriptEnd([&] { HelpSequenceFrom(con, "inst/QUILTO.DOC"); }));
+  ASSERT_TRUE(RunUntilScriptEnd([&] { HelpSequenceFrom(prog, "inst/QUILTO.DOC"); }));
   EXPECT_EQ(WindowRow(con, 3), "Installed manual");
   EXPECT_EQ(RowBytes(con.Screen(), 1, 69, 12), " QUILTO.DOC ");
 }
 
 TEST_F(ViewerTest, HelpWithoutManualReportsFileNotFound) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
-  ASSERT_TRUE(RunUntilScriptEnd([&] { HelpSequenceFrom(con, kNoInstalledManual); }));
+  ASSERT_TRUE(RunUntilScriptEnd([&] { HelpSequenceFrom(prog, kNoInstalledManual); }));
   EXPECT_EQ(RowBytes(con.Screen(), 12, 31, 15), "File not found!");
   EXPECT_EQ(backend.Tones(), (std::vector<std::pair<int, int>>{{500, 3}}));
 
   ScriptedBackend answered;
   answered.Keys("x");
-  Console con2(answered, "");
+  Console con2(answered, answered, "");
+  prog.UseConsole(con2);
   StartConsole(con2);
   Next next = Next::kQuit;
-  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(con2, kNoInstalledManual); }));
+  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(prog, kNoInstalledManual); }));
   EXPECT_EQ(next, Next::kDesktop);
 }
 
@@ -280,12 +293,13 @@ TEST_F(ViewerTest, HelpFinishesAfterARefusedManual) {
   WriteDocument("QUILTO.DOC", 1501, NumberedLine);
   ScriptedBackend backend;
   backend.Keys("x");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   Next next = Next::kQuit;
-  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(con, kNoInstalledManual); }));
+  ASSERT_FALSE(RunUntilScriptEnd([&] { next = HelpSequenceFrom(prog, kNoInstalledManual); }));
   EXPECT_EQ(next, Next::kDesktop);
-  EXPECT_EQ(app.ScreenLines.size(), 51u);
+  EXPECT_EQ(prog.ScreenLines.size(), 51u);
 }
 
 }  // namespace

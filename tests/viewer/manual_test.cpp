@@ -42,11 +42,12 @@ TEST(Manual, PlainTextLinesEndWithCrLfAndFitTheWindow) {
 TEST_F(ViewerTest, ShippedManualLoadsInTheViewer) {
   std::string name = kManual;
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   int document_end = 0, esc_flag = 0;
   ASSERT_FALSE(
-      RunUntilScriptEnd([&] { LoadDocument(con, name, app.ScreenLines, document_end, esc_flag); }));
+      RunUntilScriptEnd([&] { LoadDocument(prog, name, prog.ScreenLines, document_end, esc_flag); }));
   EXPECT_EQ(name, kManual);
   EXPECT_GT(document_end, 100);
   EXPECT_LE(document_end, kMaxDocumentLines + 1);

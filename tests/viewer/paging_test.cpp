@@ -33,7 +33,8 @@ TEST_P(KeyPaging, ShowsExpectedLines) {
   WriteDocument("doc.txt", c.lines, NumberedLine);
   ScriptedBackend backend;
   for (char scan : c.scans) backend.Ext(scan);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(c.lines), c.first, c.last);
@@ -85,7 +86,8 @@ TEST_P(CurrentLine, IsWhereTheSearchStarts) {
   ScriptedBackend backend;
   for (char scan : c.scans) backend.Ext(scan);
   backend.Ext(keys::kF5).Keys("x").Enter();
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), line(c.current));
@@ -117,7 +119,8 @@ TEST_F(ViewerTest, CtrlZIsLastPage) {
   WriteDocument("doc.txt", 50, NumberedLine);
   ScriptedBackend backend;
   backend.Key(std::string(1, keys::kCtrlZ));
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(50), 43, 50);
@@ -150,7 +153,8 @@ TEST_F(ViewerTest, LongLastLineShiftsEveryLine) {
     SCOPED_TRACE("step " + std::to_string(i));
     ScriptedBackend backend;
     for (char scan : step.scans) backend.Ext(scan);
-    Console con(backend, "");
+    Console con(backend, backend, "");
+    prog.UseConsole(con);
     StartConsole(con);
     ASSERT_TRUE(RunViewer(con, "doc.txt"));
     ExpectWindow(con, document, step.first, step.last, step.offset);
@@ -158,7 +162,8 @@ TEST_F(ViewerTest, LongLastLineShiftsEveryLine) {
   // Its last character stands in column 77.
   ScriptedBackend backend;
   backend.Ext(keys::kCtrlEnd);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(con.Screen().At(11, 77).ch, static_cast<unsigned char>(document[29].back()));
@@ -168,7 +173,8 @@ TEST_F(ViewerTest, LongLastLineShiftsEveryLine) {
 TEST_F(ViewerTest, TabShowsAsOneBlankCell) {
   WriteDocument("doc.txt", 1, [](int) { return std::string("a\tb\t\tc"); });
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3),
@@ -184,9 +190,10 @@ TEST_F(ViewerTest, NoMouseDrawsNoArrowMarks) {
   options.pointer = false;
   ScriptedBackend backend(options);
   backend.Ext(keys::kPgDn);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
-  ASSERT_EQ(pointer.MousePresent, 0);
+  ASSERT_EQ(prog.con().pointer_flags().MousePresent, 0);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(RowBytes(con.Screen(), 2, 38, 5), std::string(5, '\xCD'));
   EXPECT_EQ(RowBytes(con.Screen(), 24, 38, 5), std::string(5, '\xCD'));
@@ -196,7 +203,8 @@ TEST_F(ViewerTest, NoMouseDrawsNoArrowMarks) {
 TEST_F(ViewerTest, MouseDrawsArrowMarks) {
   WriteDocument("doc.txt", 5, NumberedLine);
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(RowBytes(con.Screen(), 2, 38, 5), "\xCD\xB5\x18\xC6\xCD");
@@ -225,7 +233,8 @@ TEST_P(ClickPaging, MovesLikeTheKeys) {
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn);
   c.script(backend);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(50), c.first, c.last);
@@ -259,7 +268,8 @@ TEST_F(ViewerTest, HeldArrowDownRepeatsWhileHeld) {
     backend.Press(40, 24, 1);
     for (int i = 0; i < hold.waits; ++i) backend.Advance(0.01);
     backend.Release(40, 24);
-    Console con(backend, "");
+    Console con(backend, backend, "");
+    prog.UseConsole(con);
     StartConsole(con);
     const double start = con.SecondsToday();
     ASSERT_TRUE(RunViewer(con, "doc.txt"));
@@ -276,7 +286,8 @@ TEST_F(ViewerTest, MovesWhileHeldDoNotDelayTheRelease) {
   WriteDocument("doc.txt", 200, NumberedLine);
   ScriptedBackend backend;
   backend.Press(40, 24, 1).Move(41, 24).Move(39, 24).Move(40, 24).Release(40, 24);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(200), 22, 42);
@@ -289,7 +300,8 @@ TEST_F(ViewerTest, HeldEdgeWaitsAcrossMidnight) {
   options.clock = ClockReading{2026, 12, 31, 23, 59, 59, 0.95};
   ScriptedBackend backend(options);
   backend.Press(10, 24, 1).Advance(0.01).Release(10, 24);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(50), 3, 23);
@@ -310,10 +322,11 @@ TEST_P(Ending, EndsTheViewer) {
   WriteDocument("doc.txt", 50, NumberedLine);
   ScriptedBackend backend;
   GetParam().script(backend);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   EXPECT_FALSE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(pointer.MouseShown, 0);
+  EXPECT_EQ(prog.con().pointer_flags().MouseShown, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -329,7 +342,8 @@ TEST_F(ViewerTest, OtherKeysOnlyRewriteTheStatusRow) {
   WriteDocument("doc.txt", 50, NumberedLine);
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn).Keys("x").Ext(keys::kHome).Enter();
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   ExpectWindow(con, Numbered(50), 22, 42);

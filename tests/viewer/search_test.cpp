@@ -44,12 +44,13 @@ TEST_P(SearchOrder, RepeatedSearchGoesOnAfterTheHit) {
   ScriptedBackend backend;
   TypeSearch(backend, "beta");
   for (int i = 0; i < c.repeats; ++i) RepeatSearch(backend);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), kBetaDocument[static_cast<std::size_t>(c.line - 1)]);
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(c.column, std::string(c.text)));
-  EXPECT_EQ(app.DocSearch, "BETA");
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(c.column, std::string(c.text)));
+  EXPECT_EQ(prog.DocSearch, "BETA");
 }
 
 INSTANTIATE_TEST_SUITE_P(Viewer, SearchOrder,
@@ -66,14 +67,15 @@ TEST_F(ViewerTest, SmallLettersFindMixedCaseMarkedInItsOwnCase) {
   });
   ScriptedBackend backend;
   TypeSearch(backend, "quick");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "The QuIck brown fox");
   EXPECT_EQ(WindowRow(con, 4), "Line 31");
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(6, std::string("QuIck")));
-  EXPECT_EQ(con.Screen().At(3, 5).bg, app.colors.BackColor);
-  EXPECT_EQ(con.Screen().At(3, 11).bg, app.colors.BackColor);
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(6, std::string("QuIck")));
+  EXPECT_EQ(con.Screen().At(3, 5).bg, prog.colors.BackColor);
+  EXPECT_EQ(con.Screen().At(3, 11).bg, prog.colors.BackColor);
 }
 
 struct OnlyCase {
@@ -97,12 +99,13 @@ TEST_P(OnlyOccurrence, RepeatingTheSearch) {
   ScriptedBackend backend;
   TypeSearch(backend, "unique");
   RepeatSearch(backend);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "a unique word");
   if (c.found_again) {
-    EXPECT_EQ(MarkedSpan(con), std::make_pair(4, std::string("unique")));
+    EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(4, std::string("unique")));
     EXPECT_TRUE(backend.Tones().empty());
   } else {
     EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 28), "NOT FOUND ... PRESS ANY KEY ");
@@ -122,10 +125,11 @@ TEST_F(ViewerTest, SearchFromPastTheEndOfAShortDocument) {
   ScriptedBackend backend;
   backend.Ext(keys::kDown);
   TypeSearch(backend, "first");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(2, std::string("first")));
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(2, std::string("first")));
   EXPECT_EQ(WindowRow(con, 12), "Line 10");
 }
 
@@ -133,7 +137,8 @@ TEST_F(ViewerTest, SearchInAnEmptyDocumentFindsNothing) {
   WriteFileBytes("doc.txt", "");
   ScriptedBackend backend;
   TypeSearch(backend, "a");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 28), "NOT FOUND ... PRESS ANY KEY ");
@@ -145,7 +150,8 @@ TEST_F(ViewerTest, NotFoundKeepsThePage) {
   backend.Ext(keys::kPgDn);
   TypeSearch(backend, "zebra");
   backend.Keys("x");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "Line 22");
@@ -161,7 +167,8 @@ TEST_F(ViewerTest, SearchStartsAtTheCurrentLine) {
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn);
   TypeSearch(backend, "MARK");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "mark 30");
@@ -170,7 +177,8 @@ TEST_F(ViewerTest, SearchStartsAtTheCurrentLine) {
   again.Ext(keys::kPgDn);
   RepeatSearch(again);
   RepeatSearch(again);
-  Console con2(again, "");
+  Console con2(again, again, "");
+  prog.UseConsole(con2);
   StartConsole(con2);
   ASSERT_TRUE(RunViewer(con2, "doc.txt"));
   EXPECT_EQ(WindowRow(con2, 3), "mark 5");
@@ -194,10 +202,11 @@ TEST_P(HitShift, HitThatWouldNotFitStartsAtColumnTwo) {
   WriteDocument("doc.txt", 10, [&](int k) { return k == 5 ? line : NumberedLine(k); });
   ScriptedBackend backend;
   TypeSearch(backend, "targetword");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(c.column, std::string("TargetWord")));
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(c.column, std::string("TargetWord")));
   EXPECT_EQ(RowBytes(con.Screen(), 3, c.column, 10), "TargetWord");
 }
 
@@ -215,7 +224,8 @@ TEST_F(ViewerTest, ShiftedHitShiftsEveryLine) {
   });
   ScriptedBackend backend;
   TypeSearch(backend, "targetword");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 4), "next2");
@@ -226,10 +236,11 @@ TEST_F(ViewerTest, HitAfterTabsIsMarkedWhereItIsShown) {
   WriteDocument("doc.txt", 1, [](int) { return std::string("a\tb\tcat"); });
   ScriptedBackend backend;
   TypeSearch(backend, "cat");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(6, std::string("cat")));
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(6, std::string("cat")));
 }
 
 using Script = std::function<void(ScriptedBackend&)>;
@@ -245,17 +256,18 @@ class CancelledSearch : public ViewerTest, public ::testing::WithParamInterface<
 
 TEST_P(CancelledSearch, KeepsThePage) {
   WriteDocument("doc.txt", 50, NumberedLine);
-  app.DocSearch = "LINE 30";
+  prog.DocSearch = "LINE 30";
   ScriptedBackend backend;
   backend.Ext(keys::kPgDn).Ext(keys::kF5);
   GetParam().script(backend);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(WindowRow(con, 3), "Line 22");
-  EXPECT_EQ(MarkedSpan(con).first, 0);
+  EXPECT_EQ(MarkedSpan(prog, con).first, 0);
   EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 45), "ARROW / PAGE / CTRL-HOME / END   F5 = SEARCH ");
-  EXPECT_EQ(app.DocSearch, "LINE 30");
+  EXPECT_EQ(prog.DocSearch, "LINE 30");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -274,10 +286,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ViewerTest, ClickOnSearchOpensThePrompt) {
   WriteDocument("doc.txt", 5, NumberedLine);
-  app.DocSearch = "BETA";
+  prog.DocSearch = "BETA";
   ScriptedBackend backend;
   backend.Click(40, 25);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
   EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 16), "SEARCH FOR: BETA");
@@ -288,10 +301,11 @@ TEST_F(ViewerTest, ClickEndsThePromptLikeEnter) {
   WriteLines("doc.txt", kBetaDocument);
   ScriptedBackend backend;
   backend.Ext(keys::kF5).Keys("gamma").Click(10, 10);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(2, std::string("gamma")));
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(2, std::string("gamma")));
 }
 
 // The last search is proposed on the next visit, which starts searching from the top again.
@@ -302,29 +316,32 @@ TEST_F(ViewerTest, LastSearchOutlivesTheVisit) {
     TypeSearch(backend, "beta");
     RepeatSearch(backend);
     backend.Esc();
-    Console con(backend, "");
+    Console con(backend, backend, "");
+    prog.UseConsole(con);
     StartConsole(con);
     ASSERT_FALSE(RunViewer(con, "doc.txt"));
   }
   ScriptedBackend backend;
   RepeatSearch(backend);
   backend.Ext(keys::kF5);
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(MarkedSpan(con), std::make_pair(4, std::string("beta")));
+  EXPECT_EQ(MarkedSpan(prog, con), std::make_pair(4, std::string("beta")));
   EXPECT_EQ(RowBytes(con.Screen(), 25, 2, 16), "SEARCH FOR: BETA");
 }
 
 TEST_F(ViewerTest, FirstKeyReplacesTheProposedText) {
   WriteLines("doc.txt", kBetaDocument);
-  app.DocSearch = "BETA";
+  prog.DocSearch = "BETA";
   ScriptedBackend backend;
   TypeSearch(backend, "gamma");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "doc.txt"));
-  EXPECT_EQ(app.DocSearch, "GAMMA");
+  EXPECT_EQ(prog.DocSearch, "GAMMA");
   EXPECT_EQ(WindowRow(con, 3), "gamma beta");
 }
 
@@ -335,7 +352,8 @@ TEST_F(ViewerTest, GoldenScreenWithSearchHit) {
   });
   ScriptedBackend backend;
   TypeSearch(backend, "needle");
-  Console con(backend, "");
+  Console con(backend, backend, "");
+  prog.UseConsole(con);
   StartConsole(con);
   ASSERT_TRUE(RunViewer(con, "notes.txt"));
   ExpectGolden("viewer/search_hit.txt", DumpText(con.Screen()) + DumpColors(con.Screen()));

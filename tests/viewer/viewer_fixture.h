@@ -12,7 +12,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "shell/state.h"
+#include "program/program.h"
+#include "support/program_fixture.h"
 #include "support/run.h"
 #include "support/scratch_dir.h"
 #include "support/screen_dump.h"
@@ -22,25 +23,25 @@ namespace quilto::test {
 
 inline constexpr const char* kTitle = "Quilto (6.4)";
 
-class ViewerTest : public ::testing::Test {
+class ViewerTest : public test::ProgramTest {
  protected:
   ViewerTest() {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
-    app.DocSearch.clear();
+    prog.ResetState();
+    prog.files.AbandonAll();
+    prog.DocSearch.clear();
   }
-  ~ViewerTest() override { files.AbandonAll(); }
+  ~ViewerTest() override { prog.files.AbandonAll(); }
 
   // The screen as the dispatch leaves it for the viewer: 25 rows, the pointer driver reset.
   static void StartConsole(Console& con) {
-    ResetMouse(con, pointer.MousePresent);
+    ResetMouse(con, con.pointer_flags().MousePresent);
     SetScreenRows(con, 25);
   }
 
   // Runs the viewer on `name`; true when it was still waiting for input at the script's end.
-  static bool RunViewer(Console& con, const std::string& name) {
-    return RunUntilScriptEnd([&] { DocumentViewer(con, name, kTitle); });
+  bool RunViewer(Console& con, const std::string& name) {
+    prog.UseConsole(con);
+    return RunUntilScriptEnd([&] { DocumentViewer(prog, name, kTitle); });
   }
 
   ScratchDir dir_;
@@ -82,13 +83,14 @@ inline void ExpectWindow(const Console& con, const std::vector<std::string>& doc
 }
 
 // The run of cells on `row` in the mark colours: its first column and its characters.
-inline std::pair<int, std::string> MarkedSpan(const Console& con, int row = 3) {
+inline std::pair<int, std::string> MarkedSpan(const Program& prog, const Console& con,
+                                              int row = 3) {
   const ScreenModel& screen = con.Screen();
   int first = 0;
   std::string text;
   for (int col = 1; col <= 80; ++col) {
     const Cell& cell = screen.At(row, col);
-    if (cell.fg == app.colors.MarkColor && cell.bg == app.colors.MarkBackColor) {
+    if (cell.fg == prog.colors.MarkColor && cell.bg == prog.colors.MarkBackColor) {
       if (first == 0) first = col;
       text += static_cast<char>(cell.ch);
     }

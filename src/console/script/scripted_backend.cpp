@@ -84,6 +84,13 @@ ScriptedBackend& ScriptedBackend::Advance(double seconds) {
   return *this;
 }
 
+ScriptedBackend& ScriptedBackend::Close() {
+  Step step;
+  step.event.kind = InputEvent::Kind::kClosed;
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
 void ScriptedBackend::AddPointer(bool in_cells, int x, int y, int buttons) {
   Step step;
   step.event.kind = InputEvent::Kind::kPointer;
@@ -98,7 +105,7 @@ void ScriptedBackend::AddPointer(bool in_cells, int x, int y, int buttons) {
   buttons_ = buttons;
 }
 
-// --- Backend ---
+// --- Display and Host ---
 
 std::optional<InputEvent> ScriptedBackend::WaitEvent(int /*timeout_ms*/) {
   if (steps_.empty()) throw ScriptEnd{};

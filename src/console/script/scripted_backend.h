@@ -16,7 +16,7 @@ namespace quilto {
 // Thrown when the program waits for input after the last script step.
 struct ScriptEnd {};
 
-class ScriptedBackend : public Backend {
+class ScriptedBackend : public Display, public Host {
  public:
   struct Options {
     int max_text_rows = 50;  // 50, 43 or 25: the tallest text screen the display can show
@@ -41,6 +41,7 @@ class ScriptedBackend : public Backend {
   ScriptedBackend& Move(int col, int row);                // buttons unchanged
   ScriptedBackend& MovePixel(int x, int y);
   ScriptedBackend& Advance(double seconds);               // the clock moves on
+  ScriptedBackend& Close();                               // the display goes (a hang-up)
 
   // --- settings ---
   void SetClock(const ClockReading& clock) { clock_ = clock; }
@@ -54,7 +55,10 @@ class ScriptedBackend : public Backend {
   bool Exhausted() const { return steps_.empty(); }
   const ClockReading& Clock() const { return clock_; }
 
-  // --- Backend ---
+  // Glyphs the console draws graphics-screen text with (none by default: text stays in cells).
+  void SetGlyphs(const Glyphs* glyphs) { glyphs_ = glyphs; }
+
+  // --- Display and Host ---
   int MaxTextRows() const override { return options_.max_text_rows; }
   bool PointerAvailable() const override { return options_.pointer; }
   std::optional<InputEvent> WaitEvent(int timeout_ms) override;
@@ -83,6 +87,7 @@ class ScriptedBackend : public Backend {
   std::vector<std::pair<int, int>> tones_;
   int print_error_ = 0;
   int present_count_ = 0;
+  const Glyphs* glyphs_ = nullptr;
 };
 
 }  // namespace quilto

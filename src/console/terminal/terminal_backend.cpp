@@ -28,6 +28,7 @@ bool g_mouse = false;
 volatile sig_atomic_t g_resumed = 0;
 int g_wake[2] = {-1, -1};  // self-pipe: a byte per SIGWINCH
 volatile sig_atomic_t g_resized = 0;
+volatile sig_atomic_t g_end_asked = 0;  // the SIGHUP, SIGTERM or SIGINT that arrived, or 0
 
 constexpr char kEnter[] = "\x1b[?1049h\x1b[?25l";
 constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
@@ -35,9 +36,12 @@ constexpr char kMouseOn[] = "\x1b[?1000h\x1b[?1002h\x1b[?1003h\x1b[?1006h";
 constexpr char kLeave[] =
     "\x1b[?1006l\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[0m\x1b[0 q\x1b[?25h\x1b[?1049l";
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT,
-                                 SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+constexpr int kFatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL};
+// Signals that ask the program to end: the next wait reports the display closed, so what the
+// user typed is saved first (a save under way finishes before anyone waits again).
+constexpr int kEndSignals[] = {SIGHUP, SIGTERM, SIGINT};
 struct sigaction g_previous[std::size(kFatalSignals)];
+struct sigaction g_previous_end[std::size(kEndSignals)];
 struct sigaction g_previous_winch;
 struct sigaction g_previous_tstp;
 
@@ -100,6 +104,15 @@ void OnStop(int) {
   errno = saved_errno;
 }
 
+void OnEndSignal(int sig) {
+  int saved_errno = errno;
+  g_end_asked = sig;
+  char byte = 'e';
+  ssize_t ignored = ::write(g_wake[1], &byte, 1);
+  (void)ignored;
+  errno = saved_errno;
+}
+
 void OnResize(int) {
   int saved_errno = errno;
   g_resized = 1;
@@ -113,13 +126,23 @@ void InstallHandlers() {
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     const int sig = kFatalSignals[i];
     sigaction(sig, nullptr, &g_previous[i]);
-    // A signal the parent asked us to ignore (nohup) stays ignored.
-    if ((sig == SIGHUP || sig == SIGINT || sig == SIGQUIT) && g_previous[i].sa_handler == SIG_IGN)
-      continue;
+    // A signal the parent asked us to ignore stays ignored.
+    if (sig == SIGQUIT && g_previous[i].sa_handler == SIG_IGN) continue;
     struct sigaction action {};
     action.sa_handler = OnFatalSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESETHAND;
+    sigaction(sig, &action, nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    const int sig = kEndSignals[i];
+    sigaction(sig, nullptr, &g_previous_end[i]);
+    // A hang-up or interrupt the parent asked us to ignore (nohup) stays ignored.
+    if (sig != SIGTERM && g_previous_end[i].sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = OnEndSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
     sigaction(sig, &action, nullptr);
   }
   struct sigaction winch {};
@@ -134,6 +157,9 @@ void InstallHandlers() {
 void RemoveHandlers() {
   for (std::size_t i = 0; i < std::size(kFatalSignals); ++i) {
     sigaction(kFatalSignals[i], &g_previous[i], nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kEndSignals); ++i) {
+    sigaction(kEndSignals[i], &g_previous_end[i], nullptr);
   }
   sigaction(SIGWINCH, &g_previous_winch, nullptr);
   sigaction(SIGTSTP, &g_previous_tstp, nullptr);
@@ -154,8 +180,7 @@ int TerminalBackend::MaxRowsForSize(int cols, int rows) {
 
 TerminalBackend::TerminalBackend(TerminalOptions options)
     : options_(std::move(options)),
-      writer_(ColorModeFromEnv(std::getenv("COLORTERM"))),
-      printer_(options_.printer_dest, options_.printer_raw) {
+      writer_(ColorModeFromEnv(std::getenv("COLORTERM"))) {
   if (g_active) throw TerminalError("the terminal is already in use by this program");
   tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_ < 0) {
@@ -183,6 +208,7 @@ TerminalBackend::TerminalBackend(TerminalOptions options)
   g_tty = tty_;
   g_resized = 0;
   g_resumed = 0;
+  g_end_asked = 0;
   g_active = 1;
   InstallHandlers();
   ::tcsetattr(tty_, TCSANOW, &raw);
@@ -218,8 +244,14 @@ void TerminalBackend::Restore() {
 }
 
 void TerminalBackend::Shutdown() {
-  printer_.Flush();
   Restore();
+  // Ended by a signal: once the program has saved and the terminal is back, end as that
+  // signal would have ended it, so the shell sees why.
+  if (const int sig = g_end_asked) {
+    RemoveHandlers();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
 }
 
 void TerminalBackend::QuerySize() {
@@ -268,9 +300,9 @@ void TerminalBackend::ReadInput() {
   if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
   if (n <= 0) {
     // The terminal hung up: nobody can see or type to this program any more.
-    Restore();
-    ::raise(SIGHUP);
-    ::_exit(128 + SIGHUP);
+    hung_up_ = true;
+    restored_ = true;  // there is no terminal left to put back
+    return;
   }
   for (InputEvent& e : decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
     // Without a pointer the program must not see one, whatever the terminal sends.
@@ -286,6 +318,11 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
   // still take in what has arrived (a held button's release, say).
   bool asked = false;
   for (;;) {
+    if (hung_up_ || g_end_asked) {
+      InputEvent closed;
+      closed.kind = InputEvent::Kind::kClosed;
+      return closed;
+    }
     if (!events_.empty()) {
       InputEvent e = std::move(events_.front());
       events_.pop_front();
@@ -324,7 +361,10 @@ void TerminalBackend::Present(const ScreenModel& screen) {
   WriteOut(writer_.Render(screen));
 }
 
-void TerminalBackend::Sleep(double seconds) {
+void TerminalBackend::Bell(int /*frequency_hz*/, int ticks) {
+  WriteOut("\a");
+  // The program expects the tone to have ended when this returns.
+  const double seconds = ticks / 18.2;
   if (!(seconds > 0)) return;
   timespec left{};
   left.tv_sec = static_cast<time_t>(seconds);
@@ -332,29 +372,5 @@ void TerminalBackend::Sleep(double seconds) {
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
-
-void TerminalBackend::Bell(int /*frequency_hz*/, int ticks) {
-  WriteOut("\a");
-  // The program expects the tone to have ended when this returns.
-  Sleep(ticks / 18.2);
-}
-
-ClockReading TerminalBackend::Now() {
-  timespec ts{};
-  ::clock_gettime(CLOCK_REALTIME, &ts);
-  tm local{};
-  ::localtime_r(&ts.tv_sec, &local);
-  ClockReading r;
-  r.year = local.tm_year + 1900;
-  r.month = local.tm_mon + 1;
-  r.day = local.tm_mday;
-  r.hour = local.tm_hour;
-  r.minute = local.tm_min;
-  r.second = std::min(local.tm_sec, 59);  // a leap second reads as :59
-  r.fraction = ts.tv_nsec / 1e9;
-  return r;
-}
-
-int TerminalBackend::Print(std::string_view bytes) { return printer_.Write(bytes); }
 
 }  // namespace quilto::terminal

@@ -2,8 +2,10 @@
 // The back-end for xterm-compatible terminals (and tmux): it talks to the controlling terminal
 // /dev/tty directly, so redirected standard input and output do not matter. While it lives, the
 // terminal is in raw mode on the alternate screen with pointer reporting on; every way out
-// (destruction, Shutdown, SIGTERM/SIGHUP/SIGINT/SIGQUIT, a fatal signal such as the abort of an
-// uncaught exception) puts the terminal back as it was before anything else is printed.
+// (destruction, Shutdown, SIGQUIT, a fatal signal such as the abort of an uncaught exception)
+// puts the terminal back as it was before anything else is printed. A hang-up, SIGTERM or
+// SIGINT is not fatal here: the next wait reports the display closed, so the program can save
+// what the user typed and end cleanly.
 // Only one TerminalBackend may exist at a time.
 #include <cstdint>
 #include <deque>
@@ -14,15 +16,12 @@
 
 #include "console/console.h"
 #include "console/terminal/input_parser.h"
-#include "console/terminal/printer.h"
 #include "console/terminal/screen_writer.h"
 
 namespace quilto::terminal {
 
 struct TerminalOptions {
   bool mouse = true;         // false with --no-mouse: no pointer, reporting left off
-  std::string printer_dest;  // "" = QUILTO.PRN; a path; or "|command"
-  bool printer_raw = false;  // send code page 437 bytes unconverted
 };
 
 // Thrown by the constructor when the terminal cannot be used; what() is a message for the user.
@@ -31,7 +30,7 @@ class TerminalError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-class TerminalBackend : public Backend {
+class TerminalBackend : public Display {
  public:
   // Opens /dev/tty and takes over the terminal. Throws TerminalError when there is no
   // controlling terminal or it cannot be set up.
@@ -46,11 +45,9 @@ class TerminalBackend : public Backend {
   bool PointerAvailable() const override { return options_.mouse; }
   std::optional<InputEvent> WaitEvent(int timeout_ms) override;
   void Present(const ScreenModel& screen) override;
-  void Sleep(double seconds) override;
   void Bell(int frequency_hz, int ticks) override;
-  ClockReading Now() override;
-  int Print(std::string_view bytes) override;
-  // Sends the last printer job and restores the terminal.
+  // Restores the terminal; after a SIGHUP, SIGTERM or SIGINT it then ends the process by that
+  // signal.
   void Shutdown() override;
 
   // The tallest 80-column screen a terminal of this size can show: 50, 43, or else 25.
@@ -70,9 +67,9 @@ class TerminalBackend : public Backend {
   InputDecoder decoder_;
   OffScreenPressFilter off_screen_;
   int shown_rows_ = 25;  // rows of the screen last presented
-  PrinterSink printer_;
   std::deque<InputEvent> events_;
   bool restored_ = false;
+  bool hung_up_ = false;  // the terminal has gone: nothing more can be read or shown
   std::int64_t last_byte_ms_ = 0;  // when input bytes last arrived (for the Esc timeout)
 };
 

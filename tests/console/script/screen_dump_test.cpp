@@ -32,7 +32,7 @@ void DrawBox(Console& con) {
 
 TEST(ScreenDump, TextLayerIsUtf8OneLinePerRow) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   DrawBox(con);
   std::string text = DumpText(con.Screen(), 2, 4);
   std::string blanks(74, ' ');
@@ -43,7 +43,7 @@ TEST(ScreenDump, TextLayerIsUtf8OneLinePerRow) {
 
 TEST(ScreenDump, ColourLayerHasTwoHexDigitsPerCell) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   DrawBox(con);
   std::string colors = DumpColors(con.Screen(), 3, 3);
   ASSERT_EQ(colors.size(), 161u);
@@ -53,7 +53,7 @@ TEST(ScreenDump, ColourLayerHasTwoHexDigitsPerCell) {
 
 TEST(ScreenDump, RangesAreKeptInsideTheScreen) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   EXPECT_EQ(DumpText(con.Screen(), 24, 99), std::string(80, ' ') + "\n" + std::string(80, ' ') + "\n");
   EXPECT_EQ(DumpText(con.Screen(), 0, 1).size(), 81u);
   EXPECT_EQ(RowBytes(con.Screen(), 26), "");
@@ -63,7 +63,7 @@ TEST(ScreenDump, RangesAreKeptInsideTheScreen) {
 
 TEST(ScreenDump, MatchingGoldenPasses) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   DrawBox(con);
   ExpectGolden("console/box.txt", DumpText(con.Screen(), 1, 5) + DumpColors(con.Screen(), 1, 5));
 }
@@ -71,7 +71,7 @@ TEST(ScreenDump, MatchingGoldenPasses) {
 TEST(ScreenDump, MismatchFailsAndLeavesTheActualOutputBeside) {
   if (std::getenv("UPDATE_GOLDEN") != nullptr) GTEST_SKIP() << "golden files are being rewritten";
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   DrawBox(con);
   con.PlaceCursor(3, 4);
   con.WriteText("Ho");

@@ -15,6 +15,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/host/system_host.h"
 #include "console/terminal/terminal_backend.h"
 
 namespace {
@@ -140,8 +141,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "terminal_probe: %s\n", error.c_str());
     return 1;
   }
-  Console con(*backend, "");
-  int status = Run(con, *backend, clock, poll, rows);
+  quilto::host::SystemHost host("", false);
+  Console con(*backend, host, "");
+  int status = 0;
+  try {
+    status = Run(con, *backend, clock, poll, rows);
+  } catch (const quilto::DisplayClosed&) {
+  }
   backend->Shutdown();
   return status;
 }

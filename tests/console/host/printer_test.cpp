@@ -1,4 +1,4 @@
-#include "console/terminal/printer.h"
+#include "console/host/printer.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include "console/errors.h"
 #include "support/scratch_dir.h"
 
-namespace quilto::terminal {
+namespace quilto::host {
 namespace {
 
 using quilto::test::FileExists;
@@ -106,4 +106,4 @@ TEST(PrinterSinkTest, ProgramCanPrintAgainAfterAFailure) {
 }
 
 }  // namespace
-}  // namespace quilto::terminal
+}  // namespace quilto::host

@@ -1,4 +1,4 @@
-#include "console/terminal/printer.h"
+#include "console/host/printer.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,7 @@
 
 extern char** environ;
 
-namespace quilto::terminal {
+namespace quilto::host {
 namespace {
 
 // A page ends with a form feed and a line end; that closes a job.
@@ -134,4 +134,4 @@ int PrinterSink::RunCommand(const std::string& data) const {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? 0 : kDeviceFault;
 }
 
-}  // namespace quilto::terminal
+}  // namespace quilto::host

@@ -1,26 +1,23 @@
-#include "shell/trap.h"
+#include "program/trap.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <new>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "console/errors.h"
 #include "console/script/scripted_backend.h"
-#include "shell/settings.h"
-#include "shell_fixture.h"
+#include "program/settings.h"
+#include "support/program_fixture.h"
 #include "support/screen_dump.h"
 
 namespace quilto::test {
 namespace {
 
-class TrapTest : public ShellTest {
- protected:
-  TrapTest() { SetAddressDefaultsMaker(nullptr); }
-  ~TrapTest() override { SetAddressDefaultsMaker(nullptr); }
-
-  ScriptedBackend backend_;
-  Console con_{backend_, ""};
-};
+class TrapTest : public ProgramTest {};
 
 // Row 12 from column `col`, as text, for `len` characters.
 std::string Row12(const Console& con, int col, int len) {
@@ -36,7 +33,7 @@ TEST_F(TrapTest, RulesByCodeAndTag) {
   } cases[] = {
       {53, "colors", Resume::kRetry, ""},
       {5, "screen", Resume::kSkip, "screen"},
-      {53, "address", Resume::kRetry, "address"},  // the maker clears it, see below
+      {53, "address", Resume::kRepairAddressFiles, "address"},  // the address book repairs
       {53, "date1", Resume::kMonthShow, "date1"},
       {53, "date2", Resume::kScheduleDraw, "date2"},
       {53, "date3", Resume::kPlannerDraw, "date3"},
@@ -48,47 +45,44 @@ TEST_F(TrapTest, RulesByCodeAndTag) {
       {5, "date3", Resume::kDesktop, "date3"},
       {61, "colors", Resume::kDesktop, "colors"},
   };
-  int maker_calls = 0;
-  SetAddressDefaultsMaker([&] { ++maker_calls; });
   for (const auto& c : cases) {
     SCOPED_TRACE(std::to_string(c.code) + " " + c.tag);
-    app.ErrorTag = c.tag;
-    app.DisplayKind = "V";
+    prog.ErrorTag = c.tag;
+    prog.DisplayKind = "V";
     const std::size_t tones = backend_.Tones().size();
     const bool message = c.resume == Resume::kDesktop;
     if (message) backend_.Key("x");  // for the general message's wait
-    EXPECT_EQ(ErrorTrap(con_, c.code), c.resume);
-    EXPECT_EQ(app.ErrorTag, c.tag_after);
+    EXPECT_EQ(ErrorTrap(prog, c.code), c.resume);
+    EXPECT_EQ(prog.ErrorTag, c.tag_after);
     EXPECT_EQ(backend_.Tones().size(), tones + (message ? 1 : 0));
     EXPECT_TRUE(backend_.Exhausted());
   }
-  EXPECT_EQ(maker_calls, 1);
 }
 
 TEST_F(TrapTest, MissingSettingsFileIsWrittenWithDefaultsAndTheTagCleared) {
-  app.ErrorTag = "colors";
-  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kRetry);
-  EXPECT_EQ(app.ErrorTag, "");
+  prog.ErrorTag = "colors";
+  EXPECT_EQ(ErrorTrap(prog, kFileNotFound), Resume::kRetry);
+  EXPECT_EQ(prog.ErrorTag, "");
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), DefaultSettingsBytes());
   EXPECT_TRUE(backend_.Tones().empty());
 }
 
 TEST_F(TrapTest, RefusedScreenEmptiesDisplayKind) {
-  app.ErrorTag = "screen";
-  app.DisplayKind = "V";
-  EXPECT_EQ(ErrorTrap(con_, kIllegalFunctionCall), Resume::kSkip);
-  EXPECT_EQ(app.DisplayKind, "");
+  prog.ErrorTag = "screen";
+  prog.DisplayKind = "V";
+  EXPECT_EQ(ErrorTrap(prog, kIllegalFunctionCall), Resume::kSkip);
+  EXPECT_EQ(prog.DisplayKind, "");
 }
 
 TEST_F(TrapTest, MissingViewFilesCloseFileOne) {
   WriteFileBytes("notes.cal", "x\r\n");
   for (const char* tag : {"date1", "date2", "date3"}) {
     SCOPED_TRACE(tag);
-    files.OpenInput("notes.cal", 1);
-    app.ErrorTag = tag;
-    ErrorTrap(con_, kFileNotFound);
-    EXPECT_NO_THROW(files.OpenInput("notes.cal", 1)) << "file 1 was left open";
-    files.CloseFile(1);
+    prog.files.OpenInput("notes.cal", 1);
+    prog.ErrorTag = tag;
+    ErrorTrap(prog, kFileNotFound);
+    EXPECT_NO_THROW(prog.files.OpenInput("notes.cal", 1)) << "file 1 was left open";
+    prog.files.CloseFile(1);
   }
 }
 
@@ -107,13 +101,13 @@ TEST_F(TrapTest, GeneralMessages) {
       {27, 28, "Error 27 occured!"},  {5, 28, "Error 5 occured!"},
       {76, 28, "Error 76 occured!"},
   };
-  app.colors.FrameColor = 14;
-  app.colors.BackColor = 1;
+  prog.colors.FrameColor = 14;
+  prog.colors.BackColor = 1;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
     con_.SetScreenMode(kGraphics640x480);
     backend_.Key("x");
-    ShowGeneralMessage(con_, c.code);
+    ShowGeneralMessage(prog, c.code);
     const ScreenModel& screen = con_.Screen();
     EXPECT_EQ(screen.mode, kTextMode);
     EXPECT_EQ(screen.rows, 25);
@@ -133,40 +127,71 @@ TEST_F(TrapTest, GeneralMessages) {
 
 TEST_F(TrapTest, GeneralMessageKeepsTheOldFileWholeAndClosesEverything) {
   WriteFileBytes("book.cal", "old contents\r\n");
-  files.OpenOutput("book.cal", 3);
-  files.WriteItem(3, std::string("half written"), Separator::kLineEnd);
+  prog.files.OpenOutput("book.cal", 3);
+  prog.files.WriteItem(3, std::string("half written"), Separator::kLineEnd);
   backend_.Key("x");
-  ShowGeneralMessage(con_, kDiskFull);
+  ShowGeneralMessage(prog, kDiskFull);
   EXPECT_EQ(ReadFileBytes("book.cal"), "old contents\r\n");
-  EXPECT_NO_THROW(files.OpenOutput("other.cal", 3)) << "file 3 is still open";
+  EXPECT_NO_THROW(prog.files.OpenOutput("other.cal", 3)) << "file 3 is still open";
 }
 
 TEST_F(TrapTest, FailureWhileWritingDefaultSettingsIsReportedOnceAndDoesNotRetry) {
-  files.OpenOutput("held.cal", 2);  // the trap writes the defaults as file 2
-  app.ErrorTag = "colors";
+  prog.files.OpenOutput("held.cal", 2);  // the trap writes the defaults as file 2
+  prog.ErrorTag = "colors";
   backend_.Key("x");
-  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kSkip);
-  EXPECT_EQ(app.ErrorTag, "");
+  EXPECT_EQ(ErrorTrap(prog, kFileNotFound), Resume::kSkip);
+  EXPECT_EQ(prog.ErrorTag, "");
   EXPECT_EQ(backend_.Tones().size(), 1u);
   EXPECT_EQ(Row12(con_, 28, 17), "Error 55 occured!");
   EXPECT_FALSE(FileExists(kSettingsFileName));
 }
 
-TEST_F(TrapTest, FailureWhileWritingAddressDefaultsIsReportedOnceAndLeavesTheBook) {
-  SetAddressDefaultsMaker([] { throw QuiltoError(kDiskFull); });
-  app.ErrorTag = "address";
-  backend_.Key("x");
-  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kDesktop);
-  EXPECT_EQ(backend_.Tones().size(), 1u);
-  EXPECT_EQ(Row12(con_, 31, 10), "Disk full!");
-  EXPECT_EQ(app.ErrorTag, "");
+TEST_F(TrapTest, RetryUnderTrapRepairsAndRetriesUntilTheStepSucceeds) {
+  prog.ErrorTag = "address";
+  int attempts = 0, repairs = 0;
+  const auto resume = RetryUnderTrap(
+      prog, [&] { if (++attempts == 1) throw QuiltoError(kFileNotFound); }, [&] { ++repairs; });
+  EXPECT_FALSE(resume.has_value());
+  EXPECT_EQ(attempts, 2);
+  EXPECT_EQ(repairs, 1);
+  EXPECT_TRUE(backend_.Tones().empty());
 }
 
-TEST_F(TrapTest, WithoutAnAddressDefaultsMakerAMissingBookIsAGeneralMessage) {
-  app.ErrorTag = "address";
+TEST_F(TrapTest, FailureWhileRepairingAddressFilesIsReportedOnceAndLeavesTheBook) {
+  prog.ErrorTag = "address";
   backend_.Key("x");
-  EXPECT_EQ(ErrorTrap(con_, kFileNotFound), Resume::kDesktop);
+  int attempts = 0;
+  const auto resume = RetryUnderTrap(
+      prog, [&] { ++attempts; throw QuiltoError(kFileNotFound); },
+      [] { throw QuiltoError(kDiskFull); });
+  EXPECT_EQ(resume, Resume::kDesktop);
+  EXPECT_EQ(attempts, 1);
+  EXPECT_EQ(backend_.Tones().size(), 1u);
+  EXPECT_EQ(Row12(con_, 31, 10), "Disk full!");
+  EXPECT_EQ(prog.ErrorTag, "");
+}
+
+TEST_F(TrapTest, WithoutARepairAMissingAddressFileIsAGeneralMessage) {
+  prog.ErrorTag = "address";
+  backend_.Key("x");
+  EXPECT_EQ(RetryUnderTrap(prog, [] { throw QuiltoError(kFileNotFound); }), Resume::kDesktop);
   EXPECT_EQ(Row12(con_, 31, 15), "File not found!");
+}
+
+TEST_F(TrapTest, RunningOutOfMemoryReachesTheTrapAsItsCode) {
+  const struct {
+    std::function<void()> fail;
+    int code;
+  } cases[] = {
+      {[] { throw std::bad_alloc(); }, kOutOfMemory},
+      {[] { throw std::length_error("string too long"); }, kOutOfStringSpace},
+      {[] { throw QuiltoError(kDiskFull); }, kDiskFull},
+  };
+  for (const auto& c : cases) EXPECT_EQ(FailureCode(c.fail), c.code);
+  EXPECT_EQ(FailureCode([] {}), std::nullopt);
+  backend_.Key("x");
+  EXPECT_EQ(RetryUnderTrap(prog, [] { throw std::bad_alloc(); }), Resume::kDesktop);
+  EXPECT_EQ(Row12(con_, 31, 14), "Out of Memory!");
 }
 
 TEST(NextForTest, ResumptionsThatNameAViewStepLeadThere) {

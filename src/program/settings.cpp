@@ -1,9 +1,9 @@
-#include "shell/settings.h"
+#include "program/settings.h"
 
 #include <array>
 
 #include "console/record_file.h"
-#include "shell/state.h"
+#include "program/program.h"
 
 namespace quilto {
 namespace {
@@ -12,9 +12,9 @@ constexpr int kItemCount = 40;
 constexpr int kItemsPerLine = 5;
 
 // The 40 places of the file in order; nullptr marks a place written as 0 and skipped on reading.
-std::array<int*, kItemCount> SettingsPlaces() {
-  ColorScheme& c = app.colors;
-  auto& h = app.PlannerHours;
+std::array<int*, kItemCount> SettingsPlaces(Program& prog) {
+  ColorScheme& c = prog.colors;
+  auto& h = prog.PlannerHours;
   return {&c.FrameColor,
           &c.TextColor,
           &c.BackColor,
@@ -57,18 +57,18 @@ std::array<int*, kItemCount> SettingsPlaces() {
           &h[18]};
 }
 
-void WriteSettingsFile(int number, const std::array<int, kItemCount>& values) {
-  files.OpenOutput(kSettingsFileName, number);
+void WriteSettingsFile(Program& prog, int number, const std::array<int, kItemCount>& values) {
+  prog.files.OpenOutput(kSettingsFileName, number);
   for (int i = 0; i < kItemCount; ++i) {
     const bool line_end = (i + 1) % kItemsPerLine == 0;
-    files.WriteItem(number, values[i], line_end ? Separator::kLineEnd : Separator::kZone);
+    prog.files.WriteItem(number, values[i], line_end ? Separator::kLineEnd : Separator::kZone);
   }
-  files.CloseFile(number);
+  prog.files.CloseFile(number);
 }
 
-std::array<int, kItemCount> CurrentValues(bool default_hours) {
+std::array<int, kItemCount> CurrentValues(Program& prog, bool default_hours) {
   std::array<int, kItemCount> values{};
-  const auto places = SettingsPlaces();
+  const auto places = SettingsPlaces(prog);
   for (int i = 0; i < kItemCount; ++i) values[i] = places[i] ? *places[i] : 0;
   if (default_hours) {
     // Hours 1..18 occupy the last 18 places.
@@ -80,23 +80,23 @@ std::array<int, kItemCount> CurrentValues(bool default_hours) {
 
 }  // namespace
 
-void SaveSettings() { WriteSettingsFile(1, CurrentValues(false)); }
+void SaveSettings(Program& prog) { WriteSettingsFile(prog, 1, CurrentValues(prog, false)); }
 
-void WriteDefaultSettings() { WriteSettingsFile(2, CurrentValues(true)); }
+void WriteDefaultSettings(Program& prog) { WriteSettingsFile(prog, 2, CurrentValues(prog, true)); }
 
-void ReadSettings() {
-  files.OpenInput(kSettingsFileName, 1);
-  for (int* place : SettingsPlaces()) {
-    const int value = files.ReadItemInt(1);
+void ReadSettings(Program& prog) {
+  prog.files.OpenInput(kSettingsFileName, 1);
+  for (int* place : SettingsPlaces(prog)) {
+    const int value = prog.files.ReadItemInt(1);
     if (place) *place = value;
   }
-  files.CloseAll();
+  prog.files.CloseAll();
 }
 
-void BuildPlannerHourLabels() {
+void BuildPlannerHourLabels(Program& prog) {
   for (int hour = 1; hour <= 18; ++hour) {
-    const int h = app.PlannerHours[hour];
-    app.PlannerHourLabels[hour] = std::string(h < 10 ? " " : "") + std::to_string(h) + ":00";
+    const int h = prog.PlannerHours[hour];
+    prog.PlannerHourLabels[hour] = std::string(h < 10 ? " " : "") + std::to_string(h) + ":00";
   }
 }
 

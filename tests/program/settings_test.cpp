@@ -1,68 +1,68 @@
-#include "shell/settings.h"
+#include "program/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/errors.h"
-#include "shell_fixture.h"
+#include "support/program_fixture.h"
 
 namespace quilto::test {
 namespace {
 
-using SettingsTest = ShellTest;
+using SettingsTest = ProgramTest;
 
 TEST_F(SettingsTest, DefaultSettingsFileIsTheExact491Bytes) {
-  WriteDefaultSettings();
+  WriteDefaultSettings(prog);
   const std::string bytes = ReadFileBytes(kSettingsFileName);
   EXPECT_EQ(bytes.size(), 491u);
   EXPECT_EQ(bytes, DefaultSettingsBytes());
 }
 
 TEST_F(SettingsTest, DefaultFileTakesColoursInForceButAlwaysTheDefaultHours) {
-  app.colors.FrameColor = 3;
-  app.PlannerHours[1] = 7;
-  WriteDefaultSettings();
-  ResetAppState();
-  ReadSettings();
-  EXPECT_EQ(app.colors.FrameColor, 3);
-  EXPECT_EQ(app.PlannerHours[1], 8);
+  prog.colors.FrameColor = 3;
+  prog.PlannerHours[1] = 7;
+  WriteDefaultSettings(prog);
+  prog.ResetState();
+  ReadSettings(prog);
+  EXPECT_EQ(prog.colors.FrameColor, 3);
+  EXPECT_EQ(prog.PlannerHours[1], 8);
 }
 
 TEST_F(SettingsTest, SavedSettingsReadBackIntoEveryField) {
-  ColorScheme& c = app.colors;
+  ColorScheme& c = prog.colors;
   c = {1, 2, 3, 4, 5, 6, 0, 8, 9, 10, 11, 12, 13, 14, 15, -7};
-  for (int hour = 1; hour <= 18; ++hour) app.PlannerHours[hour] = hour * 7 - 20;
-  app.PlannerHours[18] = 100;
+  for (int hour = 1; hour <= 18; ++hour) prog.PlannerHours[hour] = hour * 7 - 20;
+  prog.PlannerHours[18] = 100;
   const ColorScheme saved = c;
-  const auto hours = app.PlannerHours;
-  SaveSettings();
+  const auto hours = prog.PlannerHours;
+  SaveSettings(prog);
 
-  ResetAppState();
-  ReadSettings();
-  EXPECT_EQ(app.colors.FrameColor, saved.FrameColor);
-  EXPECT_EQ(app.colors.TextColor, saved.TextColor);
-  EXPECT_EQ(app.colors.BackColor, saved.BackColor);
-  EXPECT_EQ(app.colors.MarkColor, saved.MarkColor);
-  EXPECT_EQ(app.colors.MarkBackColor, saved.MarkBackColor);
-  EXPECT_EQ(app.colors.ViewerColor, saved.ViewerColor);
-  EXPECT_EQ(app.colors.ViewerBackColor, saved.ViewerBackColor);
-  EXPECT_EQ(app.colors.SchemeNumber, saved.SchemeNumber);
-  EXPECT_EQ(app.colors.HotKeyColor, saved.HotKeyColor);
-  EXPECT_EQ(app.colors.MenuColor, saved.MenuColor);
-  EXPECT_EQ(app.colors.ClockColor, saved.ClockColor);
-  EXPECT_EQ(app.colors.LogoColor, saved.LogoColor);
-  EXPECT_EQ(app.colors.SecondsColor, saved.SecondsColor);
-  EXPECT_EQ(app.colors.InfoColor, saved.InfoColor);
-  EXPECT_EQ(app.colors.AddressRuleColor, saved.AddressRuleColor);
-  EXPECT_EQ(app.colors.AddressLabelColor, saved.AddressLabelColor);
-  for (int hour = 1; hour <= 18; ++hour) EXPECT_EQ(app.PlannerHours[hour], hours[hour]) << hour;
+  prog.ResetState();
+  ReadSettings(prog);
+  EXPECT_EQ(prog.colors.FrameColor, saved.FrameColor);
+  EXPECT_EQ(prog.colors.TextColor, saved.TextColor);
+  EXPECT_EQ(prog.colors.BackColor, saved.BackColor);
+  EXPECT_EQ(prog.colors.MarkColor, saved.MarkColor);
+  EXPECT_EQ(prog.colors.MarkBackColor, saved.MarkBackColor);
+  EXPECT_EQ(prog.colors.ViewerColor, saved.ViewerColor);
+  EXPECT_EQ(prog.colors.ViewerBackColor, saved.ViewerBackColor);
+  EXPECT_EQ(prog.colors.SchemeNumber, saved.SchemeNumber);
+  EXPECT_EQ(prog.colors.HotKeyColor, saved.HotKeyColor);
+  EXPECT_EQ(prog.colors.MenuColor, saved.MenuColor);
+  EXPECT_EQ(prog.colors.ClockColor, saved.ClockColor);
+  EXPECT_EQ(prog.colors.LogoColor, saved.LogoColor);
+  EXPECT_EQ(prog.colors.SecondsColor, saved.SecondsColor);
+  EXPECT_EQ(prog.colors.InfoColor, saved.InfoColor);
+  EXPECT_EQ(prog.colors.AddressRuleColor, saved.AddressRuleColor);
+  EXPECT_EQ(prog.colors.AddressLabelColor, saved.AddressLabelColor);
+  for (int hour = 1; hour <= 18; ++hour) EXPECT_EQ(prog.PlannerHours[hour], hours[hour]) << hour;
 }
 
 TEST_F(SettingsTest, SaveWritesTheLineLayoutWithZerosInTheIgnoredPlaces) {
-  app.colors.SchemeNumber = 5;
-  app.colors.LogoColor = 2;
-  SaveSettings();
+  prog.colors.SchemeNumber = 5;
+  prog.colors.LogoColor = 2;
+  SaveSettings(prog);
   const std::string bytes = ReadFileBytes(kSettingsFileName);
   // Line 2 ends with LogoColor; line 4 is SchemeNumber and four zeros.
   EXPECT_NE(bytes.find(" 0             7             11            14            2 \r\n"),
@@ -84,20 +84,20 @@ TEST_F(SettingsTest, ItemsAreReadInOrderWhateverTheLinesAndIgnoredPlacesHold) {
   }
   text += "\r\n";
   WriteFileBytes(kSettingsFileName, text);
-  ReadSettings();
-  EXPECT_EQ(app.colors.FrameColor, 14);
-  EXPECT_EQ(app.colors.LogoColor, 11);
-  EXPECT_EQ(app.colors.ClockColor, 11);
-  EXPECT_EQ(app.colors.SchemeNumber, 6);
-  EXPECT_EQ(app.PlannerHours[1], 8);
-  EXPECT_EQ(app.PlannerHours[17], 4);
-  EXPECT_EQ(app.PlannerHours[18], 23);
+  ReadSettings(prog);
+  EXPECT_EQ(prog.colors.FrameColor, 14);
+  EXPECT_EQ(prog.colors.LogoColor, 11);
+  EXPECT_EQ(prog.colors.ClockColor, 11);
+  EXPECT_EQ(prog.colors.SchemeNumber, 6);
+  EXPECT_EQ(prog.PlannerHours[1], 8);
+  EXPECT_EQ(prog.PlannerHours[17], 4);
+  EXPECT_EQ(prog.PlannerHours[18], 23);
 }
 
 TEST_F(SettingsTest, AFileThatEndsEarlyFailsWithInputPastEnd) {
   WriteFileBytes(kSettingsFileName, " 3 4 5\r\n");
   try {
-    ReadSettings();
+    ReadSettings(prog);
     FAIL() << "a short file must not read as complete";
   } catch (const QuiltoError& e) {
     EXPECT_EQ(e.code(), kInputPastEnd);
@@ -106,7 +106,7 @@ TEST_F(SettingsTest, AFileThatEndsEarlyFailsWithInputPastEnd) {
 
 TEST_F(SettingsTest, MissingFileFailsWithFileNotFound) {
   try {
-    ReadSettings();
+    ReadSettings(prog);
     FAIL() << "no settings file exists";
   } catch (const QuiltoError& e) {
     EXPECT_EQ(e.code(), kFileNotFound);
@@ -120,11 +120,11 @@ TEST_F(SettingsTest, HourLabels) {
   } cases[] = {{8, " 8:00"},  {0, " 0:00"},    {9, " 9:00"},  {10, "10:00"},
                {13, "13:00"}, {100, "100:00"}, {-3, " -3:00"}};
   for (const auto& c : cases) {
-    app.PlannerHours[4] = c.hour;
-    BuildPlannerHourLabels();
-    EXPECT_EQ(app.PlannerHourLabels[4], c.label) << c.hour;
+    prog.PlannerHours[4] = c.hour;
+    BuildPlannerHourLabels(prog);
+    EXPECT_EQ(prog.PlannerHourLabels[4], c.label) << c.hour;
   }
-  EXPECT_EQ(app.PlannerHourLabels[18], " 5:00");
+  EXPECT_EQ(prog.PlannerHourLabels[18], " 5:00");
 }
 
 }  // namespace

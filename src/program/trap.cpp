@@ -1,22 +1,17 @@
-#include "shell/trap.h"
+#include "program/trap.h"
 
+#include <new>
+#include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "console/errors.h"
 #include "console/input.h"
 #include "console/pointer.h"
 #include "console/record_file.h"
-#include "shell/settings.h"
-#include "shell/state.h"
+#include "program/settings.h"
 
 namespace quilto {
 namespace {
-
-std::function<void()>& AddressDefaultsMaker() {
-  static std::function<void()> make;
-  return make;
-}
 
 // The worded messages; every other code is shown by number.
 const char* MessageFor(int code) {
@@ -45,27 +40,24 @@ const char* MessageFor(int code) {
 
 // Closing file 1 after a missing file: it was never opened, so there is nothing to close,
 // and a close that fails must not start a second trap.
-void CloseFileOne() {
+void CloseFileOne(Program& prog) {
   try {
-    files.CloseFile(1);
+    prog.files.CloseFile(1);
   } catch (const QuiltoError&) {
   }
 }
 
 }  // namespace
 
-void SetAddressDefaultsMaker(std::function<void()> make) {
-  AddressDefaultsMaker() = std::move(make);
-}
-
-void ShowGeneralMessage(Console& con, int code) {
+void ShowGeneralMessage(Program& prog, int code) {
+  Console& con = prog.con();
   // An unfinished output file is discarded so that the old file stays whole.
-  files.AbandonAll();
+  prog.files.AbandonAll();
   HideMouse(con);
   con.SetScreenMode(kTextMode);
   con.SetTextRows(25);
   con.SetTextWindow(1, 25);
-  con.SetColors(app.colors.FrameColor, app.colors.BackColor);
+  con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
   con.ClearScreen();
   if (const char* message = MessageFor(code)) {
     con.PlaceCursor(12, 31, 0);
@@ -80,49 +72,73 @@ void ShowGeneralMessage(Console& con, int code) {
   WaitKeyOrClick(con, click_char, key, row, col, esc_flag);
 }
 
-Resume ErrorTrap(Console& con, int code) {
-  const std::string& tag = app.ErrorTag;
+Resume ErrorTrap(Program& prog, int code) {
+  const std::string& tag = prog.ErrorTag;
   if (code == kFileNotFound && tag == "colors") {
-    try {
-      WriteDefaultSettings();
-    } catch (const QuiltoError& e) {
+    if (const std::optional<int> failed = FailureCode([&] { WriteDefaultSettings(prog); })) {
       // The settings cannot be written: say so once and go on with the colours in memory.
-      app.ErrorTag.clear();
-      ShowGeneralMessage(con, e.code());
+      prog.ErrorTag.clear();
+      ShowGeneralMessage(prog, *failed);
       return Resume::kSkip;
     }
-    app.ErrorTag.clear();
+    prog.ErrorTag.clear();
     return Resume::kRetry;
   }
   if (code == kIllegalFunctionCall && tag == "screen") {
-    app.DisplayKind.clear();
+    prog.DisplayKind.clear();
     return Resume::kSkip;
   }
-  if (code == kFileNotFound && tag == "address" && AddressDefaultsMaker()) {
-    try {
-      AddressDefaultsMaker()();
-    } catch (const QuiltoError& e) {
-      // Retrying would only fail again: report once and leave the address book.
-      app.ErrorTag.clear();
-      ShowGeneralMessage(con, e.code());
-      return Resume::kDesktop;
-    }
-    return Resume::kRetry;
-  }
+  if (code == kFileNotFound && tag == "address") return Resume::kRepairAddressFiles;
   if (code == kFileNotFound && tag == "date1") {
-    CloseFileOne();
+    CloseFileOne(prog);
     return Resume::kMonthShow;
   }
   if (code == kFileNotFound && tag == "date2") {
-    CloseFileOne();
+    CloseFileOne(prog);
     return Resume::kScheduleDraw;
   }
   if (code == kFileNotFound && tag == "date3") {
-    CloseFileOne();
+    CloseFileOne(prog);
     return Resume::kPlannerDraw;
   }
-  ShowGeneralMessage(con, code);
+  ShowGeneralMessage(prog, code);
   return Resume::kDesktop;
+}
+
+std::optional<int> FailureCode(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const QuiltoError& e) {
+    return e.code();
+  } catch (const std::bad_alloc&) {
+    return kOutOfMemory;
+  } catch (const std::length_error&) {
+    return kOutOfStringSpace;
+  }
+  return std::nullopt;
+}
+
+std::optional<Resume> RetryUnderTrap(Program& prog, const std::function<void()>& step,
+                                     const std::function<void()>& repair) {
+  for (;;) {
+    const std::optional<int> failed = FailureCode(step);
+    if (!failed) return std::nullopt;
+    Resume resume = ErrorTrap(prog, *failed);
+    if (resume == Resume::kRepairAddressFiles) {
+      if (!repair) {
+        ShowGeneralMessage(prog, *failed);
+        return Resume::kDesktop;
+      }
+      if (const std::optional<int> repair_failed = FailureCode(repair)) {
+        // Retrying would only fail again: report once and leave.
+        prog.ErrorTag.clear();
+        ShowGeneralMessage(prog, *repair_failed);
+        return Resume::kDesktop;
+      }
+      resume = Resume::kRetry;
+    }
+    if (resume != Resume::kRetry) return resume;
+  }
 }
 
 Next NextFor(Resume resume) {
@@ -135,6 +151,7 @@ Next NextFor(Resume resume) {
       return Next::kPlannerDraw;
     case Resume::kRetry:
     case Resume::kSkip:
+    case Resume::kRepairAddressFiles:
     case Resume::kDesktop:
       break;
   }

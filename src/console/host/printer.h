@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace quilto::terminal {
+namespace quilto::host {
 
 inline constexpr const char* kDefaultPrinterFile = "QUILTO.PRN";
 
@@ -33,4 +33,4 @@ class PrinterSink {
   std::string job_;
 };
 
-}  // namespace quilto::terminal
+}  // namespace quilto::host

@@ -1,11 +1,16 @@
 #pragma once
-// The program's shared globals: colour settings, planner hours, screen layout, the month the
-// calendar views show, the selected day, the error tag and the address book file names.
-// One instance, `app`; start-up gives every field its first value (ResetAppState).
+// The program layer, between the console and the views: one Program owns everything the views
+// share (colour settings, planner hours, screen layout, the month the calendar views show, the
+// selected day, the error tag, the address book file names), the open record files and the
+// console it draws on. Views take a Program&; the error trap (trap.h) and the settings file
+// (settings.h) work on it too. Nothing here knows a view or a back-end.
 #include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "console/console.h"
+#include "console/record_file.h"
 
 namespace quilto {
 
@@ -32,7 +37,8 @@ struct ColorScheme {
 inline constexpr std::array<int, 19> kDefaultPlannerHours = {0, 8, 9, 9, 10, 10, 11, 11, 12, 12,
                                                              1, 1, 2, 2, 3, 3, 4, 4, 5};
 
-struct AppState {
+// The shared values, named as the views name them.
+struct ProgramState {
   ColorScheme colors;
   std::array<int, 19> PlannerHours = kDefaultPlannerHours;  // 1..18
   std::array<std::string, 19> PlannerHourLabels;            // 1..18
@@ -67,14 +73,34 @@ struct AppState {
   std::string LabelFileName = "ADDRESS.BGR";
 
   std::string DocSearch;  // the viewer's last search, kept for the whole run
+
+  // The installed manual help shows when the current folder has none ("" for none).
+  std::string InstalledManual;
 };
 
-extern AppState app;
+// One run of the program on one console. Start-up gives every field its first value
+// (ResetState); a fresh Program already has them.
+class Program : public ProgramState {
+ public:
+  explicit Program(Console& console);
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
 
-// Back to the values start-up gives before reading the settings file (tests use it too).
-void ResetAppState();
+  // The console the program draws on and takes its input from.
+  Console& con() const { return *console_; }
+  // Moves the program onto another console (the tests start a fresh scripted console for each
+  // run of a view while keeping the program's state).
+  void UseConsole(Console& console) { console_ = &console; }
 
-// Sets ScreenRows and the layout globals for a 50-row ("V") or 43-row ("E") screen.
-void SetLayoutFor(const std::string& display_kind);
+  // Back to the values start-up gives before reading the settings file.
+  void ResetState();
+  // Sets ScreenRows and the layout values for a 50-row ("V") or 43-row ("E") screen.
+  void SetLayoutFor(const std::string& display_kind);
+
+  RecordFiles files;
+
+ private:
+  Console* console_;  // never null
+};
 
 }  // namespace quilto

@@ -1,26 +1,22 @@
 #pragma once
-// A fresh program state in a scratch folder of its own, for the shell tests.
+// A fresh program on a scripted console in a scratch folder of its own, for the program and
+// shell tests.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "console/pointer.h"
-#include "console/record_file.h"
-#include "shell/state.h"
+#include "console/script/scripted_backend.h"
+#include "program/program.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::test {
 
-class ShellTest : public ::testing::Test {
+class ProgramTest : public ::testing::Test {
  protected:
-  ShellTest() {
-    ResetAppState();
-    pointer = {};
-    files.AbandonAll();
-  }
-  ~ShellTest() override { files.AbandonAll(); }
-
   ScratchDir scratch_;
+  ScriptedBackend backend_;
+  Console con_{backend_, backend_, ""};
+  Program prog{con_};
 };
 
 // The settings file start-up writes when there is none: 491 bytes.
