@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what Quilto needs to build and test on Debian 12 (run as root).
+# Installs what Quilto needs on Debian 12 (run as root): to build and install the program, or
+# with --tests also what the test suite needs.
 set -euo pipefail
-packages=(g++ cmake make libgtest-dev libgmock-dev tmux)
+packages=(g++ cmake make)
+if [[ ${1-} == --tests ]]; then
+  packages+=(libgtest-dev libgmock-dev tmux clang-format)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,4 +1,6 @@
 #pragma once
+// The address book subsystem, on the program layer: it takes a Program& and returns where the
+// program goes next; it knows no other view and no back-end.
 #include "program/program.h"
 #include "program/next.h"
 

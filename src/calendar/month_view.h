@@ -1,6 +1,8 @@
 #pragma once
 // The month view: one month as a seven-column grid whose day cells double as a note pad kept
 // in a notes file per month (e.g. MAR97.cal). It leaves to the desktop or the daily planner.
+// The calendar folder sits on the program layer: its views take a Program& and return where
+// the program goes next; they never call the desktop, the shell or another subsystem.
 #include <array>
 #include <string>
 

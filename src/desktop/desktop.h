@@ -2,7 +2,8 @@
 // The graphics desktop: frame, small calendar of today's month, logo, menu, version text and a
 // live analogue clock. Runs until the user chooses an item and leaves its letter in
 // prog.DesktopChoice ("M", "W", "D", "Y", "A", "H" or "Q"); a day picked on the calendar also
-// sets the three selected-day strings.
+// sets the three selected-day strings. The desktop sits above the calendar (it borrows its
+// arithmetic) and below the shell, which alone dispatches to the views.
 #include <cstdint>
 #include <string>
 

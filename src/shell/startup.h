@@ -1,6 +1,7 @@
 #pragma once
 // Start-up, the desktop re-entry point and the view dispatch: the whole run of the program as
-// one loop over Next, so a long session never grows the stack.
+// one loop over Next, so a long session never grows the stack. The shell is the top layer:
+// main, the command line, the back-end choice, start-up and dispatch; nothing includes it.
 #include <string>
 
 #include "program/program.h"

@@ -1,4 +1,6 @@
 #pragma once
+// The document viewer and the help sequence, on the program layer: they take a Program& and
+// return where the program goes next; they know no other view and no back-end.
 #include <string>
 
 #include "program/program.h"

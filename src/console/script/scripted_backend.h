@@ -2,7 +2,8 @@
 // An in-memory back-end driven by a script, for tests: keys, clicks, presses, releases, pointer
 // moves and clock steps are played in order; the screen, the printer stream and the tones are
 // recorded. When the script is exhausted and the program waits for more input, WaitEvent
-// throws ScriptEnd, which ends the run cleanly (nothing in the program catches it).
+// throws ScriptEnd, which ends the run cleanly (nothing in the program catches it). It is both
+// the display and the host of a test, on the console layer; it never includes a view.
 #include <deque>
 #include <string>
 #include <string_view>

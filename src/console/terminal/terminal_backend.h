@@ -6,7 +6,8 @@
 // puts the terminal back as it was before anything else is printed. A hang-up, SIGTERM or
 // SIGINT is not fatal here: the next wait reports the display closed, so the program can save
 // what the user typed and end cleanly.
-// Only one TerminalBackend may exist at a time.
+// Only one TerminalBackend may exist at a time. It is a display on the console layer: it includes
+// only the console and never a view.
 #include <cstdint>
 #include <deque>
 #include <memory>

@@ -1,0 +1,6 @@
+#!/usr/bin/env bash
+# Fails when a C++ file differs from what clang-format makes of it with the repository's
+# .clang-format.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+git ls-files -- '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

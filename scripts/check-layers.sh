@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Fails when a source file includes a header of a layer above its own. The layers, lowest first;
+# a folder may include its own headers and those of the folders listed after it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+declare -A below=(
+  [console]=""
+  [console/host]="console"
+  [console/terminal]="console"
+  [console/script]="console"
+  [console/window]="console"
+  [program]="console"
+  [calendar]="program console"
+  [address]="program console"
+  [viewer]="program console"
+  [exchange]="calendar address program console"
+  [desktop]="calendar program console"
+  [shell]="*"
+)
+status=0
+while IFS= read -r file; do
+  folder=$(dirname "${file#src/}")
+  allowed=" $folder ${below[$folder]-} "
+  if [[ -z ${below[$folder]+set} ]]; then
+    echo "$file: folder $folder has no layer in scripts/check-layers.sh"
+    status=1
+    continue
+  fi
+  [[ $allowed == *" * "* ]] && continue
+  while IFS= read -r include; do
+    target=$(dirname "$include")
+    if [[ $allowed != *" $target "* ]]; then
+      echo "$file: includes $include from a layer above or beside $folder"
+      status=1
+    fi
+  done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+done < <(find src -name '*.h' -o -name '*.cpp' | sort)
+exit $status
