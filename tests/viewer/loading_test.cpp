@@ -20,6 +20,7 @@ struct Loaded {
 };
 
 Loaded Load(Program& prog, Console& con, const std::string& name) {
+  prog.UseConsole(con);
   Loaded result;
   result.file_name = name;
   result.waiting = RunUntilScriptEnd([&] {
