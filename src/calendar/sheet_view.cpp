@@ -106,22 +106,38 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
   con.SetColors(colors.FrameColor, colors.BackColor);
 }
 
-Sheet MakeViewSheet(Program& prog) { return MakeSheet(prog.ScreenRows, 79); }
-
-void ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  prog.files.OpenInput(name, 1);
-  for (int row = 1; row <= prog.SheetBottomRow; ++row) {
-    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
-      cells[row][col] = prog.files.ReadItemText(1);
-    }
-  }
-  prog.files.CloseFile(1);
+Sheet MakeViewSheet(Program& prog) {
+  (void)prog;
+  return MakeSheet(kTallFileRows, 79);
 }
 
-void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells) {
+int SheetFileRows(std::size_t items) {
+  const std::size_t columns = kSheetRightCol - kSheetLeftCol + 1;
+  if (items == kTallFileRows * columns) return kTallFileRows;
+  if (items == kShortFileRows * columns) return kShortFileRows;
+  return 0;
+}
+
+int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
+  const std::size_t most = (kTallFileRows + 1) * (kSheetRightCol - kSheetLeftCol + 1);
+  std::vector<std::string> items;
+  prog.files.OpenInput(name, 1);
+  while (items.size() < most && !prog.files.AtEnd(1)) items.push_back(prog.files.ReadItemText(1));
+  prog.files.CloseFile(1);
+  // A count that fits neither screen height is a damaged file: reported, left as it is.
+  const int rows = SheetFileRows(items.size());
+  if (rows == 0) throw QuiltoError(kInputPastEnd);
+  std::size_t next = 0;
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) cells[row][col] = items[next++];
+  }
+  return rows;
+}
+
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows) {
   bool any_text = false;
   prog.files.OpenOutput(name, 1);
-  for (int row = 1; row <= prog.SheetBottomRow; ++row) {
+  for (int row = 1; row <= rows; ++row) {
     for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
       const std::string& text = cells[row][col];
       if (!text.empty()) any_text = true;
@@ -170,38 +186,66 @@ void EditSheet(Program& prog, Sheet& cells) {
 
 namespace {
 
-void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells) {
+void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, int& file_rows) {
+  // A new file is written for the screen it is made on.
+  file_rows = prog.SheetBottomRow;
   cells = MakeViewSheet(prog);
   prog.ScreenLines.assign(kPrintImageLast + 1, "");
   prog.ErrorTag = steps.error_tag;
 }
 
-// Saves the edited sheet. A failed save is always reported with the general message: under
-// the view's tag a file-not-found would otherwise be taken for a day without a file, and the
-// view would go on as if the edit had been kept.
-bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells) {
-  try {
-    SaveSheetFile(prog, name, cells);
-  } catch (const QuiltoError& e) {
-    ShowGeneralMessage(prog, e.code());
+// Saves the edited sheet. A failed save is always reported with the general message (under the
+// view's tag a file-not-found would otherwise be taken for a day without a file); what was typed
+// stays in `cells`, so the view shows it again and the next edit saves it once there is room.
+bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells, int rows) {
+  if (const std::optional<int> failed = FailureCode([&] { SaveSheetFile(prog, name, cells, rows); })) {
+    ShowGeneralMessage(prog, *failed);
     return false;
   }
   return true;
+}
+
+// The edit, saved as leaving the editor saves it, also when the display goes away meanwhile.
+bool EditAndSave(Program& prog, const std::string& name, Sheet& cells, int rows) {
+  try {
+    EditSheet(prog, cells);
+  } catch (const DisplayClosed&) {
+    SaveSheetFile(prog, name, cells, rows);
+    throw;
+  }
+  return SaveOrReport(prog, name, cells, rows);
+}
+
+// Leaving with text whose save failed: Y leaves without it, anything else stays in the view.
+bool LeaveUnsaved(Program& prog) {
+  Console& con = prog.con();
+  HideMouse(con);
+  // The failed save's message screen is still up: the question takes the message's row.
+  con.PlaceCursor(12, 1, 0);
+  con.WriteText(std::string(80, ' '));
+  con.PlaceCursor(12, 20, 0);
+  con.WriteText("Not saved! Leave without saving (Y/N)?");
+  std::string click_char, key;
+  int row = 0, col = 0, esc = 0;
+  WaitKeyOrClick(con, click_char, key, row, col, esc);
+  return key == "Y" || key == "y";
 }
 
 }  // namespace
 
 Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
   Sheet cells;
+  int file_rows = 0;
   int click_row = 0;
   int click_col = 0;
   bool start = true;
   bool read_file = !at_draw;
+  bool unsaved = false;  // the last save failed: the text typed is only in `cells`
   for (;;) {
     try {
       if (start) {
-        StartSheetView(prog, steps, cells);
-        if (read_file) ReadSheetFile(prog, steps.file_name, cells);
+        StartSheetView(prog, steps, cells, file_rows);
+        if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
       }
       start = read_file = true;
       steps.draw(prog, cells);
@@ -210,16 +254,24 @@ Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
           PrintScreenLines(prog);
           break;
         case SheetCommand::kEdit:
-          EditSheet(prog, cells);
-          if (!SaveOrReport(prog, steps.file_name, cells)) return Next::kDesktop;
+          unsaved = !EditAndSave(prog, steps.file_name, cells, file_rows);
+          if (unsaved) start = false;
           break;
         case SheetCommand::kLeave:
+          if (unsaved) {
+            unsaved = !SaveOrReport(prog, steps.file_name, cells, file_rows);
+            if (unsaved && !LeaveUnsaved(prog)) {
+              start = false;
+              break;
+            }
+          }
           return steps.leave(prog);
       }
     } catch (const QuiltoError& e) {
       const Resume resume = ErrorTrap(prog, e.code());
       if (resume != steps.draw_without_file) return NextFor(resume);
       start = false;  // drawn with the cells as they are: empty when the file is missing
+      unsaved = false;
     }
   }
 }

@@ -3,6 +3,7 @@
 // drawn over it and over its print image (prog.ScreenLines), the sheet file of one line per cell,
 // printing, and the wait and edit steps. The two views differ only in the inside of the form's
 // lines, their file, their error tag and where they go when left.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -44,16 +45,29 @@ int SheetFormLine(const Program& prog, int row);
 // line (row 1 on the 43-row screen) are shown on the screen only. Leaves FrameColor on BackColor.
 void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sheet& cells);
 
-// A sheet the size the views use: rows 0..ScreenRows, columns 0..79, all "".
+// Day and week files are written for the screen they were made on: one item per cell of rows
+// 1..48 (the 50-row screen) or 1..40 (the 43-row screen), columns 10..78. Opened on the other
+// height, a file keeps its rows: those the screen cannot show are kept, not shown, and written
+// back unchanged.
+inline constexpr int kTallFileRows = 48;
+inline constexpr int kShortFileRows = 40;
+inline constexpr int kSheetLeftCol = 10;
+inline constexpr int kSheetRightCol = 78;
+
+// A sheet big enough for either height: rows 0..48, columns 0..79, all "".
 Sheet MakeViewSheet(Program& prog);
 
-// Reads one text item per cell of rows 1..SheetBottomRow, columns SheetLeftCol..SheetRightCol
-// from `name` as file 1, then closes it. Throws QuiltoError (53 missing, 62 too short).
-void ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
+// The rows a file of `items` cells was written with (48 or 40), 0 for any other count.
+int SheetFileRows(std::size_t items);
 
-// Rewrites `name` with one line per cell in the same order (as file 1), and deletes it when
-// every cell is "". Throws QuiltoError; a failed write leaves the previous file whole.
-void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells);
+// Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
+// Throws QuiltoError (53 missing, 62 when the count fits neither screen height).
+int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
+
+// Rewrites `name` with one line per cell of rows 1..rows in the same order (as file 1), and
+// deletes it when every cell is "". Throws QuiltoError; a failed write leaves the previous file
+// whole.
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows);
 
 // Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
 void PrintScreenLines(Program& prog);

@@ -325,7 +325,7 @@ TEST_F(PlannerTest, EnterOrClickEditsDownToTheSheetsLastRow) {
 
 TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   Prepare("E");
-  // Row 1 lies above the form on the 43-row screen; row 41 and below are not read there.
+  // Row 1 lies above the form on the 43-row screen; row 41 and below are kept, not shown.
   WriteFileBytes(kOtherFile, SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
   SheetSession s(prog);
   s.backend.Keys("P").Enter().Esc();
@@ -339,14 +339,45 @@ TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   EXPECT_EQ(printed[4][9], 'B');  // row 6 shows print-image line 5 on this screen
 
   const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
-  ASSERT_EQ(saved.size(), 2760u);
+  ASSERT_EQ(saved.size(), 3312u) << "written for the height it was made on";
   EXPECT_EQ(saved[SheetLine(1, 10) - 1], "A");
   EXPECT_EQ(saved[SheetLine(6, 10) - 1], "B");
+  EXPECT_EQ(saved[SheetLine(45, 20) - 1], "C") << "a row this screen cannot show is kept";
+}
+
+TEST_F(PlannerTest, TextTypedOnEitherHeightSurvivesSavingOnTheOther) {
+  // Typed on the 50-row screen at row 46 and on the 43-row screen at row 40, saved on each.
+  for (const char* first : {"V", "E"}) {
+    SCOPED_TRACE(first);
+    ScratchDir dir;
+    const bool tall_first = std::string(first) == "V";
+    Prepare(first);
+    {
+      SheetSession s(prog);
+      s.backend.Enter();
+      MoveEditorTo(prog, s.backend, tall_first ? 46 : 40, 12);
+      s.backend.Keys("a").Esc();
+      EXPECT_FALSE(RunPlanner(prog).has_value());
+    }
+    Prepare(tall_first ? "E" : "V");
+    {
+      SheetSession s(prog);
+      s.backend.Enter();
+      MoveEditorTo(prog, s.backend, 30, 15);
+      s.backend.Keys("b").Esc();
+      EXPECT_FALSE(RunPlanner(prog).has_value());
+    }
+    const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
+    ASSERT_EQ(saved.size(), tall_first ? 3312u : 2760u);
+    EXPECT_EQ(saved[SheetLine(tall_first ? 46 : 40, 12) - 1], "a");
+    EXPECT_EQ(saved[SheetLine(30, 15) - 1], "b");
+  }
 }
 
 TEST_F(PlannerTest, ShortFileIsReportedAndLeftAlone) {
   Prepare("V");
-  const std::string short_file = SheetFile(40, {{{6, 10}, "x"}});
+  // 39 rows fit neither screen height (48 and 40 do).
+  const std::string short_file = SheetFile(39, {{{6, 10}, "x"}});
   WriteFileBytes(kOtherFile, short_file);
   SheetSession s(prog);
   s.backend.Esc();
@@ -366,17 +397,50 @@ TEST_F(PlannerTest, PrinterFailureReachesTheGeneralMessage) {
   EXPECT_EQ(RowBytes(s.con.Screen(), 12, 31, 13), "Device fault!");
 }
 
-TEST_F(PlannerTest, FailedSaveIsReportedAndEndsTheView) {
-  // The day file's folder is missing: reading shows the day empty, as for any missing file, but
-  // the save that cannot create the file is reported and the typing is not shown as kept.
+TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) {
+  // The day file's folder is missing: reading shows the day empty, as for any missing file; the
+  // save that cannot create the file is reported and the view shows the typing again.
   Prepare("V");
   prog.PlannerFileName = "gone/" + kOtherFile;
-  SheetSession s(prog);
-  s.backend.Enter().Keys("x").Esc().Esc();
-  EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
-  EXPECT_EQ(RowBytes(s.con.Screen(), 12, 28, 17), "Error 76 occured!");
-  ASSERT_EQ(s.backend.Tones().size(), 1u);
+  {
+    SheetSession s(prog);
+    s.backend.Enter().Keys("x").Esc();  // the save fails: message
+    s.backend.Key(" ");                 // past the message: the view, with the x still there
+    EXPECT_FALSE(RunPlanner(prog).has_value());
+    EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
+    ASSERT_EQ(s.backend.Tones().size(), 1u);
+  }
+  {
+    // Leaving retries the save; when that fails too, only Y gives the text up.
+    SheetSession s(prog);
+    s.backend.Enter().Keys("x").Esc().Key(" ");  // failed save, back in the view
+    s.backend.Esc().Key(" ");                    // leave: the retry fails, message
+    s.backend.Key("n");                          // stay
+    EXPECT_FALSE(RunPlanner(prog).has_value());
+    EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
+  }
+  {
+    SheetSession s(prog);
+    s.backend.Enter().Keys("x").Esc().Key(" ").Esc().Key(" ");
+    s.backend.Key("y");
+    EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
+    EXPECT_EQ(RowBytes(s.con.Screen(), 12, 20, 38), "Not saved! Leave without saving (Y/N)?");
+  }
   EXPECT_FALSE(FileExists("gone"));
+  // Once the folder is there, leaving saves what was typed.
+  std::filesystem::create_directory("gone");
+  SheetSession s(prog);
+  s.backend.Enter().Keys("x").Esc();
+  EXPECT_FALSE(RunPlanner(prog).has_value());
+  EXPECT_EQ(CrLfLines(ReadFileBytes("gone/" + kOtherFile))[SheetLine(6, 10) - 1], "x");
+}
+
+TEST_F(PlannerTest, AHangUpWhileEditingSavesWhatWasTyped) {
+  Prepare("V");
+  SheetSession s(prog);
+  s.backend.Enter().Keys("hi").Close();
+  EXPECT_THROW(RunPlanner(prog), DisplayClosed);
+  EXPECT_EQ(CrLfLines(ReadFileBytes(kOtherFile))[SheetLine(6, 11) - 1], "i");
 }
 
 TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {

@@ -157,7 +157,7 @@ TEST_F(ScheduleTest, LeavingAlwaysGoesToTheDesktop) {
 
 TEST_F(ScheduleTest, ShortFileIsReportedAndLeftAlone) {
   Prepare("V");
-  const std::string short_file = SheetFile(40, {{{6, 23}, "!"}});
+  const std::string short_file = SheetFile(41, {{{6, 23}, "!"}});  // fits neither height
   WriteFileBytes("week.cal", short_file);
   SheetSession s(prog);
   s.backend.Esc();
@@ -175,7 +175,7 @@ TEST_F(ScheduleTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
   EXPECT_EQ(s.con.Screen().At(1, 30).ch, 'T');
   EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
   const std::vector<std::string> saved = CrLfLines(ReadFileBytes("week.cal"));
-  ASSERT_EQ(saved.size(), 2760u);
+  ASSERT_EQ(saved.size(), 3312u) << "written for the height it was made on";
   EXPECT_EQ(saved[SheetLine(1, 30) - 1], "T");
 }
 
