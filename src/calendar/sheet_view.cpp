@@ -106,10 +106,7 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
   con.SetColors(colors.FrameColor, colors.BackColor);
 }
 
-Sheet MakeViewSheet(Program& prog) {
-  (void)prog;
-  return MakeSheet(kTallFileRows, 79);
-}
+Sheet MakeViewSheet(Program& prog) { return MakeSheet(std::max(prog.ScreenRows, kTallRows), 79); }
 
 int SheetFileRows(std::size_t items) {
   const std::size_t columns = kSheetRightCol - kSheetLeftCol + 1;

@@ -54,7 +54,7 @@ inline constexpr int kShortFileRows = 40;
 inline constexpr int kSheetLeftCol = 10;
 inline constexpr int kSheetRightCol = 78;
 
-// A sheet big enough for either height: rows 0..48, columns 0..79, all "".
+// A sheet big enough for either height: rows 0..50, columns 0..79, all "".
 Sheet MakeViewSheet(Program& prog);
 
 // The rows a file of `items` cells was written with (48 or 40), 0 for any other count.

@@ -404,7 +404,9 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
   prog.PlannerFileName = "gone/" + kOtherFile;
   {
     SheetSession s(prog);
-    s.backend.Enter().Keys("x").Esc();  // the save fails: message
+    s.backend.Enter();
+    MoveEditorTo(prog, s.backend, 6, 10);
+    s.backend.Keys("x").Esc();  // the save fails: message
     s.backend.Key(" ");                 // past the message: the view, with the x still there
     EXPECT_FALSE(RunPlanner(prog).has_value());
     EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
@@ -413,7 +415,9 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
   {
     // Leaving retries the save; when that fails too, only Y gives the text up.
     SheetSession s(prog);
-    s.backend.Enter().Keys("x").Esc().Key(" ");  // failed save, back in the view
+    s.backend.Enter();
+    MoveEditorTo(prog, s.backend, 6, 10);
+    s.backend.Keys("x").Esc().Key(" ");  // failed save, back in the view
     s.backend.Esc().Key(" ");                    // leave: the retry fails, message
     s.backend.Key("n");                          // stay
     EXPECT_FALSE(RunPlanner(prog).has_value());
@@ -421,7 +425,9 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
   }
   {
     SheetSession s(prog);
-    s.backend.Enter().Keys("x").Esc().Key(" ").Esc().Key(" ");
+    s.backend.Enter();
+    MoveEditorTo(prog, s.backend, 6, 10);
+    s.backend.Keys("x").Esc().Key(" ").Esc().Key(" ");
     s.backend.Key("y");
     EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
     EXPECT_EQ(RowBytes(s.con.Screen(), 12, 20, 38), "Not saved! Leave without saving (Y/N)?");
@@ -430,7 +436,9 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
   // Once the folder is there, leaving saves what was typed.
   std::filesystem::create_directory("gone");
   SheetSession s(prog);
-  s.backend.Enter().Keys("x").Esc();
+  s.backend.Enter();
+  MoveEditorTo(prog, s.backend, 6, 10);
+  s.backend.Keys("x").Esc();
   EXPECT_FALSE(RunPlanner(prog).has_value());
   EXPECT_EQ(CrLfLines(ReadFileBytes("gone/" + kOtherFile))[SheetLine(6, 10) - 1], "x");
 }
@@ -438,7 +446,9 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
 TEST_F(PlannerTest, AHangUpWhileEditingSavesWhatWasTyped) {
   Prepare("V");
   SheetSession s(prog);
-  s.backend.Enter().Keys("hi").Close();
+  s.backend.Enter();
+  MoveEditorTo(prog, s.backend, 6, 10);
+  s.backend.Keys("hi").Close();
   EXPECT_THROW(RunPlanner(prog), DisplayClosed);
   EXPECT_EQ(CrLfLines(ReadFileBytes(kOtherFile))[SheetLine(6, 11) - 1], "i");
 }
