@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -263,9 +264,13 @@ void RecordFiles::OpenOutput(const std::string& name, int number) {
   if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
   CheckName(name);
   std::filesystem::path target = AbsolutePath(name);
-  // Writing through a link replaces the file it names, not the link.
+  // Writing through a link replaces the file it names, not the link. Only the user's own links
+  // (or root's) are followed: another user's link planted in a shared folder would otherwise
+  // make a save overwrite whatever file it names.
   std::error_code ec;
-  if (std::filesystem::is_symlink(target, ec)) {
+  struct stat link {};
+  if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    if (link.st_uid != ::geteuid() && link.st_uid != 0) Fail(kPermissionDenied);
     std::filesystem::path real = std::filesystem::canonical(target, ec);
     if (!ec) target = real;
   }
@@ -463,6 +468,31 @@ std::string RecordFiles::ReadLine(int number) {
   }
   if (f.pos < f.end) ConsumeLineEnd(f);
   return line;
+}
+
+int RemoveStaleTemporaries(const std::string& folder) {
+  // The names saves use: "." + the data file's name + "." + six characters from mkstemp.
+  static const char* const kDataEndings[] = {".cal", ".ini", ".bgr", ".exp", ".doc"};
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') continue;
+    std::string data_name = name.substr(1, name.size() - 8);
+    for (char& c : data_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    bool ours = false;
+    for (const char* ending : kDataEndings) {
+      const std::string e = ending;
+      ours = ours || (data_name.size() > e.size() &&
+                      data_name.compare(data_name.size() - e.size(), e.size(), e) == 0);
+    }
+    struct stat info {};
+    if (!ours || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_uid != ::geteuid())
+      continue;
+    if (::unlink(entry.path().c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 }  // namespace quilto

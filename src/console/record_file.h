@@ -48,4 +48,9 @@ class RecordFiles {
 };
 
 
+// Removes the temporary files that saves cut short (by a kill or a crash) left in `folder`:
+// regular files of this user named "." + a data file's name + "." + six characters. Only call
+// it while no other copy of the program can be saving there. Returns how many went.
+int RemoveStaleTemporaries(const std::string& folder);
+
 }  // namespace quilto

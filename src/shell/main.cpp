@@ -1,12 +1,16 @@
 // quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
+#include <signal.h>
+
 #include <exception>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "console/errors.h"
+#include "console/record_file.h"
 #include "shell/backend_factory.h"
 #include "shell/command_line.h"
+#include "shell/folder_lock.h"
 #include "program/program.h"
 #include "shell/startup.h"
 
@@ -15,6 +19,8 @@ namespace {
 // Exit status when there is no terminal to run on at all (no /dev/tty): not the refusal of a
 // terminal that is too small, so the refusal text must not follow.
 constexpr int kNoTerminalExitStatus = 3;
+// Exit status when another copy of the program runs in the same folder.
+constexpr int kLockedExitStatus = 4;
 
 #ifndef QUILTO_DOC_DIR
 #define QUILTO_DOC_DIR "/usr/local/share/doc/quilto"
@@ -61,6 +67,16 @@ int main(int argc, char** argv) {
     std::cout << "Quilto 6.4\n";
     return 0;
   }
+  // A save over a file-size limit fails with "Disk full!" instead of ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  quilto::FolderLock lock;
+  std::string lock_error;
+  if (!lock.Acquire(".", lock_error)) {
+    std::cerr << "quilto: " << lock_error << "\n";
+    return kLockedExitStatus;
+  }
+  // Temporaries of saves cut short by a kill; no other copy can be saving here now.
+  quilto::RemoveStaleTemporaries(".");
   int status = 0;
   try {
     status = RunOnDisplay(line);
