@@ -1,6 +1,7 @@
 // The book file and the label file: reading, writing, the default files and the repair the
 // error trap runs when one of them is missing.
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -54,7 +55,16 @@ bool LoadAddressBook(Program& prog, AddressTables& book) {
   const AddressLayout& layout = book.layout;
   const int file = prog.files.NextFileNumber();
   OpenWithTrap(prog, BookOpen::kBook, prog.AddressFileName, file);
-  int count = prog.files.ReadItemInt(file);
+  // A count line that is no number, empty or negative is a damaged book: reading it as 0 and
+  // saving on leaving would wipe every entry, so it is reported and left as it is.
+  const std::string count_text = prog.files.ReadItemText(file);
+  const bool digits = !count_text.empty() && count_text.size() <= 9 &&
+                      count_text.find_first_not_of("0123456789") == std::string::npos;
+  if (!digits) {
+    prog.files.CloseAll();
+    throw QuiltoError(kInputPastEnd);
+  }
+  const int count = std::stoi(count_text);
   if (count > layout.MaxEntries) {
     prog.files.CloseAll();
     con.Tone(500, 3);
@@ -67,8 +77,6 @@ bool LoadAddressBook(Program& prog, AddressTables& book) {
     WaitKeyOrClick(con, click_char, key, row, col, esc_flag);
     return false;
   }
-  // A negative count would index before the first entry; the book is read as empty.
-  if (count < 0) count = 0;
   for (int i = 1; i <= count; ++i) {
     for (int k = 1; k <= layout.LinesPerEntry; ++k) book.EntryLines[k][i] = prog.files.ReadLine(file);
   }
@@ -105,12 +113,20 @@ void DrawCardLabels(Program& prog, AddressTables& book) {
 }
 
 void CreateAddressDefaults(Program& prog, BookOpen missing) {
+  // A user's own label file is kept when only the book is missing (say after the last card
+  // was deleted).
+  std::error_code ec;
+  const bool labels_exist = std::filesystem::exists(prog.LabelFileName, ec);
   if (missing == BookOpen::kBook) {
     const int file = prog.files.NextFileNumber();
     prog.files.OpenOutput(prog.AddressFileName, file);
     prog.files.WriteQuoted(file, {1});
     for (int k = 1; k <= 21; ++k) prog.files.WriteItem(file, std::string(" "), Separator::kLineEnd);
     prog.files.CloseFile(file);
+  }
+  if (missing == BookOpen::kBook && labels_exist) {
+    prog.ErrorTag = "";
+    return;
   }
   const int file = prog.files.NextFileNumber();
   prog.files.OpenOutput(prog.LabelFileName, file);

@@ -1,5 +1,6 @@
 // The card view: one entry at a time on the 25-row screen, with paging, edit, add, search,
 // delete and the three output commands.
+#include <optional>
 #include <string>
 
 #include "address/address_internal.h"
@@ -7,6 +8,7 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "program/program.h"
+#include "program/trap.h"
 
 namespace quilto::address {
 
@@ -51,17 +53,40 @@ std::string CommandKey(const CardView& view) {
   return view.Key;
 }
 
+// Stores the edited cells in the current entry and sorts. Typing into the empty slot of an empty
+// book ("Screen # 1 of 0") makes it entry 1, so it is saved like any new entry; the slot stays
+// empty when nothing was typed.
+void StoreEditedCells(CardView& view) {
+  AddressTables& book = view.book;
+  CellsToEntry(view, view.CurrentEntry);
+  if (view.CurrentEntry > book.EntryCount) {
+    bool typed = false;
+    for (int k = 1; k <= book.layout.LinesPerEntry; ++k)
+      typed = typed || Line(view, k, view.CurrentEntry).find_first_not_of(' ') != std::string::npos;
+    if (!typed) {
+      for (int k = 1; k <= book.layout.LinesPerEntry; ++k) book.EntryLines[k][view.CurrentEntry].clear();
+      return;
+    }
+    book.EntryCount = view.CurrentEntry;
+  }
+  const std::string name = Line(view, 1, view.CurrentEntry);
+  view.CurrentEntry = SortEntries(book, name);
+}
+
 // Edit steps from the grid editor on: edit the cells, store them, sort, show the entry.
 void EditCurrentCells(CardView& view) {
   SetTextColors(view.prog);
   int col_step = 1, row_step = 1;
   const AddressLayout& layout = view.book.layout;
-  EditGrid(view.con, layout.CardTopRow, layout.CardBottomRow, layout.ValueColumn,
-           ScreenModel::kColumns - 1, col_step, row_step, kFormMode, view.CardCells,
-           GridContext{25, view.prog.colors.TextColor, view.prog.colors.BackColor});
-  CellsToEntry(view, view.CurrentEntry);
-  const std::string name = Line(view, 1, view.CurrentEntry);
-  view.CurrentEntry = SortEntries(view.book, name);
+  try {
+    EditGrid(view.con, layout.CardTopRow, layout.CardBottomRow, layout.ValueColumn,
+             ScreenModel::kColumns - 1, col_step, row_step, kFormMode, view.CardCells,
+             GridContext{25, view.prog.colors.TextColor, view.prog.colors.BackColor});
+  } catch (const DisplayClosed&) {
+    StoreEditedCells(view);  // the visit is saved on the way out
+    throw;
+  }
+  StoreEditedCells(view);
 }
 
 void ShowEditFooter(Program& prog) {
@@ -180,8 +205,21 @@ bool RunCommand(CardView& view) {
   const char scan = keys::Scan(key);
   if (upper == "L") {
     ListNames(view);
-  } else if (upper == "F") {
-    ExportAddresses(view);
+  } else if (upper == "F" || upper == "P") {
+    // A printer or export that fails is reported; the visit's edits are then saved, as leaving
+    // with Esc saves them, and the view is left.
+    const std::optional<int> failed = FailureCode([&] {
+      if (upper == "F") {
+        ExportAddresses(view);
+      } else {
+        PrintEntry(view);
+      }
+    });
+    if (failed) {
+      ShowGeneralMessage(prog, *failed);
+      SaveAddressBook(prog, book);
+      return false;
+    }
   } else if (scan == keys::kF1 || key == kEnterKey) {
     EditEntry(view);
   } else if (scan == keys::kF3) {
@@ -190,8 +228,6 @@ bool RunCommand(CardView& view) {
     SearchEntries(view);
   } else if (scan == keys::kF7) {
     return DeleteEntry(view);
-  } else if (upper == "P") {
-    PrintEntry(view);
   } else if (scan == keys::kDown || scan == keys::kPgDn) {
     con.ClearScreen();
     if (++view.CurrentEntry > book.EntryCount) view.CurrentEntry = 1;
@@ -294,11 +330,17 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
   if (!LoadAddressBook(prog, book)) return;
   CardView view(prog, book, file_name);
   view.CurrentEntry = 1;
-  for (;;) {
-    DrawCard(view);
-    view.EscFlag = 0;
-    WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, view.EscFlag);
-    if (!RunCommand(view)) return;
+  try {
+    for (;;) {
+      DrawCard(view);
+      view.EscFlag = 0;
+      WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, view.EscFlag);
+      if (!RunCommand(view)) return;
+    }
+  } catch (const DisplayClosed&) {
+    // The display went away (a hang-up, a closed window): save the visit as leaving would.
+    SaveAddressBook(prog, book);
+    throw;
   }
 }
 

@@ -108,12 +108,52 @@ TEST_F(AddressBookTest, CountLineOfZeroOpensAnEmptyBook) {
   EXPECT_EQ(Book(), " 0 \r\n");
 }
 
-TEST_F(AddressBookTest, NegativeCountOpensAnEmptyBook) {
-  WriteFileBytes(prog.AddressFileName, "-3\r\n");
+TEST_F(AddressBookTest, ACountLineThatIsNoCountIsADamagedBookLeftAsItIs) {
+  for (const char* count : {"-3", "", "three", "\xEF\xBB\xBFx", "2x"}) {
+    SCOPED_TRACE(count);
+    const std::string bytes = std::string(count) + "\r\n\"Smith, Ann\"\r\n";
+    WriteFileBytes(prog.AddressFileName, bytes);
+    Visit visit(prog);
+    visit.backend.Key("x").Esc();
+    ASSERT_TRUE(visit.Run());
+    EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
+    EXPECT_EQ(Book(), bytes) << "nothing was wiped";
+  }
+}
+
+TEST_F(AddressBookTest, TypingIntoTheEmptyBooksCardMakesItTheFirstEntry) {
+  WriteFileBytes(prog.AddressFileName, "0\r\n");
   Visit visit(prog);
-  visit.backend.Ext(keys::kUp).Ext(keys::kDown).Esc();
+  visit.backend.Enter().Keys("Smith, Ann").Esc().Esc();
   ASSERT_TRUE(visit.Run());
-  EXPECT_EQ(Book(), " 0 \r\n");
+  const std::string book = Book();
+  EXPECT_EQ(book.substr(0, 5), " 1 \r\n");
+  EXPECT_EQ(book.substr(5, 12), "Smith, Ann\r\n");
+
+  // A new form after it starts empty: nothing of the first card haunts it.
+  Visit again(prog);
+  again.backend.Ext(keys::kF3);
+  EXPECT_FALSE(again.Run());
+  EXPECT_EQ(again.Bytes(3, 12, 68), std::string(68, ' '));
+}
+
+TEST_F(AddressBookTest, AUsersOwnLabelFileSurvivesTheBookBeingMadeAgain) {
+  const std::string labels = "\"WHO     : \"\r\n";
+  WriteFileBytes(prog.LabelFileName, labels);
+  Visit visit(prog);
+  visit.backend.Esc();
+  ASSERT_TRUE(visit.Run());
+  EXPECT_TRUE(FileExists(prog.AddressFileName)) << "the missing book was made";
+  EXPECT_EQ(ReadFileBytes(prog.LabelFileName), labels);
+}
+
+TEST_F(AddressBookTest, AHangUpDuringTheVisitSavesIt) {
+  WriteFileBytes(prog.AddressFileName, BookBytes(Named({"A"})));
+  Visit visit(prog);
+  visit.backend.Ext(keys::kF3).Keys("Brown, Bo").Close();
+  EXPECT_THROW(visit.Run(), DisplayClosed);
+  EXPECT_NE(Book().find("Brown, Bo"), std::string::npos);
+  EXPECT_EQ(Book().substr(0, 5), " 2 \r\n");
 }
 
 TEST_F(AddressBookTest, UnquotedLabelsLoseTheirBlanksAndSplitAtCommas) {

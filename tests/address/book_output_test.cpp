@@ -153,7 +153,7 @@ TEST_F(AddressBookTest, PrintSendsTheCardAndItsMailingBlock) {
   EXPECT_EQ(visit.Screen(), "Screen # 1 of 1");
 }
 
-TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndLeavesTheBookUnsaved) {
+TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndKeepsTheVisitsEdits) {
   struct Case {
     int code;
     int col;
@@ -168,7 +168,7 @@ TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndLeavesTheBookUnsaved) {
     visit.backend.Ext(keys::kF3).Keys("C").Esc().Keys("P").Key("x");
     EXPECT_TRUE(visit.Run());
     EXPECT_EQ(visit.Bytes(12, c.col, static_cast<int>(c.message.size())), c.message);
-    EXPECT_EQ(Book(), book);
+    EXPECT_EQ(Book(), BookBytes(Named({"A", "B", "C"}))) << "the card typed before is saved";
     EXPECT_EQ(prog.ScreenRows, 50);
     EXPECT_EQ(prog.ErrorTag, "");
   }
