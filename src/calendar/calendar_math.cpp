@@ -122,13 +122,22 @@ void PrepareMonth(Program& prog, const std::string& today) {
   prog.CellWidth = 11;
   prog.GridWidth = 7 * prog.CellWidth + 1;
   prog.WeekCount = -FloorDiv(-(prog.FirstWeekday + prog.MonthDays), 7);
+  const MonthGrid grid = MonthGridFor(prog.ScreenRows, prog.WeekCount);
+  prog.CellHeight = grid.CellHeight;
+  prog.GridTop = grid.GridTop;
+  prog.NoteBottom = grid.NoteBottom;
+  prog.NoteTop = grid.NoteTop;
+}
+
+MonthGrid MonthGridFor(int screen_rows, int week_count) {
+  MonthGrid grid;
   // (rows - 2w - 6) / w + 1 and (rows - h*w - 6) / 2 - 2, each rounded halves to even.
-  prog.CellHeight =
-      RoundHalfEven(prog.ScreenRows - 2 * prog.WeekCount - 6 + prog.WeekCount, prog.WeekCount);
-  prog.GridTop = RoundHalfEven(prog.ScreenRows - prog.CellHeight * prog.WeekCount - 6 - 4, 2);
-  if (prog.CellHeight == 9 || prog.GridTop < 1) prog.GridTop = 1;
-  prog.NoteBottom = (prog.CellHeight + 1) * prog.WeekCount + prog.GridTop + 3;
-  prog.NoteTop = prog.GridTop + 5;
+  grid.CellHeight = RoundHalfEven(screen_rows - 2 * week_count - 6 + week_count, week_count);
+  grid.GridTop = RoundHalfEven(screen_rows - grid.CellHeight * week_count - 6 - 4, 2);
+  if (grid.CellHeight == 9 || grid.GridTop < 1) grid.GridTop = 1;
+  grid.NoteBottom = (grid.CellHeight + 1) * week_count + grid.GridTop + 3;
+  grid.NoteTop = grid.GridTop + 5;
+  return grid;
 }
 
 std::string TwoDigits(int value) {

@@ -15,6 +15,13 @@ void FillNameTables(Program& prog);
 // Turns ViewMonth and ViewYear into the day grid, title and month-view geometry (reads
 // ScreenRows and today's date from `today`, "MM-DD-YYYY").
 void PrepareMonth(Program& prog, const std::string& today);
+// The month view's grid on a screen of `screen_rows` rows for a month of `week_count` weeks:
+// each week row is CellHeight lines and a rule; notes cover rows NoteTop..NoteBottom.
+struct MonthGrid {
+  int CellHeight = 8, GridTop = 1, NoteTop = 6, NoteBottom = 46;
+};
+MonthGrid MonthGridFor(int screen_rows, int week_count);
+
 // "MM" / "DD" two-digit text with a leading 0 below 10.
 std::string TwoDigits(int value);
 // Sets PlannerDayName, PlannerFileName and PlannerDateText for a day of a month and year.

@@ -3,11 +3,15 @@
 // to Start, so the month is recomputed, reloaded and redrawn each time.
 #include "calendar/month_view.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "calendar/calendar_math.h"
+#include "calendar/sheet_view.h"
 #include "console/errors.h"
 #include "console/input.h"
 #include "console/keys.h"
@@ -26,7 +30,33 @@ struct MonthState {
   Sheet cells;              // MonthCells: the notes, rows 0..ScreenRows, columns 0..79
   CellDayTable cell_day{};  // CellDay
   std::string file_name;    // MonthFileName
+  // A notes file written on the other screen height keeps its own layout: its cells as read
+  // (rows of that height's grid) and the height, so a save puts the cells edited here back in
+  // their places and writes every other cell unchanged. file_rows is 0 for this height.
+  int file_rows = 0;
+  Sheet file_cells;
+  bool unsaved = false;  // the last save failed: what was typed is only in `cells`
 };
+
+constexpr int kNoteColumns = 76;  // NoteLeft..NoteRight
+
+int NoteItems(const MonthGrid& grid) { return (grid.NoteBottom - grid.NoteTop + 1) * kNoteColumns; }
+
+// The row a note row of one height's grid shows on at the other height: the same line of the
+// same day cell (rules stay rules), or 0 when the smaller cell has no such line.
+int MapNoteRow(const MonthGrid& from, const MonthGrid& to, int row) {
+  const int offset = row - from.NoteTop;
+  const int week = offset / (from.CellHeight + 1);
+  int line = offset % (from.CellHeight + 1);
+  if (line == from.CellHeight) {
+    line = to.CellHeight;
+  } else if (line >= to.CellHeight) {
+    return 0;
+  }
+  return to.NoteTop + week * (to.CellHeight + 1) + line;
+}
+
+int OtherHeight(int rows) { return rows == 50 ? 43 : 50; }
 
 // What one step decided: go to Start, go to Show, or leave the view.
 struct Step {
@@ -62,6 +92,8 @@ Step Trap(Program& prog, const QuiltoError& e) {
 
 void CreateTables(Program& prog, MonthState& s) {
   s.cells = MakeSheet(prog.ScreenRows, 79);
+  s.file_rows = 0;
+  s.file_cells.clear();
   s.cell_day = {};
   prog.ScreenLines.assign(51, std::string());
 }
@@ -73,14 +105,38 @@ void ReadNotes(Program& prog, MonthState& s) {
   prog.files.OpenInput(s.file_name, kNotesFile);
   const int month = prog.files.ReadItemInt(kNotesFile);
   const int year = prog.files.ReadItemInt(kNotesFile);
-  // A month number outside the name table would index past it on the next PrepareMonth.
-  if (month < 1 || month > 12) throw QuiltoError(kSubscriptOutOfRange);
+  // A month number outside the name table would index past it on the next PrepareMonth, and a
+  // year outside the calendar would name the file after no month at all.
+  if (month < 1 || month > 12 || year < 1899 || year > 2099) {
+    throw QuiltoError(kSubscriptOutOfRange);
+  }
+  prog.files.CloseFile(kNotesFile);
+  const MonthGrid here{prog.CellHeight, prog.GridTop, prog.NoteTop, prog.NoteBottom};
+  const MonthGrid there = MonthGridFor(OtherHeight(prog.ScreenRows), prog.WeekCount);
+  // The line count says which height the file was written for; any other count is damaged.
+  const int lines = CountFileLines(prog, s.file_name, kNotesFile,
+                                   1 + std::max(NoteItems(here), NoteItems(there)));
+  const bool written_here = lines == 1 + NoteItems(here);
+  if (!written_here && lines != 1 + NoteItems(there)) throw QuiltoError(kInputPastEnd);
   prog.ViewMonth = month;
   prog.ViewYear = year;
-  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row)
+  const MonthGrid& grid = written_here ? here : there;
+  Sheet& into = written_here ? s.cells : s.file_cells;
+  if (!written_here) {
+    s.file_rows = OtherHeight(prog.ScreenRows);
+    s.file_cells = MakeSheet(50, 79);
+  }
+  prog.files.OpenInput(s.file_name, kNotesFile);
+  prog.files.ReadLine(kNotesFile);  // the month and year, read above
+  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row)
     for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col)
-      s.cells[row][col] = prog.files.ReadItemText(kNotesFile);
+      into[row][col] = prog.files.ReadItemText(kNotesFile);
   prog.files.CloseFile(kNotesFile);
+  if (written_here) return;
+  for (int row = there.NoteTop; row <= there.NoteBottom; ++row) {
+    const int shown = MapNoteRow(there, here, row);
+    if (shown != 0) s.cells[shown] = s.file_cells[row];
+  }
 }
 
 Step Start(Program& prog, MonthState& s) {
@@ -102,8 +158,9 @@ void OverlayNotes(Program& prog, const MonthState& s) {
     for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
       const std::string& cell = s.cells[row][col];
       if (cell.empty()) continue;
+      // A hand-edited cell may hold more than one character: only the first is shown.
       con.PlaceCursor(row, col, 0);
-      con.WriteText(cell);
+      con.WriteText(cell.substr(0, 1));
       std::string& line = prog.ScreenLines[row - prog.GridTop + 1];
       if (line.size() < static_cast<std::size_t>(col)) line.resize(col, ' ');
       line[col - 1] = cell[0];
@@ -166,16 +223,27 @@ Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
 }
 
 // Writes every note cell; the file is deleted again when no cell holds anything.
+// A file written on the other height is written for that height again, with the cells edited
+// here put back in their places.
 void SaveNotes(Program& prog, MonthState& s) {
   prog.ErrorTag = "date2";
   s.file_name = MonthFileName(prog);
+  const MonthGrid here{prog.CellHeight, prog.GridTop, prog.NoteTop, prog.NoteBottom};
+  const MonthGrid grid = s.file_rows == 0 ? here : MonthGridFor(s.file_rows, prog.WeekCount);
+  if (s.file_rows != 0) {
+    for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
+      const int shown = MapNoteRow(grid, here, row);
+      if (shown != 0) s.file_cells[row] = s.cells[shown];
+    }
+  }
+  const Sheet& from = s.file_rows == 0 ? s.cells : s.file_cells;
   prog.files.OpenOutput(s.file_name, kNotesFile);
   prog.files.WriteItem(kNotesFile, prog.ViewMonth, Separator::kZone);
   prog.files.WriteItem(kNotesFile, prog.ViewYear, Separator::kLineEnd);
   bool any = false;
-  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row) {
+  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
     for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
-      const std::string& cell = s.cells[row][col];
+      const std::string& cell = from[row][col];
       if (!cell.empty()) any = true;
       prog.files.WriteItem(kNotesFile, cell, Separator::kLineEnd);
     }
@@ -187,11 +255,34 @@ void SaveNotes(Program& prog, MonthState& s) {
 Step EditAndSave(Program& prog, MonthState& s) {
   Console& con = prog.con();
   int row_step = prog.CellHeight + 1;
-  EditGrid(con, prog.NoteTop, prog.NoteBottom, prog.NoteLeft, prog.NoteRight, prog.CellWidth, row_step,
-           kMonthMode, s.cells,
-           GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
-  SaveNotes(prog, s);
+  try {
+    EditGrid(con, prog.NoteTop, prog.NoteBottom, prog.NoteLeft, prog.NoteRight, prog.CellWidth,
+             row_step, kMonthMode, s.cells,
+             GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
+  } catch (const DisplayClosed&) {
+    SaveNotes(prog, s);  // the display went away: save as leaving the editor would
+    throw;
+  }
+  // A failed save is reported and the month shown again with the notes as typed.
+  if (const std::optional<int> failed = FailureCode([&] { SaveNotes(prog, s); })) {
+    ShowGeneralMessage(prog, *failed);
+    s.unsaved = true;
+    return Step::Show();
+  }
+  s.unsaved = false;
   return Step::Start();
+}
+
+// Before the notes of a failed save are left behind (another month, another view): one more
+// save, and when that fails too the user says whether to give them up. False to stay.
+bool SettleUnsaved(Program& prog, MonthState& s) {
+  const std::optional<int> failed = FailureCode([&] { SaveNotes(prog, s); });
+  if (failed) {
+    ShowGeneralMessage(prog, *failed);
+    if (!AskLeaveWithoutSaving(prog)) return false;
+  }
+  s.unsaved = false;
+  return true;
 }
 
 Step ActOn(Program& prog, MonthState& s, const Input& in) {
@@ -220,7 +311,14 @@ Step Show(Program& prog, MonthState& s) {
     OverlayNotes(prog, s);
     ShowMouse(con);
     con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
-    return ActOn(prog, s, Wait(prog));
+    const int month = prog.ViewMonth, year = prog.ViewYear;
+    const Step step = ActOn(prog, s, Wait(prog));
+    if (s.unsaved && step.to != Step::To::kShow && !SettleUnsaved(prog, s)) {
+      prog.ViewMonth = month;
+      prog.ViewYear = year;
+      return Step::Show();
+    }
+    return step;
   } catch (const QuiltoError& e) {
     return Trap(prog, e);
   }

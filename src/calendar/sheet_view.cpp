@@ -115,19 +115,29 @@ int SheetFileRows(std::size_t items) {
   return 0;
 }
 
-int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  const std::size_t most = (kTallFileRows + 1) * (kSheetRightCol - kSheetLeftCol + 1);
-  std::vector<std::string> items;
-  prog.files.OpenInput(name, 1);
-  while (items.size() < most && !prog.files.AtEnd(1)) items.push_back(prog.files.ReadItemText(1));
-  prog.files.CloseFile(1);
-  // A count that fits neither screen height is a damaged file: reported, left as it is.
-  const int rows = SheetFileRows(items.size());
-  if (rows == 0) throw QuiltoError(kInputPastEnd);
-  std::size_t next = 0;
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) cells[row][col] = items[next++];
+int CountFileLines(Program& prog, const std::string& name, int number, int most) {
+  prog.files.OpenInput(name, number);
+  int lines = 0;
+  while (lines <= most && !prog.files.AtEnd(number)) {
+    prog.files.ReadLine(number);
+    ++lines;
   }
+  prog.files.CloseFile(number);
+  return lines;
+}
+
+int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
+  const int columns = kSheetRightCol - kSheetLeftCol + 1;
+  // A line count that fits neither screen height is a damaged file: reported, left as it is.
+  const int rows = SheetFileRows(CountFileLines(prog, name, 1, kTallFileRows * columns));
+  if (rows == 0) throw QuiltoError(kInputPastEnd);
+  prog.files.OpenInput(name, 1);
+  for (int row = 1; row <= rows; ++row) {
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
+      cells[row][col] = prog.files.ReadItemText(1);
+    }
+  }
+  prog.files.CloseFile(1);
   return rows;
 }
 
@@ -152,6 +162,21 @@ void PrintScreenLines(Program& prog) {
     con.PrinterWrite(in_image ? prog.ScreenLines[i] : std::string(), true);
   }
   con.PrinterWrite("\x0c", true);
+}
+
+// Leaving with text whose save failed: Y leaves without it, anything else stays in the view.
+bool AskLeaveWithoutSaving(Program& prog) {
+  Console& con = prog.con();
+  HideMouse(con);
+  // The failed save's message screen is still up: the question takes the message's row.
+  con.PlaceCursor(12, 1, 0);
+  con.WriteText(std::string(80, ' '));
+  con.PlaceCursor(12, 20, 0);
+  con.WriteText("Not saved! Leave without saving (Y/N)?");
+  std::string click_char, key;
+  int row = 0, col = 0, esc = 0;
+  WaitKeyOrClick(con, click_char, key, row, col, esc);
+  return key == "Y" || key == "y";
 }
 
 SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col) {
@@ -213,21 +238,6 @@ bool EditAndSave(Program& prog, const std::string& name, Sheet& cells, int rows)
   return SaveOrReport(prog, name, cells, rows);
 }
 
-// Leaving with text whose save failed: Y leaves without it, anything else stays in the view.
-bool LeaveUnsaved(Program& prog) {
-  Console& con = prog.con();
-  HideMouse(con);
-  // The failed save's message screen is still up: the question takes the message's row.
-  con.PlaceCursor(12, 1, 0);
-  con.WriteText(std::string(80, ' '));
-  con.PlaceCursor(12, 20, 0);
-  con.WriteText("Not saved! Leave without saving (Y/N)?");
-  std::string click_char, key;
-  int row = 0, col = 0, esc = 0;
-  WaitKeyOrClick(con, click_char, key, row, col, esc);
-  return key == "Y" || key == "y";
-}
-
 }  // namespace
 
 Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
@@ -257,7 +267,7 @@ Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
         case SheetCommand::kLeave:
           if (unsaved) {
             unsaved = !SaveOrReport(prog, steps.file_name, cells, file_rows);
-            if (unsaved && !LeaveUnsaved(prog)) {
+            if (unsaved && !AskLeaveWithoutSaving(prog)) {
               start = false;
               break;
             }

@@ -57,8 +57,12 @@ inline constexpr int kSheetRightCol = 78;
 // A sheet big enough for either height: rows 0..50, columns 0..79, all "".
 Sheet MakeViewSheet(Program& prog);
 
-// The rows a file of `items` cells was written with (48 or 40), 0 for any other count.
-int SheetFileRows(std::size_t items);
+// The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
+int SheetFileRows(std::size_t lines);
+
+// The lines of `name` (read as file `number`, then closed), counting no further than most + 1.
+// Files are told apart by their lines, not their items: a typed comma makes a line of two items.
+int CountFileLines(Program& prog, const std::string& name, int number, int most);
 
 // Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
 // Throws QuiltoError (53 missing, 62 when the count fits neither screen height).
@@ -68,6 +72,10 @@ int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
 // deletes it when every cell is "". Throws QuiltoError; a failed write leaves the previous file
 // whole.
 void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows);
+
+// After a save failed again on leaving (its message still up): asks on the message row whether
+// to leave without saving; true only for Y.
+bool AskLeaveWithoutSaving(Program& prog);
 
 // Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
 void PrintScreenLines(Program& prog);

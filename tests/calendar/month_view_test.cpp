@@ -248,13 +248,57 @@ TEST_F(MonthViewTest, NotesFileCoversTheNoteAreaOfEachShape) {
   }
 }
 
-TEST_F(MonthViewTest, LinesPastTheNoteAreaAreIgnored) {
+TEST_F(MonthViewTest, AFileThatFitsNeitherScreenHeightIsReportedAndLeftAlone) {
   Use("V", 5, 2005);
-  WriteFileBytes("MAY05.cal", NotesFile(FirstLine(5, 2005), 6, 49, {{{6, 3}, 'A'}}) + "Z\r\nZ\r\n");
-  ScriptedBackend backend(Today(2026, 12, 13));
-  EXPECT_FALSE(Run(backend).has_value());
-  EXPECT_TRUE(backend.Tones().empty());
-  EXPECT_EQ(test::RowBytes(Screen(), 6, 3, 1), "A");
+  const std::string bytes[] = {
+      NotesFile(FirstLine(5, 2005), 6, 49, {{{6, 3}, 'A'}}) + "Z\r\nZ\r\n",  // lines past it
+      NotesFile(FirstLine(5, 2005), 6, 30),                                    // cut short
+      NotesFile(FirstLine(5, 2205), 6, 49),                                    // no such year
+  };
+  for (const std::string& file : bytes) {
+    WriteFileBytes("MAY05.cal", file);
+    ScriptedBackend backend(Today(2026, 12, 13));
+    backend.Key("x");
+    Run(backend);
+    EXPECT_EQ(backend.Tones().size(), 1u);
+    EXPECT_EQ(ReadFileBytes("MAY05.cal"), file);
+    EXPECT_FALSE(FileExists("MAY 0.cal"));
+  }
+}
+
+TEST_F(MonthViewTest, NotesStayWithTheirDayOnTheOtherScreenHeight) {
+  // May 2005 has five weeks: cells of 8 lines from row 6 on 50 rows, of 6 lines from row 7 on
+  // 43 rows. Written on the 50-row screen: line 1 of week 1 (A), line 7 of week 1, which the
+  // smaller cell cannot show (K), line 1 of week 2 (B), and a cell of two characters (M).
+  WriteFileBytes("MAY05.cal", NotesFile(FirstLine(5, 2005), 6, 49,
+                                        {{{6, 5}, 'A'}, {{12, 5}, 'K'}, {{15, 5}, 'B'}}));
+  std::string with_long_cell = ReadFileBytes("MAY05.cal");
+  const std::size_t at = with_long_cell.find("\r\nA\r\n");
+  ASSERT_NE(at, std::string::npos);
+  with_long_cell.replace(at, 5, "\r\nAM\r\n");
+  WriteFileBytes("MAY05.cal", with_long_cell);
+  Use("E", 5, 2005);
+  {
+    ScriptedBackend backend(Today(2026, 12, 13, false));
+    backend.Enter().Keys("C").Esc();  // the editor starts at row 21, column 40
+    EXPECT_FALSE(Run(backend).has_value());
+    EXPECT_EQ(test::RowBytes(Screen(), 7, 5, 2), "A ") << "one character of a long cell";
+    EXPECT_EQ(test::RowBytes(Screen(), 14, 5, 1), "B");
+    EXPECT_EQ(test::RowBytes(Screen(), 21, 40, 1), "C");
+  }
+  const std::vector<std::string> lines = Lines(ReadFileBytes("MAY05.cal"));
+  ASSERT_EQ(lines.size(), 1u + 44 * 76) << "still written for the 50-row screen";
+  auto cell = [&](int row, int col) { return lines[1 + (row - 6) * 76 + (col - 3)]; };
+  EXPECT_EQ(cell(6, 5), "AM") << "an untouched long cell is kept whole";
+  EXPECT_EQ(cell(12, 5), "K");
+  EXPECT_EQ(cell(15, 5), "B");
+  EXPECT_EQ(cell(24, 40), "C") << "row 21 of the 43-row screen is line 1 of week 3";
+
+  Use("V", 5, 2005);
+  ScriptedBackend again(Today(2026, 12, 13, false));
+  EXPECT_FALSE(Run(again).has_value());
+  EXPECT_EQ(test::RowBytes(Screen(), 12, 5, 1), "K");
+  EXPECT_EQ(test::RowBytes(Screen(), 24, 40, 1), "C");
 }
 
 TEST_F(MonthViewTest, TodayIsMarkedOnlyInItsOwnMonthAndYear) {
@@ -543,14 +587,28 @@ TEST_F(MonthViewTest, PrinterFaultReachesTheGeneralMessage) {
   EXPECT_EQ(test::RowBytes(Screen(), 12, 31, 13), "Device fault!");
 }
 
-// A write that fails part way reaches the trap, and the notes saved before stay whole.
+TEST_F(MonthViewTest, AHangUpWhileEditingSavesTheNotes) {
+  Use("V", 5, 2005);
+  ScriptedBackend backend(Today(2026, 12, 13, false));
+  backend.Enter().Keys("Hi").Close();
+  console_.emplace(backend, backend, "");
+  prog.UseConsole(*console_);
+  EXPECT_THROW(MonthView(prog, Next::kMonth), DisplayClosed);
+  const std::vector<std::string> lines = Lines(ReadFileBytes("MAY05.cal"));
+  ASSERT_EQ(lines.size(), 1u + 44 * 76);
+  EXPECT_EQ(lines[1 + (25 - 6) * 76 + (40 - 3)], "H");
+}
+
+// A write that fails part way is reported, the notes saved before stay whole, and the typing
+// stays on screen until the user gives it up.
 TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   Use("V", 5, 2005);
   const std::string old_notes = NotesFile(FirstLine(5, 2005), 6, 49, {{{30, 30}, 'K'}});
   WriteFileBytes("MAY05.cal", old_notes);
 
   ScriptedBackend backend(Today(2026, 12, 13, false));
-  backend.Enter().Keys("new").Esc().Keys("x");
+  backend.Enter().Keys("new").Esc().Keys("x");  // the save fails; past the message
+  backend.Esc().Keys("x").Keys("y");            // leaving fails again; give the notes up
   console_.emplace(backend, backend, "");
     prog.UseConsole(*console_);
   ResetMouse(*console_, console_->pointer_flags().MousePresent);
@@ -571,7 +629,8 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   EXPECT_FALSE(ran_out);
   EXPECT_EQ(result, Next::kDesktop);
   EXPECT_EQ(console_->Screen().rows, 25);
-  EXPECT_EQ(backend.Tones().size(), 1u);
+  EXPECT_EQ(backend.Tones().size(), 2u);
+  EXPECT_EQ(test::RowBytes(Screen(), 12, 20, 38), "Not saved! Leave without saving (Y/N)?");
   EXPECT_EQ(ReadFileBytes("MAY05.cal"), old_notes);
   int entries = 0;
   for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_.path()))
