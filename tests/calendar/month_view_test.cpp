@@ -593,6 +593,7 @@ TEST_F(MonthViewTest, AHangUpWhileEditingSavesTheNotes) {
   backend.Enter().Keys("Hi").Close();
   console_.emplace(backend, backend, "");
   prog.UseConsole(*console_);
+  ResetMouse(*console_, console_->pointer_flags().MousePresent);
   EXPECT_THROW(MonthView(prog, Next::kMonth), DisplayClosed);
   const std::vector<std::string> lines = Lines(ReadFileBytes("MAY05.cal"));
   ASSERT_EQ(lines.size(), 1u + 44 * 76);
