@@ -51,6 +51,7 @@ struct CardView {
   int Col = 0;
   int EscFlag = 0;
   std::string Header;  // the header of the last card drawn, for the printout
+  bool unsaved = false;  // a save on leaving failed: the visit is only in memory
 };
 
 // --- the two files (book_file.cpp) ---

@@ -235,7 +235,20 @@ bool RunCommand(CardView& view) {
     con.ClearScreen();
     if (--view.CurrentEntry < 1) view.CurrentEntry = book.EntryCount;
   } else if (key == kEscKey) {
-    SaveAddressBook(prog, book);
+    // A save that fails is reported and the visit goes on with everything typed; leaving again
+    // saves again, and when that fails too only Y gives the visit up.
+    if (const std::optional<int> failed = FailureCode([&] { SaveAddressBook(prog, book); })) {
+      ShowGeneralMessage(prog, *failed);
+      if (!view.unsaved) {
+        view.unsaved = true;
+        SetScreenRows(con, 25);
+        return true;
+      }
+      if (!AskLeaveWithoutSaving(prog)) {
+        SetScreenRows(con, 25);
+        return true;
+      }
+    }
     return false;
   }
   return true;

@@ -164,21 +164,6 @@ void PrintScreenLines(Program& prog) {
   con.PrinterWrite("\x0c", true);
 }
 
-// Leaving with text whose save failed: Y leaves without it, anything else stays in the view.
-bool AskLeaveWithoutSaving(Program& prog) {
-  Console& con = prog.con();
-  HideMouse(con);
-  // The failed save's message screen is still up: the question takes the message's row.
-  con.PlaceCursor(12, 1, 0);
-  con.WriteText(std::string(80, ' '));
-  con.PlaceCursor(12, 20, 0);
-  con.WriteText("Not saved! Leave without saving (Y/N)?");
-  std::string click_char, key;
-  int row = 0, col = 0, esc = 0;
-  WaitKeyOrClick(con, click_char, key, row, col, esc);
-  return key == "Y" || key == "y";
-}
-
 SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col) {
   Console& con = prog.con();
   std::string click_char;

@@ -73,10 +73,6 @@ int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
 // whole.
 void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows);
 
-// After a save failed again on leaving (its message still up): asks on the message row whether
-// to leave without saving; true only for Y.
-bool AskLeaveWithoutSaving(Program& prog);
-
 // Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
 void PrintScreenLines(Program& prog);
 

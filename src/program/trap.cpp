@@ -105,6 +105,20 @@ Resume ErrorTrap(Program& prog, int code) {
   return Resume::kDesktop;
 }
 
+bool AskLeaveWithoutSaving(Program& prog) {
+  Console& con = prog.con();
+  HideMouse(con);
+  // The failed save's message screen is still up: the question takes the message's row.
+  con.PlaceCursor(12, 1, 0);
+  con.WriteText(std::string(80, ' '));
+  con.PlaceCursor(12, 20, 0);
+  con.WriteText("Not saved! Leave without saving (Y/N)?");
+  std::string click_char, key;
+  int row = 0, col = 0, esc = 0;
+  WaitKeyOrClick(con, click_char, key, row, col, esc);
+  return key == "Y" || key == "y";
+}
+
 std::optional<int> FailureCode(const std::function<void()>& op) {
   try {
     op();

@@ -34,6 +34,10 @@ Resume ErrorTrap(Program& prog, int code);
 // view.
 void ShowGeneralMessage(Program& prog, int code);
 
+// After a save failed again on leaving a view (its general message still up): asks on the
+// message row whether to leave without saving; true only for Y.
+bool AskLeaveWithoutSaving(Program& prog);
+
 // Runs `op` and returns nothing, or the error code of its failure: a QuiltoError's own code,
 // "Out of Memory!" for std::bad_alloc and the string-space code for std::length_error.
 std::optional<int> FailureCode(const std::function<void()>& op);

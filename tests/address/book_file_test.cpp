@@ -212,17 +212,19 @@ class FileSizeLimit {
   sighandler_t old_handler_;
 };
 
-TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWhole) {
+TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWholeAndKeepsTheVisit) {
   WriteFileBytes(prog.LabelFileName, DefaultLabelBytes());
   const std::string book = BookBytes({{"SMITH"}, {"JONES"}});  // unsorted: a save changes it
   WriteFileBytes(prog.AddressFileName, book);
   Visit visit(prog);
-  visit.backend.Esc().Key("x");
+  visit.backend.Esc().Key("x");           // the save fails: message, then the card again
+  visit.backend.Esc().Key("x").Key("y");  // fails again: the user gives the visit up
   {
     FileSizeLimit limit(20);
     EXPECT_TRUE(visit.Run());
   }
-  EXPECT_EQ(visit.Bytes(12, 31, 10), "Disk full!");
+  EXPECT_EQ(visit.backend.Tones().size(), 2u);
+  EXPECT_EQ(visit.Bytes(12, 20, 38), "Not saved! Leave without saving (Y/N)?");
   EXPECT_EQ(Book(), book);
   EXPECT_EQ(prog.ScreenRows, 50);
   EXPECT_EQ(prog.ErrorTag, "");
