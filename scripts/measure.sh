@@ -10,8 +10,11 @@
 #   --program      month (month view paging), viewer (document viewer line by line), address
 #                  (address book entry by entry), quilto (those three, each in its own run),
 #                  probe (the small test program on the same back-end: it also gives the cost
-#                  of a one-cell change), or both (quilto and probe: the default when both
-#                  are built)
+#                  of a one-cell change), both (quilto and probe: the default when both
+#                  are built), or actions (the per-action table: typing in a month note, month
+#                  PgDn with few notes and with every cell full, viewer line down in the manual,
+#                  opening the largest document the viewer takes, opening a 100-entry book and
+#                  the desktop clock while idle; best with --callgrind)
 #   --callgrind    also count instructions (slow: runs under valgrind)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
@@ -36,7 +39,7 @@ while [ $# -gt 0 ]; do
     --callgrind) EXTRA+=(--callgrind); shift ;;
     --quick) RUNS=(--runs 3); IDLE=(--idle 5); shift ;;
     --out) OUT="$2"; shift 2 ;;
-    -h|--help) sed -n '2,21p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
     *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -74,13 +77,18 @@ quilto_run() {
   results+=("$OUT/$name/result.json")
 }
 
-# Fixture files, made once per measurement: a manual of a few hundred lines, and an address
-# book of 20 entries (a count line, then 21 lines per entry, CR LF).
+# Fixture files, made once per measurement (all CR LF):
+#   QUILTO.DOC        a manual of a few hundred lines
+#   ADDRESS.CAL       an address book of 20 entries (a count line, then 21 lines per entry)
+#   book100/          the same with 100 entries, the most a book holds
+#   bigdoc/QUILTO.DOC a document of 1,500 lines and 1,046,576 bytes: the most the viewer takes
+#   notes-few/        month notes files, a few characters in each month, for the months around
+#   notes-full/       today (the months paged through); the same with every note cell filled
 make_fixtures() {
   FIXTURES="$OUT/fixtures"
   mkdir -p "$FIXTURES"
   python3 - "$FIXTURES" <<'PY'
-import os, sys
+import datetime, os, sys
 out = sys.argv[1]
 words = ("appointment calendar planner schedule weekly monthly address entry search page "
          "line printer colour window frame desktop clock notes export label file key").split()
@@ -91,14 +99,61 @@ for i in range(400):
     lines.append(f"{i + 1:4d}  {text}"[:76] if i % 9 else "")
 with open(os.path.join(out, "QUILTO.DOC"), "w", newline="") as f:
     f.write("".join(line + "\r\n" for line in lines))
+
 fields = ["Name", "First name", "Street", "Town", "Country", "Phone", "Mobile", "Fax", "E-mail",
           "Birthday", "Company", "Position", "Work phone", "Work address", "Town (work)",
           "Remark", "Remark 2", "Group", "Since", "Last contact", "Notes"]
-with open(os.path.join(out, "ADDRESS.CAL"), "w", newline="") as f:
-    f.write(" 20 \r\n")
-    for e in range(20):
-        for k, field in enumerate(fields):
-            f.write(f"{field} of entry {e + 1:02d}" + (" x" * ((e + k) % 7)) + "\r\n")
+def book(path, count):
+    with open(path, "w", newline="") as f:
+        f.write(f" {count} \r\n")
+        for e in range(count):
+            for k, field in enumerate(fields):
+                f.write(f"{field} of entry {e + 1:03d}" + (" x" * ((e + k) % 7)) + "\r\n")
+book(os.path.join(out, "ADDRESS.CAL"), 20)
+os.makedirs(os.path.join(out, "book100"), exist_ok=True)
+book(os.path.join(out, "book100", "ADDRESS.CAL"), 100)
+
+# The largest document: 1,500 lines (the line limit) of text and exactly 1,046,576 bytes (the
+# size limit), lines of varying length.
+size, count = 1046576, 1500
+body = []
+for i in range(count):
+    n = 640 + (i * 37) % 110
+    text = " ".join(words[(i * 3 + k) % len(words)] for k in range(n // 6))
+    body.append((f"{i + 1:4d} " + text)[:n])
+missing = size - sum(len(line) + 2 for line in body)
+last = body[-1] + " " * max(missing, 0)
+body[-1] = last[:len(last) + min(missing, 0)]
+data = "".join(line + "\r\n" for line in body).encode("ascii")
+assert len(data) == size, len(data)
+os.makedirs(os.path.join(out, "bigdoc"), exist_ok=True)
+with open(os.path.join(out, "bigdoc", "QUILTO.DOC"), "wb") as f:
+    f.write(data)
+
+# Month notes: a header with month and year, then one line per note cell. More cell lines than
+# any month shape has are written (the reader ignores the rest), so every cell of every shape
+# is covered. The name is the month's first three letters and the year's last two digits.
+names = ["JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST",
+         "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"]
+today = datetime.date.today()
+cells = 50 * 76
+for kind in ("few", "full"):
+    folder = os.path.join(out, f"notes-{kind}")
+    os.makedirs(folder, exist_ok=True)
+    for step in range(-13, 14):
+        index = today.year * 12 + today.month - 1 + step
+        year, month = divmod(index, 12)
+        month += 1
+        if kind == "full":
+            text = [chr(ord("a") + (i * 7) % 26) for i in range(cells)]
+        else:
+            text = [""] * cells
+            for i, ch in enumerate("LUNCH 12:30"):
+                text[76 * 3 + 2 + i] = ch
+        with open(os.path.join(folder, f"{names[month - 1][:3]}{year % 100:02d}.cal"), "w",
+                  newline="") as f:
+            f.write(f" {month} ".ljust(14) + f" {year} \r\n")
+            f.write("".join(t + "\r\n" for t in text))
 PY
 }
 
@@ -120,6 +175,25 @@ measure_address() {
 
 measure_quilto() { measure_month; measure_viewer; measure_address; }
 
+# The per-action table. Each action is one measured key (or, for the clock, the desktop left
+# idle); the instructions come from callgrind, the bytes from the pty tap.
+measure_actions() {
+  ACTIONS=()
+  quilto_run typing -- --phases run --setup-keys 'm Enter' --key 'x*20'
+  ACTIONS+=("type one character in a month note|typing|x")
+  quilto_run pgdn-few "$FIXTURES"/notes-few/*.cal -- --phases run --setup-keys 'm' --key 'NPage*10'
+  ACTIONS+=("month PgDn, few notes|pgdn-few|NPage")
+  quilto_run pgdn-full "$FIXTURES"/notes-full/*.cal -- --phases run --setup-keys 'm' --key 'NPage*10'
+  ACTIONS+=("month PgDn, every cell full|pgdn-full|NPage")
+  quilto_run manual "$REPO/docs/QUILTO.DOC" -- --phases run --setup-keys 'h NPage' --key 'Down*30'
+  ACTIONS+=("viewer line down (the manual)|manual|Down")
+  quilto_run bigdoc "$FIXTURES/bigdoc/QUILTO.DOC" -- --phases run --key 'h*1'
+  ACTIONS+=("open a 1,046,576-byte document|bigdoc|h")
+  quilto_run book100 "$FIXTURES/book100/ADDRESS.CAL" -- --phases run --key 'a*1'
+  ACTIONS+=("open a 100-entry address book|book100|a")
+  ACTIONS+=("desktop clock, per 10 s idle|typing|idle")
+}
+
 # The probe: a frame of box characters with a ticking digital clock; Down moves a highlighted
 # bar (two lines change), "." toggles exactly one cell.
 measure_probe() {
@@ -139,7 +213,9 @@ case "$PROGRAM" in
   quilto) measure_quilto ;;
   probe) measure_probe ;;
   both) measure_quilto; measure_probe ;;
-  *) echo "measure.sh: --program is month, viewer, address, quilto, probe or both" >&2; exit 2 ;;
+  actions) measure_actions ;;
+  *) echo "measure.sh: --program is month, viewer, address, quilto, probe, both or actions" >&2
+     exit 2 ;;
 esac
 
 echo
@@ -173,3 +249,29 @@ for path in sys.argv[1:]:
         print(f"  instructions: start {cg['Ir_startup'] / 1e6:.1f} M, idle {cg['Ir_idle_per_10s'] / 1e6:.2f} M per 10 s"
               + "".join(f", {k} {v / 1e6:.2f} M per key" for k, v in (cg.get("Ir_per_key") or {}).items() if v))
 PY
+
+# The per-action table: one line per action, instructions (callgrind) and bytes to the terminal.
+if [ "$PROGRAM" = actions ]; then
+  echo
+  printf '%s\n' "${ACTIONS[@]}" | python3 -c '
+import json, sys
+out = sys.argv[1]
+print(f"{\"action\":<40} {\"instructions\":>14} {\"bytes\":>10}")
+for line in sys.stdin.read().splitlines():
+    label, run, key = line.split("|")
+    with open(f"{out}/{run}/result.json") as f:
+        d = json.load(f)
+    cg, r = d.get("callgrind") or {}, d.get("run", {})
+    if key == "idle":
+        ir = cg.get("Ir_idle_per_10s")
+        idle = r.get("idle", {})
+        extra = f"  ({idle.get(\"wakeups_per_s\", 0):.1f} wake-ups/s)" if idle else ""
+        b = f"{idle[\"bytes_per_10s\"]:.0f}" if idle else "-"
+    else:
+        ir = next((v for k, v in (cg.get("Ir_per_key") or {}).items() if k.split("*")[0] == key), None)
+        k = next((k for k in r.get("keys", []) if k["key"].split("*")[0] == key), None)
+        b, extra = (f"{k[\"bytes_per_key_net\"]:.0f}" if k else "-"), ""
+    irs = f"{ir / 1e6:.3f} M" if ir else "-"
+    print(f"{label:<40} {irs:>14} {b:>10}{extra}")
+' "$OUT"
+fi
