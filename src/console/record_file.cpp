@@ -4,9 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +21,10 @@ namespace {
 
 constexpr int kMaxFileNumber = 255;
 constexpr char kEndOfFileByte = 26;  // Ctrl+Z ends a file for reading
+// A UTF-8 byte-order mark some editors put at the start of a text file; it is not part of the
+// first line or item.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 constexpr int kZoneWidth = 14;
 constexpr std::size_t kFlushSize = 64 * 1024;
 constexpr long kSmallestInt = -32768;
@@ -69,6 +75,13 @@ struct FileState {
   std::size_t pos = 0;
   std::size_t end = 0;  // reading stops here: the first Ctrl+Z or the real end
   long length = 0;
+  // Where the next CR and the next LF at or after `pos` are (`end` when there is none): each is
+  // searched for again only once reading has passed it, so a file is scanned once for each.
+  struct NextByte {
+    std::size_t at = 0;
+    bool known = false;
+  };
+  NextByte next_cr, next_lf;
 
   // output
   std::filesystem::path target;
@@ -97,22 +110,30 @@ void Discard(FileState& f) {
 
 void Load(FileState& f) {
   if (f.loaded) return;
+  // One read of the whole file as its length promises, then on until the real end (a file may
+  // grow while it is read).
   std::string data;
-  char buffer[16 * 1024];
+  data.resize(static_cast<std::size_t>(std::max(f.length, 0L)) + 1);
+  std::size_t got_total = 0;
   for (;;) {
-    const ssize_t got = ::read(f.fd, buffer, sizeof buffer);
+    if (got_total == data.size()) data.resize(data.size() * 2);
+    const ssize_t got = ::read(f.fd, data.data() + got_total, data.size() - got_total);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
       FailErrno(errno);
     }
-    data.append(buffer, static_cast<std::size_t>(got));
+    got_total += static_cast<std::size_t>(got);
   }
+  data.resize(got_total);
   CloseDescriptor(f);
   f.data = std::move(data);
   f.length = static_cast<long>(f.data.size());
   const std::size_t stop = f.data.find(kEndOfFileByte);
   f.end = stop == std::string::npos ? f.data.size() : stop;
+  if (f.data.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0) {
+    f.pos = std::min(kByteOrderMarkSize, f.end);
+  }
   f.loaded = true;
 }
 
@@ -178,9 +199,32 @@ void StartItem(FileState& f) {
   if (f.pos >= f.end) Fail(kInputPastEnd);
 }
 
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+// A line ends with CR LF as the program writes it, or with a CR or an LF alone (files from
+// other editors).
 void ConsumeLineEnd(FileState& f) {
-  ++f.pos;  // the CR
-  if (f.pos < f.end && f.data[f.pos] == '\n') ++f.pos;
+  if (f.data[f.pos++] == '\r' && f.pos < f.end && f.data[f.pos] == '\n') ++f.pos;
+}
+
+std::size_t NextOf(FileState& f, char byte, FileState::NextByte& next) {
+  if (!next.known || next.at < f.pos) {
+    const void* hit = std::memchr(f.data.data() + f.pos, byte, f.end - f.pos);
+    next.at = hit != nullptr
+                  ? static_cast<std::size_t>(static_cast<const char*>(hit) - f.data.data())
+                  : f.end;
+    next.known = true;
+  }
+  return next.at;
+}
+
+// The text from `pos` up to `stop` without its NUL bytes, which are never collected.
+std::string TakeText(const FileState& f, std::size_t stop) {
+  std::string text(f.data, f.pos, stop - f.pos);
+  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+    text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
+  }
+  return text;
 }
 
 // Ends an item: a comma right after it is its own terminator; otherwise blanks, then one comma
@@ -194,7 +238,7 @@ void FinishItem(FileState& f) {
   if (f.pos >= f.end) return;
   if (f.data[f.pos] == ',') {
     ++f.pos;
-  } else if (f.data[f.pos] == '\r') {
+  } else if (IsLineEnd(f.data[f.pos])) {
     ConsumeLineEnd(f);
   }
 }
@@ -383,7 +427,7 @@ void RecordFiles::WriteItem(int number, const Item& item, Separator separator) {
   if (!f.output) Fail(kBadFileMode);
   try {
     Put(f, std::holds_alternative<int>(item) ? NumberItem(std::get<int>(item))
-                                              : std::get<std::string>(item));
+                                             : std::get<std::string>(item));
     switch (separator) {
       case Separator::kNone:
         break;
@@ -427,7 +471,7 @@ int RecordFiles::ReadItemInt(int number) {
   std::string text;
   for (; f.pos < f.end; ++f.pos) {
     const char c = f.data[f.pos];
-    if (c == ' ' || c == ',' || c == '\r') break;
+    if (c == ' ' || c == ',' || IsLineEnd(c)) break;
     if (c != '\0') text += c;
   }
   FinishItem(f);
@@ -451,8 +495,8 @@ std::string RecordFiles::ReadItemText(int number) {
   }
   for (; f.pos < f.end; ++f.pos) {
     const char c = f.data[f.pos];
-    if (c == ',' || c == '\r') break;
-    if (c != '\n' && c != '\0') text += c;
+    if (c == ',' || IsLineEnd(c)) break;
+    if (c != '\0') text += c;
   }
   while (!text.empty() && IsBlank(text.back())) text.pop_back();
   FinishItem(f);
@@ -462,10 +506,9 @@ std::string RecordFiles::ReadItemText(int number) {
 std::string RecordFiles::ReadLine(int number) {
   FileState& f = Input(Get(number));
   if (f.pos >= f.end) Fail(kInputPastEnd);
-  std::string line;
-  for (; f.pos < f.end && f.data[f.pos] != '\r'; ++f.pos) {
-    if (f.data[f.pos] != '\0') line += f.data[f.pos];
-  }
+  const std::size_t stop = std::min(NextOf(f, '\r', f.next_cr), NextOf(f, '\n', f.next_lf));
+  std::string line = TakeText(f, stop);
+  f.pos = stop;
   if (f.pos < f.end) ConsumeLineEnd(f);
   return line;
 }

@@ -98,6 +98,25 @@ TEST_F(AddressBookTest, CommasQuotesAndLeadingBlanksSurviveButTrailingBlanksDoNo
   EXPECT_EQ(Book(), saved);
 }
 
+// A book edited elsewhere (LF line ends, a byte-order mark) opens with the same entries; leaving
+// it saves it in the program's own form, CR LF without the mark.
+TEST_F(AddressBookTest, UnixLineEndsAndAByteOrderMarkOpenTheSameBook) {
+  const std::vector<Entry> entries = {{"Smith", "", "1 High Street"}, {"Jones", "Ann"}};
+  WriteBook(entries);
+  const std::string own = Book();
+  std::string unix_ends;
+  for (char c : own) {
+    if (c != '\r') unix_ends += c;
+  }
+  for (const std::string& variant : {unix_ends, "\xEF\xBB\xBF" + own}) {
+    WriteFileBytes(app.AddressFileName, variant);
+    Visit visit;
+    visit.backend.Esc();
+    ASSERT_TRUE(visit.Run());
+    EXPECT_EQ(Book(), own);
+  }
+}
+
 TEST_F(AddressBookTest, CountLineOfZeroOpensAnEmptyBook) {
   WriteFileBytes(prog.AddressFileName, "0\r\n");
   Visit visit(prog);

@@ -94,6 +94,31 @@ TEST_F(SettingsTest, ItemsAreReadInOrderWhateverTheLinesAndIgnoredPlacesHold) {
   EXPECT_EQ(prog.PlannerHours[18], 23);
 }
 
+// Files from other editors: LF line ends and a UTF-8 byte-order mark read like the program's own
+// file, and the next save writes CR LF without the mark.
+TEST_F(SettingsTest, UnixLineEndsAndAByteOrderMarkReadLikeCrLf) {
+  app.colors.FrameColor = 3;
+  app.colors.LogoColor = 2;
+  app.PlannerHours[4] = 13;
+  SaveSettings();
+  const std::string own = ReadFileBytes(kSettingsFileName);
+  std::string unix_ends;
+  for (char c : own) {
+    if (c != '\r') unix_ends += c;
+  }
+  const std::string bom = "\xEF\xBB\xBF";
+  for (const std::string& variant : {unix_ends, bom + own, bom + unix_ends}) {
+    WriteFileBytes(kSettingsFileName, variant);
+    ResetAppState();
+    ReadSettings();
+    EXPECT_EQ(app.colors.FrameColor, 3);
+    EXPECT_EQ(app.colors.LogoColor, 2);
+    EXPECT_EQ(app.PlannerHours[4], 13);
+    SaveSettings();
+    EXPECT_EQ(ReadFileBytes(kSettingsFileName), own);
+  }
+}
+
 TEST_F(SettingsTest, AFileThatEndsEarlyFailsWithInputPastEnd) {
   WriteFileBytes(kSettingsFileName, " 3 4 5\r\n");
   try {

@@ -175,7 +175,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(OddFile{"Empty", "", {}},
                       OddFile{"NoLineEndAtTheEnd", "one\r\ntwo", {"one", "two"}},
                       OddFile{"EmptyLines", "\r\n\r\nthree\r\n", {"", "", "three"}},
-                      OddFile{"TabsKept", "a\tb\r\n", {"a\tb"}}),
+                      OddFile{"TabsKept", "a\tb\r\n", {"a\tb"}},
+                      OddFile{"UnixLineEnds", "one\n\nthree\n", {"one", "", "three"}},
+                      OddFile{"MixedLineEnds", "a\r\nb\nc\rd", {"a", "b", "c", "d"}},
+                      OddFile{"ByteOrderMarkSkipped", "\xEF\xBB\xBFone\r\ntwo\r\n", {"one", "two"}},
+                      OddFile{"CtrlZEndsTheText", "one\ntwo\x1A\r\nthree\r\n", {"one", "two"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ViewerTest, EmptyFileShowsAnEmptyPage) {
