@@ -250,28 +250,37 @@ for path in sys.argv[1:]:
               + "".join(f", {k} {v / 1e6:.2f} M per key" for k, v in (cg.get("Ir_per_key") or {}).items() if v))
 PY
 
-# The per-action table: one line per action, instructions (callgrind) and bytes to the terminal.
+# The per-action table: one line per action, instructions (callgrind per press, or per 10 s of
+# idle for the clock) and bytes to the terminal (the median press, or per 10 s of idle).
 if [ "$PROGRAM" = actions ]; then
   echo
-  printf '%s\n' "${ACTIONS[@]}" | python3 -c '
+  printf '%s\n' "${ACTIONS[@]}" > "$OUT/actions.txt"
+  python3 - "$OUT" <<'PY'
 import json, sys
 out = sys.argv[1]
-print(f"{\"action\":<40} {\"instructions\":>14} {\"bytes\":>10}")
-for line in sys.stdin.read().splitlines():
+print(f"{'action':<40} {'instructions':>14} {'bytes':>10}")
+with open(f"{out}/actions.txt") as f:
+    actions = f.read().splitlines()
+for line in actions:
     label, run, key = line.split("|")
     with open(f"{out}/{run}/result.json") as f:
         d = json.load(f)
     cg, r = d.get("callgrind") or {}, d.get("run", {})
+    extra = ""
     if key == "idle":
         ir = cg.get("Ir_idle_per_10s")
         idle = r.get("idle", {})
-        extra = f"  ({idle.get(\"wakeups_per_s\", 0):.1f} wake-ups/s)" if idle else ""
-        b = f"{idle[\"bytes_per_10s\"]:.0f}" if idle else "-"
+        b = f"{idle['bytes_per_10s']:.0f}" if idle else "-"
+        if idle:
+            extra = f"  ({idle['wakeups_per_s']:.1f} wake-ups/s)"
     else:
-        ir = next((v for k, v in (cg.get("Ir_per_key") or {}).items() if k.split("*")[0] == key), None)
+        per_key = cg.get("Ir_per_key") or {}
+        ir = next((v for k, v in per_key.items() if k.split("*")[0] == key), None)
         k = next((k for k in r.get("keys", []) if k["key"].split("*")[0] == key), None)
-        b, extra = (f"{k[\"bytes_per_key_net\"]:.0f}" if k else "-"), ""
+        # The median press: the idle rate the yardstick subtracts for its net figure is the
+        # desktop clock's, which no view but the desktop shows.
+        b = f"{k['per_key_bytes']['median']:.0f}" if k else "-"
     irs = f"{ir / 1e6:.3f} M" if ir else "-"
     print(f"{label:<40} {irs:>14} {b:>10}{extra}")
-' "$OUT"
+PY
 fi
