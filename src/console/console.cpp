@@ -74,6 +74,7 @@ void Console::PutByte(std::uint8_t byte) {
     LineEnd();
   }
   Cell& cell = screen_.At(screen_.cursor_row, screen_.cursor_col);
+  screen_.MarkRow(screen_.cursor_row);
   cell.ch = byte;
   cell.fg = static_cast<std::uint8_t>(screen_.fg);
   cell.bg = static_cast<std::uint8_t>(screen_.bg);
@@ -103,6 +104,7 @@ void Console::ScrollWindowUp() {
   std::move(begin + ScreenModel::kColumns, window_end, begin);
   Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
   std::fill(window_end - ScreenModel::kColumns, window_end, blank);
+  screen_.MarkRows(1, screen_.window_bottom);
 }
 
 void Console::ClearScreen() {
@@ -111,8 +113,10 @@ void Console::ClearScreen() {
     std::fill(screen_.cells.begin(),
               screen_.cells.begin() + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns,
               blank);
+    screen_.MarkRows(1, screen_.window_bottom);
   } else {
     std::fill(screen_.cells.begin(), screen_.cells.end(), blank);
+    screen_.MarkAllRows();
     // On 640x480 the background is palette entry 0; on 640x350 it is the colour given.
     std::uint8_t back = screen_.mode == kGraphics640x350 ? static_cast<std::uint8_t>(screen_.bg) : 0;
     std::fill(screen_.pixels.begin(), screen_.pixels.end(), back);
@@ -175,6 +179,7 @@ void Console::ResetSurface(int mode, int rows, int pixel_width, int pixel_height
   screen_.pixel_width = pixel_width;
   screen_.pixel_height = pixel_height;
   screen_.pixels.assign(static_cast<std::size_t>(pixel_width) * pixel_height, 0);
+  screen_.MarkAllRows();
   wrap_pending_ = false;
 
   pointer_.min_x = 0;
@@ -235,6 +240,7 @@ void Console::DrawGlyph(int row, int col, const Cell& cell) {
   if (glyphs == nullptr) return;
   const std::uint8_t back = screen_.mode == kGraphics640x350 ? cell.bg : 0;
   const int top = (row - 1) * height, left = (col - 1) * 8;
+  screen_.MarkRow(row);
   for (int r = 0; r < height && top + r < screen_.pixel_height; ++r) {
     const std::uint8_t bits = glyphs->rows[cell.ch * 16 + std::min(r, 15)];
     std::uint8_t* out = &screen_.pixels[static_cast<std::size_t>(top + r) * screen_.pixel_width + left];
@@ -243,7 +249,10 @@ void Console::DrawGlyph(int row, int col, const Cell& cell) {
 }
 
 void Console::SetPalette(int entry, std::uint32_t value) {
-  if (entry == 0) screen_.palette0 = value;
+  if (entry == 0 && screen_.palette0 != value) {
+    screen_.palette0 = value;
+    screen_.MarkAllRows();  // the background of every cell on 640x480
+  }
 }
 
 void Console::SetPixel(int x, int y, int color) {
@@ -254,6 +263,7 @@ void Console::SetPixel(int x, int y, int color) {
   if (color == 0 && screen_.mode == kGraphics640x350) color = screen_.bg;
   screen_.pixels[static_cast<std::size_t>(y) * screen_.pixel_width + x] =
       static_cast<std::uint8_t>(color);
+  screen_.MarkRow(y / screen_.CellPixelHeight() + 1);
 }
 
 void Console::DrawLine(int x1, int y1, int x2, int y2, int color, LineShape shape) {
@@ -435,7 +445,7 @@ void Console::TakeEvent(const InputEvent& event) {
 
 void Console::WaitInput(int timeout_ms) {
   if (closed_) throw DisplayClosed{};
-  display_.Present(screen_);
+  Present();
   std::optional<InputEvent> event = display_.WaitEvent(timeout_ms);
   if (!event) return;
   if (event->kind == InputEvent::Kind::kClosed) {
@@ -447,12 +457,14 @@ void Console::WaitInput(int timeout_ms) {
 
 void Console::Sleep(double seconds) {
   if (closed_) throw DisplayClosed{};
-  display_.Present(screen_);
+  Present();
   host_.Sleep(seconds);
 }
 
 void Console::Present() {
-  if (!closed_) display_.Present(screen_);
+  if (closed_) return;
+  display_.Present(screen_);
+  screen_.changed_rows = 0;
 }
 
 }  // namespace quilto

@@ -56,6 +56,19 @@ struct ScreenModel {
   int pointer_x = 0;             // pointer position in driver pixels
   int pointer_y = 0;
 
+  // Text rows changed since the model was last shown, bit row - 1 for a row (rows never exceed
+  // 50). Every change to the cells or pixels under a row marks that row, and a change that
+  // affects the whole surface (mode, size, palette) marks them all; a new model starts with all
+  // of them marked. The Console clears the set after each Present, so a display may compare
+  // only these rows with what it showed last. The cursor and the pointer are not covered.
+  std::uint64_t changed_rows = ~std::uint64_t{0};
+  bool RowChanged(int row) const { return ((changed_rows >> (row - 1)) & 1) != 0; }
+  void MarkRow(int row) { changed_rows |= std::uint64_t{1} << (row - 1); }
+  void MarkRows(int first, int last) {
+    for (int row = first; row <= last; ++row) MarkRow(row);
+  }
+  void MarkAllRows() { changed_rows = ~std::uint64_t{0}; }
+
   const Cell& At(int row, int col) const { return cells[(row - 1) * kColumns + (col - 1)]; }
   Cell& At(int row, int col) { return cells[(row - 1) * kColumns + (col - 1)]; }
   // Height in pixels of one text cell on the graphics screens (16 or 14); 8 in text mode.

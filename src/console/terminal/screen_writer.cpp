@@ -10,17 +10,8 @@
 namespace quilto::terminal {
 namespace {
 
-constexpr std::uint32_t kAnyColor = 0xffffffffu;
 constexpr std::uint32_t kRgbFlag = 0x01000000u;
 constexpr char32_t kBrailleBlank = 0x2800;
-// The terminal's own default background, which lines scrolled in are filled with; no frame
-// asks for it, so such cells are always written over.
-constexpr std::uint32_t kDefaultBg = 0xfffffffeu;
-// What a line move itself costs: SGR reset, the scroll region, the scroll, the region reset
-// and the absolute cursor move that follows.
-constexpr long kLineMoveCost = 24;
-// A frame seldom has more than a few bands moving each their own way (the weeks of a month).
-constexpr int kMaxLineMoves = 8;
 
 constexpr std::array<std::uint32_t, 16> kVga = {
     0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
@@ -49,8 +40,6 @@ int NearestVga(std::uint32_t rgb) {
 }
 
 bool IsBlankByte(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
-
-int Utf8Length(char32_t cp) { return cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : 4; }
 
 }  // namespace
 
@@ -88,7 +77,7 @@ std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
                                         : static_cast<std::uint32_t>(NearestVga(rgb));
 }
 
-void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out) {
+void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, RowSet& rows) {
   // Every element is written below; the buffer is reused from frame to frame.
   out.resize(static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns);
   const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
@@ -100,9 +89,13 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out) {
   // cached dot cells were made from.
   const bool same_surface = graphics && last_pixels_.size() == screen.pixels.size() &&
                             last_pixel_width_ == screen.pixel_width && dots_.size() == out.size();
-  if (!same_surface) dots_.assign(graphics ? out.size() : 0, DotCell{});
+  if (!same_surface) {
+    dots_.assign(graphics ? out.size() : 0, DotCell{});
+    rows = kAllRows;
+  }
   const int cell_h = screen.CellPixelHeight();
   for (int row = 1; row <= screen.rows; ++row) {
+    if (((rows >> (row - 1)) & 1) == 0) continue;
     // The band of pixel rows under this text row, compared whole first (cheap), cell by cell
     // only when something in it changed.
     const std::size_t band = static_cast<std::size_t>(row - 1) * cell_h * screen.pixel_width;
@@ -230,21 +223,28 @@ std::string ScreenWriter::Render(const ScreenModel& screen) {
   cursor.row = screen.cursor_row;
   cursor.col = screen.cursor_col;
   cursor.block = screen.cursor_last_line - screen.cursor_first_line + 1 >= 4;
-  Compose(screen, spare_);
+  // The rows kept from the last frame are still right only on the same kind of screen.
+  RowSet rows = screen.changed_rows;
+  if (screen.rows != last_rows_ || screen.mode != last_mode_ || screen.palette0 != last_palette_ ||
+      last_target_.size() != static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns) {
+    rows = kAllRows;
+  }
+  Compose(screen, last_target_, rows);
   text_mode_ = screen.mode == kTextMode;
-  last_target_.swap(spare_);  // spare_ keeps the older frame's buffer for the next time
   last_rows_ = screen.rows;
+  last_mode_ = screen.mode;
+  last_palette_ = screen.palette0;
   last_cursor_ = cursor;
-  return Emit(last_target_, last_rows_, last_cursor_);
+  return Emit(last_target_, last_rows_, last_cursor_, rows);
 }
 
 std::string ScreenWriter::Redraw() {
   valid_ = false;
-  return Emit(last_target_, last_rows_, last_cursor_);
+  return Emit(last_target_, last_rows_, last_cursor_, kAllRows);
 }
 
 std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
-                               const CursorState& cursor) {
+                               const CursorState& cursor, RowSet check) {
   std::string out;
   if (!valid_ || rows != frame_rows_) {
     // Start from a known state: default colours, cleared, nothing in the last frame matching.
@@ -254,13 +254,15 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
     frame_.assign(target.size(), Shown{0xffffffffu, 0, 0});
     frame_rows_ = rows;
     valid_ = true;
+    check = kAllRows;
   } else if (text_mode_ && term_cols_ >= ScreenModel::kColumns) {
     // Scrolling moves whole terminal lines, so only when every column shown is ours.
-    MoveLines(out, target, std::min(rows, term_rows_), ScreenModel::kColumns);
+    MoveLines(out, target, std::min(rows, term_rows_), ScreenModel::kColumns, check);
   }
   const int draw_rows = std::min(rows, term_rows_);
   const int draw_cols = std::min(ScreenModel::kColumns, term_cols_);
   for (int row = 1; row <= draw_rows; ++row) {
+    if (((check >> (row - 1)) & 1) == 0) continue;
     for (int col = 1; col <= draw_cols; ++col) {
       std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
       if (target[i] == frame_[i]) continue;
@@ -287,142 +289,6 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
   cursor_.visible = can_show;
   cursor_known_ = true;
   return out;
-}
-
-// An estimate of the bytes the cell diff sends to turn one row into another: the changed
-// glyphs, a cursor move before each run of changes, a colour change where the colours do.
-long ScreenWriter::RowCost(const Shown* from, const Shown* to, int cols) const {
-  const long color_cost = mode_ == ColorMode::kTrueColor ? 20 : 6;
-  long cost = 0;
-  int last = -100;
-  std::uint32_t fg = kAnyColor, bg = kAnyColor;
-  for (int c = 0; c < cols; ++c) {
-    if (from[c] == to[c]) continue;
-    cost += c - last <= 4 ? c - last - 1 : 7;
-    if (to[c].bg != bg || (to[c].fg != kAnyColor && to[c].fg != fg)) cost += color_cost;
-    bg = to[c].bg;
-    if (to[c].fg != kAnyColor) fg = to[c].fg;
-    cost += Utf8Length(to[c].glyph);
-    last = c;
-  }
-  return cost;
-}
-
-void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target, int rows,
-                             int cols) {
-  for (int k = 0; k < kMaxLineMoves; ++k) {
-    const LineMove move = BestLineMove(target, rows, cols);
-    if (move.gain <= 0) return;
-    ApplyLineMove(out, move, cols);
-  }
-}
-
-// The one scroll of one band that saves the most bytes. A shift d is tried only where some
-// changed row of the new frame is shown unchanged d rows away; then every band (scroll region)
-// is weighed at once with prefix sums: rows moved into place cost what the moved row still
-// differs by, rows scrolled in cost a whole blank row's worth.
-ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& target, int rows,
-                                                  int cols) const {
-  LineMove best;
-  if (rows < 2) return best;
-  const std::size_t width = ScreenModel::kColumns;
-  auto new_row = [&](int r) { return &target[static_cast<std::size_t>(r) * width]; };
-  auto old_row = [&](int r) { return &frame_[static_cast<std::size_t>(r) * width]; };
-  auto hash = [&](const Shown* row) {
-    std::uint64_t h = 1469598103934665603ull;
-    for (int c = 0; c < cols; ++c) {
-      for (std::uint32_t v : {static_cast<std::uint32_t>(row[c].glyph), row[c].fg, row[c].bg}) {
-        h = (h ^ v) * 1099511628211ull;
-      }
-    }
-    return h;
-  };
-  std::vector<std::uint64_t> new_hash(rows), old_hash(rows);
-  std::vector<long> direct(rows);
-  bool changed = false;
-  for (int r = 0; r < rows; ++r) {
-    new_hash[r] = hash(new_row(r));
-    old_hash[r] = hash(old_row(r));
-    direct[r] = RowCost(old_row(r), new_row(r), cols);
-    changed = changed || direct[r] > 0;
-  }
-  if (!changed) return best;
-  // Shifts worth a look: -(rows-1)..rows-1, stored at index shift + rows.
-  std::vector<char> candidate(2 * static_cast<std::size_t>(rows), 0);
-  bool any = false;
-  for (int r = 0; r < rows; ++r) {
-    if (direct[r] == 0) continue;
-    for (int from = 0; from < rows; ++from) {
-      if (from == r || old_hash[from] != new_hash[r]) continue;
-      if (!std::equal(old_row(from), old_row(from) + cols, new_row(r))) continue;
-      candidate[r - from + rows] = 1;
-      any = true;
-    }
-  }
-  if (!any) return best;
-  std::vector<Shown> blank(width, Shown{U' ', kAnyColor, kDefaultBg});
-  // blank_gain[r]: what a row scrolled in (blank) saves over leaving row r as it is (< 0 mostly).
-  std::vector<long> blank_sum(rows + 1, 0), moved_sum(rows + 1, 0);
-  for (int r = 0; r < rows; ++r) {
-    blank_sum[r + 1] = blank_sum[r] + direct[r] - RowCost(blank.data(), new_row(r), cols);
-  }
-  auto range = [](const std::vector<long>& sums, int first, int last) {
-    return first > last ? 0 : sums[last + 1] - sums[first];
-  };
-  for (int shift = 1 - rows; shift < rows; ++shift) {
-    if (!candidate[shift + rows]) continue;
-    // moved_sum over rows r that can take old row r - shift.
-    for (int r = 0; r < rows; ++r) {
-      const int from = r - shift;
-      const long gain =
-          from >= 0 && from < rows ? direct[r] - RowCost(old_row(from), new_row(r), cols) : 0;
-      moved_sum[r + 1] = moved_sum[r] + gain;
-    }
-    const int span = std::abs(shift);
-    for (int top = 0; top + span < rows; ++top) {
-      for (int bottom = top + span; bottom < rows; ++bottom) {
-        const long gain = shift > 0 ? range(moved_sum, top + shift, bottom) +
-                                          range(blank_sum, top, top + shift - 1)
-                                    : range(moved_sum, top, bottom - span) +
-                                          range(blank_sum, bottom - span + 1, bottom);
-        if (gain - kLineMoveCost > best.gain) {
-          best = LineMove{top + 1, bottom + 1, shift, gain - kLineMoveCost};
-        }
-      }
-    }
-  }
-  return best;
-}
-
-// Scrolls one band on the terminal and in the model of what it shows. The colours are reset
-// first, so the lines scrolled in are blank in the default colours whether or not the terminal
-// fills them with the current background.
-void ScreenWriter::ApplyLineMove(std::string& out, const LineMove& move, int cols) {
-  const int span = std::abs(move.shift);
-  out += "\x1b[m\x1b[";
-  AppendNumber(out, static_cast<unsigned>(move.top));
-  out += ';';
-  AppendNumber(out, static_cast<unsigned>(move.bottom));
-  out += "r\x1b[";
-  if (span > 1) AppendNumber(out, static_cast<unsigned>(span));
-  out += move.shift > 0 ? 'T' : 'S';
-  out += "\x1b[r";
-  sgr_known_ = false;
-  // Setting and resetting the region homes the cursor; move absolutely from here on.
-  at_row_ = at_col_ = 0;
-  const std::size_t width = ScreenModel::kColumns;
-  auto row = [&](int r) { return frame_.begin() + static_cast<std::ptrdiff_t>((r - 1) * width); };
-  const Shown blank{U' ', kAnyColor, kDefaultBg};
-  if (move.shift > 0) {
-    for (int r = move.bottom; r >= move.top + span; --r)
-      std::copy(row(r - span), row(r - span) + cols, row(r));
-    for (int r = move.top; r < move.top + span; ++r) std::fill(row(r), row(r) + cols, blank);
-  } else {
-    for (int r = move.top; r <= move.bottom - span; ++r)
-      std::copy(row(r + span), row(r + span) + cols, row(r));
-    for (int r = move.bottom - span + 1; r <= move.bottom; ++r)
-      std::fill(row(r), row(r) + cols, blank);
-  }
 }
 
 void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target) {

@@ -32,7 +32,9 @@ class ScreenWriter {
 
   // The terminal's size: cells outside it are not drawn. The next frame is sent whole.
   void SetTerminalSize(int cols, int rows);
-  // Bytes that bring the terminal from the last frame to `screen`.
+  // Bytes that bring the terminal from the last frame to `screen`. Only the rows the model marks
+  // as changed are composed and compared (all of them when the screen's size, mode or palette
+  // changed, or the terminal's state is unknown).
   std::string Render(const ScreenModel& screen);
   // Bytes that draw the last frame again whole (after a resize spoilt the terminal).
   std::string Redraw();
@@ -48,6 +50,14 @@ class ScreenWriter {
     std::uint32_t bg = 0;
     bool operator==(const Shown&) const = default;
   };
+  // A blank's foreground: any colour shows it the same.
+  static constexpr std::uint32_t kAnyColor = 0xffffffffu;
+  // The terminal's own default background, which lines scrolled in are filled with; no frame
+  // asks for it, so such cells are always written over.
+  static constexpr std::uint32_t kDefaultBg = 0xfffffffeu;
+  // A set of screen rows, bit row - 1 for a row (as ScreenModel::changed_rows).
+  using RowSet = std::uint64_t;
+  static constexpr RowSet kAllRows = ~RowSet{0};
   struct CursorState {
     bool visible = false;
     int row = 1, col = 1;
@@ -56,23 +66,33 @@ class ScreenWriter {
 
   std::uint32_t Key(int color) const;
   std::uint32_t RgbKey(std::uint32_t rgb) const;
-  void Compose(const ScreenModel& screen, std::vector<Shown>& out);
+  // Composes the rows in `rows` into `out`; widens `rows` to all when the pixel surface is new.
+  void Compose(const ScreenModel& screen, std::vector<Shown>& out, RowSet& rows);
   bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
   Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
                      std::uint32_t bg) const;
   static void KeepSpacesInText(Shown* row);
-  std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor);
-  // Line moves: rows of the new frame that the terminal already shows elsewhere are moved
-  // there with a scroll region instead of being sent again (text screens only).
+  // Sends the cells of the rows in `check` that differ from what the terminal shows.
+  std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor,
+                   RowSet check);
+  // Line moves (line_moves.cpp): rows of the new frame that the terminal already shows
+  // elsewhere are moved there with a scroll region instead of being sent again (text screens
+  // only). Rows a move touches join `check`.
   struct LineMove {
     int top = 0, bottom = 0;  // the scroll region, rows 1-based
     int shift = 0;            // > 0: content moves down, < 0: up
     long gain = 0;            // estimated bytes saved, after the cost of the move itself
   };
-  void MoveLines(std::string& out, const std::vector<Shown>& target, int rows, int cols);
-  LineMove BestLineMove(const std::vector<Shown>& target, int rows, int cols) const;
+  struct RowFacts;
+  void MoveLines(std::string& out, const std::vector<Shown>& target, int rows, int cols,
+                 RowSet& check);
+  LineMove BestLineMove(const std::vector<Shown>& target, int rows, int cols,
+                        RowFacts& facts) const;
+  long MovedGain(const std::vector<Shown>& target, int row, int from, int cols,
+                 RowFacts& facts) const;
   void ApplyLineMove(std::string& out, const LineMove& move, int cols);
   long RowCost(const Shown* from, const Shown* to, int cols) const;
+  static std::uint64_t RowHash(const Shown* row, int cols);
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
   void SetColors(std::string& out, const Shown& cell);
   void AppendColor(std::string& out, std::uint32_t key, bool background) const;
@@ -88,10 +108,12 @@ class ScreenWriter {
   std::vector<DotCell> dots_;
   std::vector<std::uint8_t> last_pixels_;
   int last_pixel_width_ = 0;
-  // The last frame asked for, whole (the terminal may show only part of it).
+  // The last frame asked for, whole (the terminal may show only part of it), and the model's
+  // mode and palette it was composed with.
   std::vector<Shown> last_target_;
-  std::vector<Shown> spare_;
   int last_rows_ = 0;
+  int last_mode_ = -1;
+  std::uint32_t last_palette_ = 0;
   CursorState last_cursor_;
   int term_cols_ = ScreenModel::kColumns;
   int term_rows_ = 50;
