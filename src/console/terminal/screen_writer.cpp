@@ -91,7 +91,7 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
                             last_pixel_width_ == screen.pixel_width && dots_.size() == out.size();
   if (!same_surface) {
     dots_.assign(graphics ? out.size() : 0, DotCell{});
-    rows = kAllRows;
+    if (graphics) rows = kAllRows;  // no dot cells to keep
   }
   const int cell_h = screen.CellPixelHeight();
   for (int row = 1; row <= screen.rows; ++row) {
