@@ -93,20 +93,14 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
     dots_.assign(graphics ? out.size() : 0, DotCell{});
     if (graphics) rows = kAllRows;  // no dot cells to keep
   }
-  const int cell_h = screen.CellPixelHeight();
   for (int row = 1; row <= screen.rows; ++row) {
     if (((rows >> (row - 1)) & 1) == 0) continue;
-    // The band of pixel rows under this text row, compared whole first (cheap), cell by cell
-    // only when something in it changed.
-    const std::size_t band = static_cast<std::size_t>(row - 1) * cell_h * screen.pixel_width;
-    const std::size_t band_size =
-        graphics ? std::min(static_cast<std::size_t>(cell_h) * screen.pixel_width,
-                            screen.pixels.size() - std::min(band, screen.pixels.size()))
-                 : 0;
-    const bool band_changed =
-        same_surface && band_size > 0 &&
-        std::memcmp(&screen.pixels[band], &last_pixels_[band], band_size) != 0;
+    // The cells under which pixels changed, found line by line (cheap), then looked at cell by
+    // cell.
+    int first_changed = 0, last_changed = -1;
+    if (same_surface) ChangedPixelColumns(screen, row, first_changed, last_changed);
     for (int col = 1; col <= ScreenModel::kColumns; ++col) {
+      const bool band_changed = col >= first_changed && col <= last_changed;
       const Cell& cell = screen.At(row, col);
       const std::size_t i = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns + (col - 1);
       Shown& shown = out[i];
@@ -133,7 +127,7 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
       }
     }
     if (graphics) KeepSpacesInText(&out[(row - 1) * ScreenModel::kColumns]);
-    if (band_changed) std::memcpy(&last_pixels_[band], &screen.pixels[band], band_size);
+    if (last_changed >= first_changed) KeepPixels(screen, row, first_changed, last_changed);
   }
   if (graphics && !same_surface) {
     last_pixels_ = screen.pixels;
@@ -141,6 +135,43 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
   } else if (!graphics) {
     last_pixels_.clear();
     last_pixels_.shrink_to_fit();
+  }
+}
+
+// The first and last text column under which a pixel of this row's band differs from
+// last_pixels_ (last < first when none does).
+void ScreenWriter::ChangedPixelColumns(const ScreenModel& screen, int row, int& first,
+                                       int& last) const {
+  const int cell_h = screen.CellPixelHeight();
+  const std::size_t width = static_cast<std::size_t>(screen.pixel_width);
+  const int cells = static_cast<int>(width / 8);
+  first = cells + 1;
+  last = 0;
+  for (int y = (row - 1) * cell_h; y < std::min(row * cell_h, screen.pixel_height); ++y) {
+    const std::uint8_t* now = &screen.pixels[static_cast<std::size_t>(y) * width];
+    const std::uint8_t* was = &last_pixels_[static_cast<std::size_t>(y) * width];
+    if (std::memcmp(now, was, width) == 0) continue;
+    int c = 0;
+    while (c < cells && std::memcmp(now + c * 8, was + c * 8, 8) == 0) ++c;
+    first = std::min(first, c + 1);
+    c = cells - 1;
+    while (c >= 0 && std::memcmp(now + c * 8, was + c * 8, 8) == 0) --c;
+    last = std::max(last, c + 1);
+  }
+  // A last part narrower than a cell is never compared by cells: count it as changed.
+  if (width % 8 != 0 && last >= first) last = ScreenModel::kColumns;
+}
+
+// Takes the pixels under columns first..last of the row into last_pixels_.
+void ScreenWriter::KeepPixels(const ScreenModel& screen, int row, int first, int last) {
+  const int cell_h = screen.CellPixelHeight();
+  const std::size_t x0 = static_cast<std::size_t>(first - 1) * 8;
+  const std::size_t x1 =
+      std::min(static_cast<std::size_t>(last) * 8, static_cast<std::size_t>(screen.pixel_width));
+  if (x1 <= x0) return;
+  for (int y = (row - 1) * cell_h; y < std::min(row * cell_h, screen.pixel_height); ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * screen.pixel_width + x0;
+    std::memcpy(&last_pixels_[at], &screen.pixels[at], x1 - x0);
   }
 }
 

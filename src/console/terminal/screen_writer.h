@@ -69,6 +69,8 @@ class ScreenWriter {
   // Composes the rows in `rows` into `out`; widens `rows` to all when the pixel surface is new.
   void Compose(const ScreenModel& screen, std::vector<Shown>& out, RowSet& rows);
   bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
+  void ChangedPixelColumns(const ScreenModel& screen, int row, int& first, int& last) const;
+  void KeepPixels(const ScreenModel& screen, int row, int first, int last);
   Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
                      std::uint32_t bg) const;
   static void KeepSpacesInText(Shown* row);
