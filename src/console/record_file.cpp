@@ -75,13 +75,14 @@ struct FileState {
   std::size_t pos = 0;
   std::size_t end = 0;  // reading stops here: the first Ctrl+Z or the real end
   long length = 0;
-  // Where the next CR and the next LF at or after `pos` are (`end` when there is none): each is
-  // searched for again only once reading has passed it, so a file is scanned once for each.
+  // Where the next CR at or after `pos` is (`end` when there is none): searched for again only
+  // once reading has passed it, so a file without CR is scanned for one only once.
   struct NextByte {
     std::size_t at = 0;
     bool known = false;
   };
-  NextByte next_cr, next_lf;
+  NextByte next_cr;
+  bool has_nul = false;  // a NUL byte before `end`: texts must be cleaned of them
 
   // output
   std::filesystem::path target;
@@ -131,6 +132,7 @@ void Load(FileState& f) {
   f.length = static_cast<long>(f.data.size());
   const std::size_t stop = f.data.find(kEndOfFileByte);
   f.end = stop == std::string::npos ? f.data.size() : stop;
+  f.has_nul = std::memchr(f.data.data(), '\0', f.end) != nullptr;
   if (f.data.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0) {
     f.pos = std::min(kByteOrderMarkSize, f.end);
   }
@@ -221,7 +223,7 @@ std::size_t NextOf(FileState& f, char byte, FileState::NextByte& next) {
 // The text from `pos` up to `stop` without its NUL bytes, which are never collected.
 std::string TakeText(const FileState& f, std::size_t stop) {
   std::string text(f.data, f.pos, stop - f.pos);
-  if (std::memchr(text.data(), '\0', text.size()) != nullptr) {
+  if (f.has_nul) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   }
   return text;
@@ -493,12 +495,11 @@ std::string RecordFiles::ReadItemText(int number) {
     FinishItem(f);
     return text;
   }
-  for (; f.pos < f.end; ++f.pos) {
-    const char c = f.data[f.pos];
-    if (c == ',' || IsLineEnd(c)) break;
-    if (c != '\0') text += c;
-  }
+  std::size_t stop = f.pos;
+  while (stop < f.end && f.data[stop] != ',' && !IsLineEnd(f.data[stop])) ++stop;
+  text = TakeText(f, stop);
   while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  f.pos = stop;
   FinishItem(f);
   return text;
 }
@@ -506,7 +507,11 @@ std::string RecordFiles::ReadItemText(int number) {
 std::string RecordFiles::ReadLine(int number) {
   FileState& f = Input(Get(number));
   if (f.pos >= f.end) Fail(kInputPastEnd);
-  const std::size_t stop = std::min(NextOf(f, '\r', f.next_cr), NextOf(f, '\n', f.next_lf));
+  // The line ends at the next CR, or at an LF before it.
+  const std::size_t cr = NextOf(f, '\r', f.next_cr);
+  const void* lf = std::memchr(f.data.data() + f.pos, '\n', cr - f.pos);
+  const std::size_t stop =
+      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - f.data.data()) : cr;
   std::string line = TakeText(f, stop);
   f.pos = stop;
   if (f.pos < f.end) ConsumeLineEnd(f);
