@@ -44,7 +44,22 @@ struct ScreenWriter::RowFacts {
     long cost = -1;
   };
   std::array<CostEntry, 256> costs{};
+  // Old rows by hash, for finding where a new row is shown already.
+  std::array<std::pair<std::uint64_t, int>, kMaxRows> by_hash{};
 };
+
+// RowCost of one row turned into another, through the table of costs by hashes.
+long ScreenWriter::PairCost(const Shown* from, std::uint64_t from_hash, const Shown* to,
+                            std::uint64_t to_hash, int cols, RowFacts& facts) const {
+  if (from_hash == to_hash) return 0;
+  const std::uint64_t key = from_hash * 31 + to_hash;
+  RowFacts::CostEntry& entry = facts.costs[key & (facts.costs.size() - 1)];
+  if (entry.cost < 0 || entry.key != key) {
+    entry.key = key;
+    entry.cost = RowCost(from, to, cols);
+  }
+  return entry.cost;
+}
 
 std::uint64_t ScreenWriter::RowHash(const Shown* row, int cols) {
   static_assert(sizeof(Shown) == 12, "a cell is three 32-bit words");
@@ -104,9 +119,9 @@ void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target,
     const bool same = ((check >> r) & 1) == 0;
     facts.new_hash[r] = same ? facts.old_hash[r] : RowHash(new_row(r), cols);
     facts.direct[r] =
-        facts.new_hash[r] == facts.old_hash[r] ? 0 : RowCost(old_row(r), new_row(r), cols);
+        PairCost(old_row(r), facts.old_hash[r], new_row(r), facts.new_hash[r], cols, facts);
     facts.blank_cost[r] =
-        facts.new_hash[r] == blank_hash ? 0 : RowCost(blank.data(), new_row(r), cols);
+        PairCost(blank.data(), blank_hash, new_row(r), facts.new_hash[r], cols, facts);
   }
 
   for (int k = 0; k < kMaxLineMoves; ++k) {
@@ -125,7 +140,7 @@ void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target,
     for (int r = top; r <= bottom; ++r) {
       check |= RowSet{1} << r;
       facts.direct[r] =
-          facts.new_hash[r] == facts.old_hash[r] ? 0 : RowCost(old_row(r), new_row(r), cols);
+          PairCost(old_row(r), facts.old_hash[r], new_row(r), facts.new_hash[r], cols, facts);
     }
   }
 }
@@ -136,15 +151,10 @@ long ScreenWriter::MovedGain(const std::vector<Shown>& target, int row, int from
   const std::uint64_t old_hash = facts.old_hash[from], new_hash = facts.new_hash[row];
   if (old_hash == new_hash) return facts.direct[row];
   if (old_hash == facts.old_hash[row]) return 0;  // the same line moves in
-  const std::uint64_t key = old_hash * 31 + new_hash;
-  RowFacts::CostEntry& entry = facts.costs[key & (facts.costs.size() - 1)];
-  if (entry.cost < 0 || entry.key != key) {
-    const std::size_t width = ScreenModel::kColumns;
-    entry.key = key;
-    entry.cost = RowCost(&frame_[static_cast<std::size_t>(from) * width],
-                         &target[static_cast<std::size_t>(row) * width], cols);
-  }
-  return facts.direct[row] - entry.cost;
+  const std::size_t width = ScreenModel::kColumns;
+  return facts.direct[row] - PairCost(&frame_[static_cast<std::size_t>(from) * width], old_hash,
+                                      &target[static_cast<std::size_t>(row) * width], new_hash,
+                                      cols, facts);
 }
 
 // The one scroll of one band that saves the most bytes. A shift d is weighed only where some
@@ -158,31 +168,33 @@ ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& targ
   // Shifts -(rows-1)..rows-1 at index shift + rows, each with the bytes of the changed rows
   // that it would bring into place.
   std::array<long, 2 * kMaxRows> score{};
-  std::array<int, kMaxRows> matches{};
+  auto* by_hash_end = facts.by_hash.begin() + rows;
+  for (int r = 0; r < rows; ++r) facts.by_hash[r] = {facts.old_hash[r], r};
+  std::sort(facts.by_hash.begin(), by_hash_end);
   bool any = false;
   for (int r = 0; r < rows; ++r) {
     if (facts.direct[r] == 0) continue;
-    for (int from = 0; from < rows; ++from) {
-      if (from != r && facts.old_hash[from] == facts.new_hash[r]) matches[r]++;
+    const auto [first, last] =
+        std::equal_range(facts.by_hash.begin(), by_hash_end, std::make_pair(facts.new_hash[r], 0),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+    const long matches = last - first;
+    // A row shown at many places (a blank line) says little about which shift is right: its
+    // bytes are shared among them.
+    for (auto it = first; it != last; ++it) {
+      if (it->second == r) continue;
+      score[r - it->second + rows] += facts.direct[r] * 16 / matches + 1;
+      any = true;
     }
-    any = any || matches[r] > 0;
   }
   if (!any) return best;
-  // A row shown at many places (a blank line) says little about which shift is right: its
-  // bytes are shared among them.
-  for (int r = 0; r < rows; ++r) {
-    if (matches[r] == 0) continue;
-    for (int from = 0; from < rows; ++from) {
-      if (from != r && facts.old_hash[from] == facts.new_hash[r]) {
-        score[r - from + rows] += facts.direct[r] * 16 / matches[r] + 1;
-      }
-    }
-  }
   std::array<int, kShiftsTried> shifts{};
   int tried = 0;
+  long top_score = 0;
   for (; tried < kShiftsTried; ++tried) {
     const auto top = std::max_element(score.begin(), score.begin() + 2 * rows);
-    if (*top <= 0) break;
+    // Shifts far behind the best one seldom win, and each costs row comparisons.
+    if (*top <= 0 || *top * 8 < top_score) break;
+    top_score = std::max(top_score, *top);
     shifts[tried] = static_cast<int>(top - score.begin()) - rows;
     *top = 0;
   }

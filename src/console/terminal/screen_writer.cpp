@@ -95,6 +95,10 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
   }
   for (int row = 1; row <= screen.rows; ++row) {
     if (((rows >> (row - 1)) & 1) == 0) continue;
+    if (!graphics) {
+      ComposeTextRow(screen, row, &out[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns]);
+      continue;
+    }
     // The cells under which pixels changed, found line by line (cheap), then looked at cell by
     // cell.
     int first_changed = 0, last_changed = -1;
@@ -135,6 +139,22 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
   } else if (!graphics) {
     last_pixels_.clear();
     last_pixels_.shrink_to_fit();
+  }
+}
+
+void ScreenWriter::ComposeTextRow(const ScreenModel& screen, int row, Shown* out) const {
+  const Cell* cells = &screen.At(row, 1);
+  for (int col = 0; col < ScreenModel::kColumns; ++col) {
+    const Cell& cell = cells[col];
+    Shown& shown = out[col];
+    shown.bg = Key(cell.bg);
+    if (IsBlankByte(cell.ch)) {
+      shown.glyph = U' ';
+      shown.fg = kAnyColor;
+    } else {
+      shown.glyph = Cp437ToUnicode(cell.ch);
+      shown.fg = Key(cell.fg);
+    }
   }
 }
 
@@ -256,9 +276,23 @@ std::string ScreenWriter::Render(const ScreenModel& screen) {
   cursor.block = screen.cursor_last_line - screen.cursor_first_line + 1 >= 4;
   // The rows kept from the last frame are still right only on the same kind of screen.
   RowSet rows = screen.changed_rows;
+  const std::size_t size = static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns;
   if (screen.rows != last_rows_ || screen.mode != last_mode_ || screen.palette0 != last_palette_ ||
-      last_target_.size() != static_cast<std::size_t>(screen.rows) * ScreenModel::kColumns) {
+      last_target_.size() != size || last_cells_.size() != size) {
     rows = kAllRows;
+    last_cells_ = screen.cells;
+  } else if (screen.mode == kTextMode) {
+    // Rows written over with what they held already need nothing more.
+    for (int row = 1; row <= screen.rows; ++row) {
+      if (((rows >> (row - 1)) & 1) == 0) continue;
+      Cell* was = &last_cells_[static_cast<std::size_t>(row - 1) * ScreenModel::kColumns];
+      const Cell* now = &screen.At(row, 1);
+      if (std::equal(now, now + ScreenModel::kColumns, was)) {
+        rows &= ~(RowSet{1} << (row - 1));
+      } else {
+        std::copy(now, now + ScreenModel::kColumns, was);
+      }
+    }
   }
   Compose(screen, last_target_, rows);
   text_mode_ = screen.mode == kTextMode;

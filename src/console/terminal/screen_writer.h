@@ -68,6 +68,7 @@ class ScreenWriter {
   std::uint32_t RgbKey(std::uint32_t rgb) const;
   // Composes the rows in `rows` into `out`; widens `rows` to all when the pixel surface is new.
   void Compose(const ScreenModel& screen, std::vector<Shown>& out, RowSet& rows);
+  void ComposeTextRow(const ScreenModel& screen, int row, Shown* out) const;
   bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
   void ChangedPixelColumns(const ScreenModel& screen, int row, int& first, int& last) const;
   void KeepPixels(const ScreenModel& screen, int row, int first, int last);
@@ -94,6 +95,8 @@ class ScreenWriter {
                  RowFacts& facts) const;
   void ApplyLineMove(std::string& out, const LineMove& move, int cols);
   long RowCost(const Shown* from, const Shown* to, int cols) const;
+  long PairCost(const Shown* from, std::uint64_t from_hash, const Shown* to, std::uint64_t to_hash,
+                int cols, RowFacts& facts) const;
   static std::uint64_t RowHash(const Shown* row, int cols);
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
   void SetColors(std::string& out, const Shown& cell);
@@ -113,6 +116,7 @@ class ScreenWriter {
   // The last frame asked for, whole (the terminal may show only part of it), and the model's
   // mode and palette it was composed with.
   std::vector<Shown> last_target_;
+  std::vector<Cell> last_cells_;  // the model's cells last composed
   int last_rows_ = 0;
   int last_mode_ = -1;
   std::uint32_t last_palette_ = 0;
