@@ -191,7 +191,7 @@ measure_actions() {
   ACTIONS+=("open a 1,046,576-byte document|bigdoc|h")
   quilto_run book100 "$FIXTURES/book100/ADDRESS.CAL" -- --phases run --key 'a*1'
   ACTIONS+=("open a 100-entry address book|book100|a")
-  ACTIONS+=("desktop clock, per 10 s idle|typing|idle")
+  ACTIONS+=("desktop clock, per 10 s idle|all|idle")
 }
 
 # The probe: a frame of box characters with a ticking digital clock; Down moves a highlighted
@@ -256,24 +256,33 @@ if [ "$PROGRAM" = actions ]; then
   echo
   printf '%s\n' "${ACTIONS[@]}" > "$OUT/actions.txt"
   python3 - "$OUT" <<'PY'
-import json, sys
+import json, statistics, sys
 out = sys.argv[1]
 print(f"{'action':<40} {'instructions':>14} {'bytes':>10}")
 with open(f"{out}/actions.txt") as f:
     actions = f.read().splitlines()
 for line in actions:
     label, run, key = line.split("|")
-    with open(f"{out}/{run}/result.json") as f:
-        d = json.load(f)
-    cg, r = d.get("callgrind") or {}, d.get("run", {})
     extra = ""
     if key == "idle":
-        ir = cg.get("Ir_idle_per_10s")
-        idle = r.get("idle", {})
-        b = f"{idle['bytes_per_10s']:.0f}" if idle else "-"
-        if idle:
-            extra = f"  ({idle['wakeups_per_s']:.1f} wake-ups/s)"
+        # Every run idles on the desktop first: the median of them all, as a minute's change
+        # of the hands may fall into one run's window.
+        runs = []
+        for other in {a.split("|")[1] for a in actions if a.split("|")[2] != "idle"}:
+            with open(f"{out}/{other}/result.json") as f:
+                runs.append(json.load(f))
+        irs_all = [x["callgrind"]["Ir_idle_per_10s"] for x in runs
+                   if (x.get("callgrind") or {}).get("Ir_idle_per_10s")]
+        idles = [x["run"]["idle"] for x in runs if x.get("run", {}).get("idle")]
+        ir = statistics.median(irs_all) if irs_all else None
+        b = f"{statistics.median(i['bytes_per_10s'] for i in idles):.0f}" if idles else "-"
+        if idles:
+            wake = statistics.median(i["wakeups_per_s"] for i in idles)
+            extra = f"  ({wake:.1f} wake-ups/s, median of {len(idles)} runs)"
     else:
+        with open(f"{out}/{run}/result.json") as f:
+            d = json.load(f)
+        cg, r = d.get("callgrind") or {}, d.get("run", {})
         per_key = cg.get("Ir_per_key") or {}
         ir = next((v for k, v in per_key.items() if k.split("*")[0] == key), None)
         k = next((k for k in r.get("keys", []) if k["key"].split("*")[0] == key), None)
