@@ -65,7 +65,29 @@ void Console::PlaceCursor(std::optional<int> row, std::optional<int> col,
 }
 
 void Console::WriteText(std::string_view bytes, bool line_end) {
-  for (char c : bytes) PutByte(static_cast<std::uint8_t>(c));
+  while (!bytes.empty()) {
+    if (wrap_pending_) {
+      PutByte(static_cast<std::uint8_t>(bytes.front()));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    // The bytes that fit on the cursor's row go in as one run, and mark the row once.
+    const std::size_t room = static_cast<std::size_t>(ScreenModel::kColumns - screen_.cursor_col);
+    const std::size_t run = std::min(bytes.size(), room);
+    Cell* cell = &screen_.At(screen_.cursor_row, screen_.cursor_col);
+    const auto fg = static_cast<std::uint8_t>(screen_.fg);
+    const auto bg = static_cast<std::uint8_t>(screen_.bg);
+    for (std::size_t i = 0; i < run; ++i) {
+      cell[i] = Cell{static_cast<std::uint8_t>(bytes[i]), fg, bg};
+    }
+    if (run > 0) screen_.MarkRow(screen_.cursor_row);
+    screen_.cursor_col += static_cast<int>(run);
+    bytes.remove_prefix(run);
+    if (!bytes.empty()) {  // column 80 goes through the byte-by-byte path
+      PutByte(static_cast<std::uint8_t>(bytes.front()));
+      bytes.remove_prefix(1);
+    }
+  }
   if (line_end) LineEnd();
 }
 

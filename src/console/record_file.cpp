@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "console/errors.h"
@@ -71,7 +72,8 @@ struct FileState {
 
   // input
   bool loaded = false;
-  std::string data;
+  std::unique_ptr<char[]> data;  // the whole file, `size` bytes
+  std::size_t size = 0;
   std::size_t pos = 0;
   std::size_t end = 0;  // reading stops here: the first Ctrl+Z or the real end
   long length = 0;
@@ -112,13 +114,18 @@ void Discard(FileState& f) {
 void Load(FileState& f) {
   if (f.loaded) return;
   // One read of the whole file as its length promises, then on until the real end (a file may
-  // grow while it is read).
-  std::string data;
-  data.resize(static_cast<std::size_t>(std::max(f.length, 0L)) + 1);
+  // grow while it is read). The buffer is not cleared first: every byte used is read into it.
+  std::size_t capacity = static_cast<std::size_t>(std::max(f.length, 0L)) + 1;
+  auto data = std::make_unique_for_overwrite<char[]>(capacity);
   std::size_t got_total = 0;
   for (;;) {
-    if (got_total == data.size()) data.resize(data.size() * 2);
-    const ssize_t got = ::read(f.fd, data.data() + got_total, data.size() - got_total);
+    if (got_total == capacity) {
+      auto bigger = std::make_unique_for_overwrite<char[]>(capacity * 2);
+      std::memcpy(bigger.get(), data.get(), got_total);
+      data = std::move(bigger);
+      capacity *= 2;
+    }
+    const ssize_t got = ::read(f.fd, data.get() + got_total, capacity - got_total);
     if (got == 0) break;
     if (got < 0) {
       if (errno == EINTR) continue;
@@ -126,14 +133,16 @@ void Load(FileState& f) {
     }
     got_total += static_cast<std::size_t>(got);
   }
-  data.resize(got_total);
   CloseDescriptor(f);
   f.data = std::move(data);
-  f.length = static_cast<long>(f.data.size());
-  const std::size_t stop = f.data.find(kEndOfFileByte);
-  f.end = stop == std::string::npos ? f.data.size() : stop;
-  f.has_nul = std::memchr(f.data.data(), '\0', f.end) != nullptr;
-  if (f.data.compare(0, kByteOrderMarkSize, kByteOrderMark) == 0) {
+  f.size = got_total;
+  f.length = static_cast<long>(f.size);
+  const void* stop = std::memchr(f.data.get(), kEndOfFileByte, f.size);
+  f.end = stop == nullptr ? f.size
+                          : static_cast<std::size_t>(static_cast<const char*>(stop) - f.data.get());
+  f.has_nul = std::memchr(f.data.get(), '\0', f.end) != nullptr;
+  if (f.size >= kByteOrderMarkSize &&
+      std::memcmp(f.data.get(), kByteOrderMark, kByteOrderMarkSize) == 0) {
     f.pos = std::min(kByteOrderMarkSize, f.end);
   }
   f.loaded = true;
@@ -211,9 +220,9 @@ void ConsumeLineEnd(FileState& f) {
 
 std::size_t NextOf(FileState& f, char byte, FileState::NextByte& next) {
   if (!next.known || next.at < f.pos) {
-    const void* hit = std::memchr(f.data.data() + f.pos, byte, f.end - f.pos);
+    const void* hit = std::memchr(f.data.get() + f.pos, byte, f.end - f.pos);
     next.at = hit != nullptr
-                  ? static_cast<std::size_t>(static_cast<const char*>(hit) - f.data.data())
+                  ? static_cast<std::size_t>(static_cast<const char*>(hit) - f.data.get())
                   : f.end;
     next.known = true;
   }
@@ -222,7 +231,7 @@ std::size_t NextOf(FileState& f, char byte, FileState::NextByte& next) {
 
 // The text from `pos` up to `stop` without its NUL bytes, which are never collected.
 std::string TakeText(const FileState& f, std::size_t stop) {
-  std::string text(f.data, f.pos, stop - f.pos);
+  std::string text(f.data.get() + f.pos, stop - f.pos);
   if (f.has_nul) {
     text.erase(std::remove(text.begin(), text.end(), '\0'), text.end());
   }
@@ -509,9 +518,9 @@ std::string RecordFiles::ReadLine(int number) {
   if (f.pos >= f.end) Fail(kInputPastEnd);
   // The line ends at the next CR, or at an LF before it.
   const std::size_t cr = NextOf(f, '\r', f.next_cr);
-  const void* lf = std::memchr(f.data.data() + f.pos, '\n', cr - f.pos);
+  const void* lf = std::memchr(f.data.get() + f.pos, '\n', cr - f.pos);
   const std::size_t stop =
-      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - f.data.data()) : cr;
+      lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - f.data.get()) : cr;
   std::string line = TakeText(f, stop);
   f.pos = stop;
   if (f.pos < f.end) ConsumeLineEnd(f);
