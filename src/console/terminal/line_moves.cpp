@@ -7,6 +7,7 @@
 // most changed rows point to, and finds the best band for a shift in one pass over the rows.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdlib>
 #include <cstring>
 
@@ -96,6 +97,21 @@ long ScreenWriter::RowCost(const Shown* from, const Shown* to, int cols) const {
   return cost;
 }
 
+// RowCost from a row scrolled in: no frame asks for the terminal's default background, so
+// every cell differs from such a row and the cost is the whole row's.
+long ScreenWriter::BlankRowCost(const Shown* to, int cols) const {
+  const long color_cost = mode_ == ColorMode::kTrueColor ? 20 : 6;
+  long cost = 7;  // the cursor move to the row
+  std::uint32_t fg = kAnyColor, bg = kAnyColor;
+  for (int c = 0; c < cols; ++c) {
+    if (to[c].bg != bg || (to[c].fg != kAnyColor && to[c].fg != fg)) cost += color_cost;
+    bg = to[c].bg;
+    if (to[c].fg != kAnyColor) fg = to[c].fg;
+    cost += Utf8Length(to[c].glyph);
+  }
+  return cost;
+}
+
 void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target, int rows, int cols,
                              RowSet& check) {
   if (rows < 2 || rows > kMaxRows) return;
@@ -103,25 +119,24 @@ void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target,
   auto new_row = [&](int r) { return &target[static_cast<std::size_t>(r) * width]; };
   auto old_row = [&](int r) { return &frame_[static_cast<std::size_t>(r) * width]; };
   // Rows outside `check` are shown as the new frame has them.
-  int changed = 0;
-  for (int r = 0; r < rows; ++r) {
-    if (((check >> r) & 1) != 0 && !std::equal(old_row(r), old_row(r) + cols, new_row(r))) {
-      ++changed;
-    }
-  }
-  if (changed < kMinChangedRows) return;
+  const RowSet shown = rows >= 64 ? kAllRows : (RowSet{1} << rows) - 1;
+  if (std::popcount(check & shown) < kMinChangedRows) return;
 
   RowFacts facts;
   const std::vector<Shown> blank(width, Shown{U' ', kAnyColor, kDefaultBg});
   const std::uint64_t blank_hash = RowHash(blank.data(), cols);
+  int changed = 0;
   for (int r = 0; r < rows; ++r) {
     facts.old_hash[r] = RowHash(old_row(r), cols);
     const bool same = ((check >> r) & 1) == 0;
     facts.new_hash[r] = same ? facts.old_hash[r] : RowHash(new_row(r), cols);
+    if (facts.new_hash[r] != facts.old_hash[r]) ++changed;
+  }
+  if (changed < kMinChangedRows) return;
+  for (int r = 0; r < rows; ++r) {
     facts.direct[r] =
         PairCost(old_row(r), facts.old_hash[r], new_row(r), facts.new_hash[r], cols, facts);
-    facts.blank_cost[r] =
-        PairCost(blank.data(), blank_hash, new_row(r), facts.new_hash[r], cols, facts);
+    facts.blank_cost[r] = facts.new_hash[r] == blank_hash ? 0 : BlankRowCost(new_row(r), cols);
   }
 
   for (int k = 0; k < kMaxLineMoves; ++k) {
@@ -165,6 +180,10 @@ long ScreenWriter::MovedGain(const std::vector<Shown>& target, int row, int from
 ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& target, int rows,
                                                   int cols, RowFacts& facts) const {
   LineMove best;
+  // No move saves more than sending every changed row would cost.
+  long total = 0;
+  for (int r = 0; r < rows; ++r) total += facts.direct[r];
+  if (total <= kLineMoveCost) return best;
   // Shifts -(rows-1)..rows-1 at index shift + rows, each with the bytes of the changed rows
   // that it would bring into place.
   std::array<long, 2 * kMaxRows> score{};

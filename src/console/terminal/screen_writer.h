@@ -95,6 +95,7 @@ class ScreenWriter {
                  RowFacts& facts) const;
   void ApplyLineMove(std::string& out, const LineMove& move, int cols);
   long RowCost(const Shown* from, const Shown* to, int cols) const;
+  long BlankRowCost(const Shown* to, int cols) const;
   long PairCost(const Shown* from, std::uint64_t from_hash, const Shown* to, std::uint64_t to_hash,
                 int cols, RowFacts& facts) const;
   static std::uint64_t RowHash(const Shown* row, int cols);
