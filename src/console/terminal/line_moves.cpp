@@ -225,8 +225,21 @@ ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& targ
   }
   for (int t = 0; t < tried; ++t) {
     const int shift = shifts[t], span = std::abs(shift);
+    // Bands are looked for only around the changed rows this shift brings into place (and the
+    // rows scrolled in next to them): further out a band only moves rows that are right.
+    int first = rows, last = -1;
+    for (int r = std::max(0, shift); r < std::min(rows, rows + shift); ++r) {
+      if (facts.direct[r] > 0 && facts.old_hash[r - shift] == facts.new_hash[r]) {
+        first = std::min(first, r);
+        last = r;
+      }
+    }
+    if (last < 0) continue;
+    const int window_top = std::max(0, first - span);
+    const int window_bottom = std::min(rows - 1, last + span);
     // moved_sum over rows r that can take old row r - shift.
-    for (int r = 0; r < rows; ++r) {
+    moved_sum[window_top] = 0;
+    for (int r = window_top; r <= window_bottom; ++r) {
       const int from = r - shift;
       const long gain = from >= 0 && from < rows ? MovedGain(target, r, from, cols, facts) : 0;
       moved_sum[r + 1] = moved_sum[r] + gain;
@@ -235,7 +248,7 @@ ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& targ
     // as the rows go by.
     long best_top_value = 0;
     int best_top = -1;
-    for (int bottom = span; bottom < rows; ++bottom) {
+    for (int bottom = window_top + span; bottom <= window_bottom; ++bottom) {
       const int top = bottom - span;  // the newest top allowed for this bottom
       long gain = 0;
       if (shift > 0) {
