@@ -489,25 +489,39 @@ int RecordFiles::ReadItemInt(int number) {
   return LeadingInteger(text);
 }
 
+namespace {
+
+// A text item in double quotes: everything up to the closing quote, line ends included.
+std::string ReadQuotedText(FileState& f) {
+  const std::size_t start = ++f.pos;
+  const void* quote = std::memchr(f.data.get() + start, '"', f.end - start);
+  const std::size_t stop =
+      quote != nullptr ? static_cast<std::size_t>(static_cast<const char*>(quote) - f.data.get())
+                       : f.end;
+  std::string text = TakeText(f, stop);
+  f.pos = stop < f.end ? stop + 1 : stop;  // past the closing quote
+  SkipBlanks(f);
+  FinishItem(f);
+  return text;
+}
+
+}  // namespace
+
 std::string RecordFiles::ReadItemText(int number) {
   FileState& f = Input(Get(number));
   StartItem(f);
+  const char* data = f.data.get();
   // A text never starts with white space: tabs go with the blanks before it.
-  while (f.pos < f.end && (IsBlank(f.data[f.pos]) || f.data[f.pos] == '\t')) ++f.pos;
-  std::string text;
-  if (f.pos < f.end && f.data[f.pos] == '"') {
-    for (++f.pos; f.pos < f.end && f.data[f.pos] != '"'; ++f.pos) {
-      if (f.data[f.pos] != '\0') text += f.data[f.pos];
-    }
-    if (f.pos < f.end) ++f.pos;  // the closing quote
-    SkipBlanks(f);
-    FinishItem(f);
-    return text;
-  }
+  while (f.pos < f.end && (IsBlank(data[f.pos]) || data[f.pos] == '\t')) ++f.pos;
+  if (f.pos < f.end && data[f.pos] == '"') return ReadQuotedText(f);
   std::size_t stop = f.pos;
-  while (stop < f.end && f.data[stop] != ',' && !IsLineEnd(f.data[stop])) ++stop;
-  text = TakeText(f, stop);
-  while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  while (stop < f.end && data[stop] != ',' && !IsLineEnd(data[stop])) ++stop;
+  std::size_t last = stop;  // trailing blanks are not part of the text
+  while (last > f.pos && IsBlank(data[last - 1])) --last;
+  std::string text = TakeText(f, last);
+  if (f.has_nul) {  // blanks before NUL bytes at the end go too
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();
+  }
   f.pos = stop;
   FinishItem(f);
   return text;
