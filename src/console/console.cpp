@@ -66,7 +66,7 @@ void Console::PlaceCursor(std::optional<int> row, std::optional<int> col,
 
 void Console::WriteText(std::string_view bytes, bool line_end) {
   while (!bytes.empty()) {
-    if (wrap_pending_) {
+    if (wrap_pending_ || screen_.mode != kTextMode) {  // graphics text is drawn byte by byte
       PutByte(static_cast<std::uint8_t>(bytes.front()));
       bytes.remove_prefix(1);
       continue;

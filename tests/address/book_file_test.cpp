@@ -109,8 +109,8 @@ TEST_F(AddressBookTest, UnixLineEndsAndAByteOrderMarkOpenTheSameBook) {
     if (c != '\r') unix_ends += c;
   }
   for (const std::string& variant : {unix_ends, "\xEF\xBB\xBF" + own}) {
-    WriteFileBytes(app.AddressFileName, variant);
-    Visit visit;
+    WriteFileBytes(prog.AddressFileName, variant);
+    Visit visit(prog);
     visit.backend.Esc();
     ASSERT_TRUE(visit.Run());
     EXPECT_EQ(Book(), own);

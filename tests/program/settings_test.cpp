@@ -97,10 +97,10 @@ TEST_F(SettingsTest, ItemsAreReadInOrderWhateverTheLinesAndIgnoredPlacesHold) {
 // Files from other editors: LF line ends and a UTF-8 byte-order mark read like the program's own
 // file, and the next save writes CR LF without the mark.
 TEST_F(SettingsTest, UnixLineEndsAndAByteOrderMarkReadLikeCrLf) {
-  app.colors.FrameColor = 3;
-  app.colors.LogoColor = 2;
-  app.PlannerHours[4] = 13;
-  SaveSettings();
+  prog.colors.FrameColor = 3;
+  prog.colors.LogoColor = 2;
+  prog.PlannerHours[4] = 13;
+  SaveSettings(prog);
   const std::string own = ReadFileBytes(kSettingsFileName);
   std::string unix_ends;
   for (char c : own) {
@@ -109,12 +109,12 @@ TEST_F(SettingsTest, UnixLineEndsAndAByteOrderMarkReadLikeCrLf) {
   const std::string bom = "\xEF\xBB\xBF";
   for (const std::string& variant : {unix_ends, bom + own, bom + unix_ends}) {
     WriteFileBytes(kSettingsFileName, variant);
-    ResetAppState();
-    ReadSettings();
-    EXPECT_EQ(app.colors.FrameColor, 3);
-    EXPECT_EQ(app.colors.LogoColor, 2);
-    EXPECT_EQ(app.PlannerHours[4], 13);
-    SaveSettings();
+    prog.ResetState();
+    ReadSettings(prog);
+    EXPECT_EQ(prog.colors.FrameColor, 3);
+    EXPECT_EQ(prog.colors.LogoColor, 2);
+    EXPECT_EQ(prog.PlannerHours[4], 13);
+    SaveSettings(prog);
     EXPECT_EQ(ReadFileBytes(kSettingsFileName), own);
   }
 }

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/display.h"
+#include "console/host.h"
 #include "console/terminal/mini_terminal.h"
 #include "console/terminal/screen_writer.h"
 
@@ -16,23 +18,27 @@ namespace {
 using test::MiniTerminal;
 
 // Shows every frame on a mini terminal through one writer, as the terminal back-end does.
-class EchoBackend : public Backend {
+class EchoDisplay : public Display {
  public:
-  EchoBackend() : writer_(ColorMode::kAnsi16), term_(80, 50) { writer_.SetTerminalSize(80, 50); }
+  EchoDisplay() : writer_(ColorMode::kAnsi16), term_(80, 50) { writer_.SetTerminalSize(80, 50); }
   int MaxTextRows() const override { return 50; }
   bool PointerAvailable() const override { return false; }
   std::optional<InputEvent> WaitEvent(int /*timeout_ms*/) override { return std::nullopt; }
   void Present(const ScreenModel& screen) override { term_.Feed(writer_.Render(screen)); }
-  void Sleep(double /*seconds*/) override {}
   void Bell(int /*frequency_hz*/, int /*ticks*/) override {}
-  ClockReading Now() override { return {}; }
-  int Print(std::string_view /*bytes*/) override { return 0; }
 
   const MiniTerminal& term() const { return term_; }
 
  private:
   ScreenWriter writer_;
   MiniTerminal term_;
+};
+
+class QuietHost : public Host {
+ public:
+  ClockReading Now() override { return {}; }
+  void Sleep(double /*seconds*/) override {}
+  int Print(std::string_view /*bytes*/) override { return 0; }
 };
 
 // The terminal shows what a fresh writer draws for the model.
@@ -58,8 +64,9 @@ void ExpectSameAsWhole(const MiniTerminal& shown, const ScreenModel& model, int 
 TEST(ChangedRowsTest, EveryConsoleOperationReachesTheTerminal) {
   std::mt19937 rng(77);
   auto pick = [&](int low, int high) { return low + static_cast<int>(rng() % (high - low + 1)); };
-  EchoBackend backend;
-  Console con(backend, "");
+  EchoDisplay display;
+  QuietHost host;
+  Console con(display, host, "");
   con.SetTextRows(50);
   for (int step = 0; step < 400; ++step) {
     const bool graphics = con.Screen().mode != kTextMode;
@@ -107,7 +114,7 @@ TEST(ChangedRowsTest, EveryConsoleOperationReachesTheTerminal) {
         break;
     }
     con.Present();
-    ExpectSameAsWhole(backend.term(), con.Screen(), step);
+    ExpectSameAsWhole(display.term(), con.Screen(), step);
   }
 }
 
