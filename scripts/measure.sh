@@ -88,7 +88,7 @@ make_fixtures() {
   FIXTURES="$OUT/fixtures"
   mkdir -p "$FIXTURES"
   python3 - "$FIXTURES" <<'PY'
-import datetime, os, sys
+import calendar, datetime, os, sys
 out = sys.argv[1]
 words = ("appointment calendar planner schedule weekly monthly address entry search page "
          "line printer colour window frame desktop clock notes export label file key").split()
@@ -130,13 +130,22 @@ os.makedirs(os.path.join(out, "bigdoc"), exist_ok=True)
 with open(os.path.join(out, "bigdoc", "QUILTO.DOC"), "wb") as f:
     f.write(data)
 
-# Month notes: a header with month and year, then one line per note cell. More cell lines than
-# any month shape has are written (the reader ignores the rest), so every cell of every shape
-# is covered. The name is the month's first three letters and the year's last two digits.
+# Month notes: a header with month and year, then one line per note cell of the month's grid on
+# the 50-row screen (its week rows times their height, 76 cells a row). The name is the
+# month's first three letters and the year's last two digits.
 names = ["JANUARY", "FEBRUARY", "MARCH", "APRIL", "MAY", "JUNE", "JULY", "AUGUST",
          "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"]
 today = datetime.date.today()
-cells = 50 * 76
+
+def note_cells(year, month, rows=50):
+    first = (calendar.weekday(year, month, 1) + 1) % 7  # Sunday first
+    weeks = (first + calendar.monthrange(year, month)[1] + 6) // 7
+    height = round((rows - 2 * weeks - 6 + weeks) / weeks)  # halves to even, as the program
+    top = round((rows - height * weeks - 6 - 4) / 2)
+    if height == 9 or top < 1:
+        top = 1
+    return ((height + 1) * weeks + top + 3 - (top + 5) + 1) * 76
+
 for kind in ("few", "full"):
     folder = os.path.join(out, f"notes-{kind}")
     os.makedirs(folder, exist_ok=True)
@@ -144,6 +153,7 @@ for kind in ("few", "full"):
         index = today.year * 12 + today.month - 1 + step
         year, month = divmod(index, 12)
         month += 1
+        cells = note_cells(year, month)
         if kind == "full":
             text = [chr(ord("a") + (i * 7) % 26) for i in range(cells)]
         else:
