@@ -110,14 +110,13 @@ void ReadNotes(Program& prog, MonthState& s) {
   if (month < 1 || month > 12 || year < 1899 || year > 2099) {
     throw QuiltoError(kSubscriptOutOfRange);
   }
-  prog.files.CloseFile(kNotesFile);
   const MonthGrid here{prog.CellHeight, prog.GridTop, prog.NoteTop, prog.NoteBottom};
   const MonthGrid there = MonthGridFor(OtherHeight(prog.ScreenRows), prog.WeekCount);
   // The line count says which height the file was written for; any other count is damaged.
-  const int lines = CountFileLines(prog, s.file_name, kNotesFile,
-                                   1 + std::max(NoteItems(here), NoteItems(there)));
-  const bool written_here = lines == 1 + NoteItems(here);
-  if (!written_here && lines != 1 + NoteItems(there)) throw QuiltoError(kInputPastEnd);
+  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
+  const int lines = prog.files.LinesLeft(kNotesFile);
+  const bool written_here = lines == NoteItems(here);
+  if (!written_here && lines != NoteItems(there)) throw QuiltoError(kInputPastEnd);
   prog.ViewMonth = month;
   prog.ViewYear = year;
   const MonthGrid& grid = written_here ? here : there;
@@ -126,8 +125,6 @@ void ReadNotes(Program& prog, MonthState& s) {
     s.file_rows = OtherHeight(prog.ScreenRows);
     s.file_cells = MakeSheet(50, 79);
   }
-  prog.files.OpenInput(s.file_name, kNotesFile);
-  prog.files.ReadLine(kNotesFile);  // the month and year, read above
   for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row)
     for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col)
       into[row][col] = prog.files.ReadItemText(kNotesFile);

@@ -115,23 +115,12 @@ int SheetFileRows(std::size_t items) {
   return 0;
 }
 
-int CountFileLines(Program& prog, const std::string& name, int number, int most) {
-  prog.files.OpenInput(name, number);
-  int lines = 0;
-  while (lines <= most && !prog.files.AtEnd(number)) {
-    prog.files.ReadLine(number);
-    ++lines;
-  }
-  prog.files.CloseFile(number);
-  return lines;
-}
-
 int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  const int columns = kSheetRightCol - kSheetLeftCol + 1;
-  // A line count that fits neither screen height is a damaged file: reported, left as it is.
-  const int rows = SheetFileRows(CountFileLines(prog, name, 1, kTallFileRows * columns));
-  if (rows == 0) throw QuiltoError(kInputPastEnd);
   prog.files.OpenInput(name, 1);
+  // A line count that fits neither screen height is a damaged file: reported, left as it is.
+  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
+  const int rows = SheetFileRows(static_cast<std::size_t>(prog.files.LinesLeft(1)));
+  if (rows == 0) throw QuiltoError(kInputPastEnd);
   for (int row = 1; row <= rows; ++row) {
     for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
       cells[row][col] = prog.files.ReadItemText(1);

@@ -60,9 +60,6 @@ Sheet MakeViewSheet(Program& prog);
 // The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
 int SheetFileRows(std::size_t lines);
 
-// The lines of `name` (read as file `number`, then closed), counting no further than most + 1.
-// Files are told apart by their lines, not their items: a typed comma makes a line of two items.
-int CountFileLines(Program& prog, const std::string& name, int number, int most);
 
 // Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
 // Throws QuiltoError (53 missing, 62 when the count fits neither screen height).

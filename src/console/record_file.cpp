@@ -527,6 +527,36 @@ std::string RecordFiles::ReadItemText(int number) {
   return text;
 }
 
+int RecordFiles::LinesLeft(int number) {
+  FileState& f = Input(Get(number));
+  const char* data = f.data.get();
+  // A CR ends a line (an LF right after it belongs to it), and so does any other LF; text after
+  // the last line end is one more line.
+  auto count_crs = [&](std::size_t from, std::size_t to) {
+    int crs = 0;
+    while (from < to) {
+      const void* cr = std::memchr(data + from, '\r', to - from);
+      if (cr == nullptr) break;
+      ++crs;
+      from = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
+    }
+    return crs;
+  };
+  int lines = 0;
+  std::size_t i = f.pos;
+  while (i < f.end) {
+    const void* lf = std::memchr(data + i, '\n', f.end - i);
+    if (lf == nullptr) {
+      lines += count_crs(i, f.end) + (data[f.end - 1] == '\r' ? 0 : 1);
+      break;
+    }
+    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
+    lines += count_crs(i, at) + 1 - (at > i && data[at - 1] == '\r' ? 1 : 0);
+    i = at + 1;
+  }
+  return lines;
+}
+
 std::string RecordFiles::ReadLine(int number) {
   FileState& f = Input(Get(number));
   if (f.pos >= f.end) Fail(kInputPastEnd);

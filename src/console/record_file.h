@@ -40,6 +40,8 @@ class RecordFiles {
   int ReadItemInt(int number);
   std::string ReadItemText(int number);
   std::string ReadLine(int number);
+  // How many lines ReadLine would still return before the end, without reading them.
+  int LinesLeft(int number);
 
  private:
   struct OpenFile;

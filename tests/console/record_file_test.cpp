@@ -260,6 +260,27 @@ TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
   }
 }
 
+TEST_F(RecordFileTest, LinesLeftCountsWhatReadLineWouldStillReturn) {
+  const std::string cases[] = {
+      "",          "a",           "a\r\n",      "a\r\nb",      "a\nb\n",         "\r\n\r\n",
+      "a\rb\r\n",  "a\r\r\nb",    "x\x1ay\r\n", "\n",          "a\r\n\n\r",     ",\r\n,\r\n",
+  };
+  for (const std::string& bytes : cases) {
+    SCOPED_TRACE(::testing::PrintToString(bytes));
+    WriteFileBytes("lines.cal", bytes);
+    RecordFiles files;
+    files.OpenInput("lines.cal", 1);
+    const int counted = files.LinesLeft(1);
+    int read = 0;
+    while (!files.AtEnd(1)) {
+      files.ReadLine(1);
+      ++read;
+    }
+    EXPECT_EQ(counted, read);
+    files.CloseFile(1);
+  }
+}
+
 TEST_F(RecordFileTest, LengthCountsBytesBeyondCtrlZ) {
   WriteFileBytes("doc.txt", "ab\x1A" "cd");
   io_.OpenInput("doc.txt", 1);
