@@ -1,6 +1,7 @@
 #pragma once
 // The address book's tables, its card view state and the steps the view is built from.
-// Shared by the files of this folder and by their tests; nothing outside src/address uses it.
+// Shared by the files of this folder and their tests; the exchange modes use its sort and
+// name formatting, so that exported and imported books follow the card view.
 #include <string>
 #include <utility>
 #include <vector>

@@ -1,11 +1,21 @@
 #include "shell/command_line.h"
 
+#include "exchange/modes.h"
+
 namespace quilto {
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   std::string tail;
   for (const std::string& arg : args) {
+    if (!line.exchange_mode.empty()) {
+      line.exchange_args.push_back(arg);
+      continue;
+    }
+    if (exchange::IsExchangeMode(arg)) {
+      line.exchange_mode = arg;
+      continue;
+    }
     if (arg.rfind("--", 0) == 0) {
       if (arg == "--help") {
         line.help = true;

@@ -14,6 +14,10 @@ struct CommandLine {
   bool printer_raw = false;  // send the printer bytes unconverted
   std::string tail;          // the arguments joined by single blanks, trimmed, upper-cased
   std::string bad_option;    // the first option not understood, if any
+  // A mode that runs without a terminal ("--agenda", "--export-vcard", ...) and every argument
+  // after it, which are the mode's own.
+  std::string exchange_mode;
+  std::vector<std::string> exchange_args;
 };
 
 CommandLine ParseCommandLine(const std::vector<std::string>& args);

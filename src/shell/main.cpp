@@ -1,6 +1,7 @@
 // quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
 #include <signal.h>
 
+#include <ctime>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -8,10 +9,11 @@
 
 #include "console/errors.h"
 #include "console/record_file.h"
+#include "exchange/modes.h"
+#include "program/program.h"
 #include "shell/backend_factory.h"
 #include "shell/command_line.h"
 #include "shell/folder_lock.h"
-#include "program/program.h"
 #include "shell/startup.h"
 
 namespace {
@@ -50,18 +52,42 @@ int RunOnDisplay(const quilto::CommandLine& line) {
   return status;
 }
 
+// The modes that read or write the data files for other programs; they need no terminal.
+int RunExchangeMode(const quilto::CommandLine& line) {
+  quilto::exchange::ExchangeRequest request;
+  request.mode = line.exchange_mode;
+  request.args = line.exchange_args;
+  request.today = quilto::exchange::Today();
+  request.now = std::time(nullptr);
+  request.book_files = [&line](const std::string& book) {
+    return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);
+  };
+  return quilto::exchange::RunExchange(request, std::cout, std::cerr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const quilto::CommandLine line = quilto::ParseCommandLine(args);
   if (!line.bad_option.empty()) {
-    std::cerr << "quilto: unknown option " << line.bad_option << "\n" << quilto::UsageText();
+    std::cerr << "quilto: unknown option " << line.bad_option << "\n"
+              << quilto::UsageText() << quilto::exchange::ExchangeUsage();
     return 2;
   }
   if (line.help) {
-    std::cout << quilto::UsageText();
+    std::cout << quilto::UsageText() << quilto::exchange::ExchangeUsage();
     return 0;
+  }
+  if (!line.exchange_mode.empty()) {
+    // An import rewrites the book: not while a copy of the program may hold it in memory.
+    quilto::FolderLock lock;
+    std::string lock_error;
+    if (line.exchange_mode == "--import-vcard" && !lock.Acquire(".", lock_error)) {
+      std::cerr << "quilto: " << lock_error << "\n";
+      return kLockedExitStatus;
+    }
+    return RunExchangeMode(line);
   }
   if (line.version) {
     std::cout << "Quilto 6.4\n";

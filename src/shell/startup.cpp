@@ -1,6 +1,8 @@
 #include "shell/startup.h"
 
 #include <optional>
+#include <tuple>
+#include <utility>
 
 #include "address/address_book.h"
 #include "calendar/calendar_math.h"
@@ -12,8 +14,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "desktop/desktop.h"
-#include "program/settings.h"
 #include "program/program.h"
+#include "program/settings.h"
 #include "program/trap.h"
 #include "viewer/viewer.h"
 
@@ -121,16 +123,19 @@ Next RunStep(Program& prog, Next where) {
 
 }  // namespace
 
-void SetAddressFileNames(Program& prog, const std::string& tail) {
-  prog.AddressFileName = "ADDRESS.CAL";
-  prog.LabelFileName = "ADDRESS.BGR";
+std::pair<std::string, std::string> AddressFileNamesFor(const std::string& tail) {
   // No drive or directory is accepted; on this system "/" separates directories too.
-  if (tail.empty() || tail.find_first_of(":\\/") != std::string::npos) return;
+  if (tail.empty() || tail.find_first_of(":\\/") != std::string::npos) {
+    return {"ADDRESS.CAL", "ADDRESS.BGR"};
+  }
   const auto dot = tail.find('.');
   const std::string base =
       TrimLeadingBlanks(Upper(dot != std::string::npos ? tail.substr(0, dot) : tail.substr(0, 8)));
-  prog.AddressFileName = base + ".CAL";
-  prog.LabelFileName = base + ".BGR";
+  return {base + ".CAL", base + ".BGR"};
+}
+
+void SetAddressFileNames(Program& prog, const std::string& tail) {
+  std::tie(prog.AddressFileName, prog.LabelFileName) = AddressFileNamesFor(tail);
 }
 
 bool ProbeScreen(Program& prog) {

@@ -3,9 +3,10 @@
 // one loop over Next, so a long session never grows the stack. The shell is the top layer:
 // main, the command line, the back-end choice, start-up and dispatch; nothing includes it.
 #include <string>
+#include <utility>
 
-#include "program/program.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 
@@ -21,7 +22,9 @@ inline constexpr const char* kRefusalDetail =
 // (0 after quit, kRefusedExitStatus after the display refusal).
 int RunQuilto(Program& prog);
 
-// Sets AddressFileName and LabelFileName from a command tail.
+// The address book and label file names a command tail gives ("family": FAMILY.CAL and
+// FAMILY.BGR), and setting them.
+std::pair<std::string, std::string> AddressFileNamesFor(const std::string& tail);
 void SetAddressFileNames(Program& prog, const std::string& tail);
 
 // The screen probe: picks 50 rows, else 43; returns false when neither can be shown.

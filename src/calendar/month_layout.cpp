@@ -1,0 +1,52 @@
+// The month's shape from plain integer arithmetic, counting weekdays from Sunday 1 January 1899.
+#include "calendar/month_layout.h"
+
+#include "calendar/calendar_math.h"
+
+namespace quilto {
+
+namespace {
+
+constexpr std::array<const char*, 13> kMonthNames = {
+    "",     "JANUARY", "FEBRUARY",  "MARCH",   "APRIL",    "MAY",     "JUNE",
+    "JULY", "AUGUST",  "SEPTEMBER", "OCTOBER", "NOVEMBER", "DECEMBER"};
+constexpr std::array<int, 13> kMonthLengths = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+constexpr std::array<const char*, 8> kWeekdayNames = {
+    "", "SUNDAY", "MONDAY", "TUESDAY", "WEDNESDAY", "THURSDAY", "FRIDAY", "SATURDAY"};
+
+}  // namespace
+
+std::string MonthName(int month) { return month >= 1 && month <= 12 ? kMonthNames[month] : ""; }
+
+std::string WeekdayName(int weekday) {
+  return weekday >= 1 && weekday <= 7 ? kWeekdayNames[weekday] : "";
+}
+
+MonthLayout LayOutMonth(int month, int year, int screen_rows) {
+  MonthLayout m;
+  m.MonthTitle = MonthName(month) + " " + YearText(year);
+
+  // Each year moves the weekday on by its length modulo 7: one day, two after a leap year.
+  int sum = 0;
+  for (int y = 1899; y <= year - 1; ++y) sum += IsLeapYear(y) ? 2 : 1;
+  for (int k = 1; k <= month - 1; ++k) sum += kMonthLengths[k];
+  m.MonthDays = kMonthLengths[month];
+  if (IsLeapYear(year)) {
+    if (month > 2) sum += 1;
+    if (month == 2) m.MonthDays += 1;
+  }
+  m.FirstWeekday = sum % 7;
+  for (int d = 1; d <= m.MonthDays; ++d) m.DayGrid[d + m.FirstWeekday] = d;
+
+  m.GridWidth = 7 * m.CellWidth + 1;
+  m.WeekCount = -FloorDiv(-(m.FirstWeekday + m.MonthDays), 7);
+  // (rows - 2w - 6) / w + 1 and (rows - h*w - 6) / 2 - 2, each rounded halves to even.
+  m.CellHeight = RoundHalfEven(screen_rows - 2 * m.WeekCount - 6 + m.WeekCount, m.WeekCount);
+  m.GridTop = RoundHalfEven(screen_rows - m.CellHeight * m.WeekCount - 6 - 4, 2);
+  if (m.CellHeight == 9 || m.GridTop < 1) m.GridTop = 1;
+  m.NoteBottom = (m.CellHeight + 1) * m.WeekCount + m.GridTop + 3;
+  m.NoteTop = m.GridTop + 5;
+  return m;
+}
+
+}  // namespace quilto

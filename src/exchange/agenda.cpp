@@ -1,0 +1,25 @@
+// The agenda: plain text for a terminal, a pipe or a status bar.
+#include "calendar/month_layout.h"
+#include "console/cp437.h"
+#include "exchange/calendar_out.h"
+
+namespace quilto::exchange {
+
+std::string FormatAgenda(const std::vector<DayNotes>& days, const PlannerHours& hours) {
+  std::string out;
+  for (const DayNotes& day : days) {
+    out += IsoText(day.date) + " " + WeekdayName(Weekday(day.date)) + "\n";
+    for (const std::string& line : day.notes) out += "  " + Cp437ToUtf8(line) + "\n";
+    for (const HourNote& hour : day.hours) {
+      const std::string& label = hours.labels[hour.row];
+      for (std::size_t i = 0; i < hour.lines.size(); ++i) {
+        // Lines under the first are set off by blanks as wide as the label.
+        out += "  " + (i == 0 ? label : std::string(label.size(), ' ')) + " " +
+               Cp437ToUtf8(hour.lines[i]) + "\n";
+      }
+    }
+  }
+  return out;
+}
+
+}  // namespace quilto::exchange

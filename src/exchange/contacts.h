@@ -1,0 +1,31 @@
+#pragma once
+// The address book as vCard and CSV. Which card line goes where:
+//   line 1  name "Last, First"   N (split at the first comma) and FN ("First Last")
+//   line 2  under the name       ORG
+//   3..7    address              ADR (the lines as the street) and LABEL
+//   line 8  phone #1             TEL;TYPE=VOICE,PREF
+//   line 10 phone #2             TEL;TYPE=VOICE
+//   line 12 fax                  TEL;TYPE=FAX
+//   line 14 e-mail               EMAIL;TYPE=INTERNET
+//   16..21  notes                NOTE (one line each)
+//   9, 11, 13, 15                X-QUILTO-LINE9 ... (free lines between the fields)
+#include <string>
+#include <vector>
+
+#include "exchange/book.h"
+
+namespace quilto::exchange {
+
+// vCard 3.0, UTF-8, CR LF, folded at 75 octets; entries with every line empty are left out.
+std::string WriteVcards(const std::vector<Entry>& entries);
+
+// The cards of a vCard 2.1, 3.0 or 4.0 file as entries (lines cut to 68 columns, code page 437,
+// '?' for characters it lacks). Throws ExchangeError naming `file_name` and the line of the
+// first thing that is not a vCard.
+std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name);
+
+// One header row from the labels, then one row per entry; RFC 4180 quoting, UTF-8, CR LF.
+std::string WriteCsv(const std::vector<Entry>& entries,
+                     const std::array<std::string, kLinesPerEntry + 1>& labels);
+
+}  // namespace quilto::exchange

@@ -1,0 +1,51 @@
+#pragma once
+// What the user wrote for each day, read from the program's own files in the current folder:
+// the month notes (the lines typed inside the day's cell of the month view) and the daily
+// planner's sheet (text per hour row). Files written on the 50-row or the 43-row screen are both
+// understood; which one a file was written on is told by its number of lines.
+#include <array>
+#include <string>
+#include <vector>
+
+#include "exchange/date.h"
+
+namespace quilto::exchange {
+
+// The planner's 18 hour rows as quilto.ini sets them. hour24 is the hour on a 24-hour clock
+// (once the hours of a 12-hour clock go round they are afternoon: 8..12 then 1..5 are 8..17),
+// -1 when the row's hour is not a time of day.
+struct PlannerHours {
+  std::array<int, 19> hours{};         // 1..18, as in the file
+  std::array<std::string, 19> labels;  // 1..18, " 8:00", "13:00"
+  std::array<int, 19> hour24{};        // 1..18
+};
+PlannerHours DefaultPlannerHours();
+// Reads the hours of a settings file; the defaults when it does not exist. Throws
+// ExchangeError for a file that ends early or cannot be read.
+PlannerHours ReadPlannerHours(const std::string& settings_file);
+
+// One filled hour row of the planner, with the lines typed on it and on the lines that belong
+// to it on the form (the half line below it, the rule under the group).
+struct HourNote {
+  int row = 0;  // 1..18
+  std::vector<std::string> lines;
+};
+
+// Invariant: lines hold no empty line; each is trimmed at the end.
+struct DayNotes {
+  Date date;
+  std::vector<std::string> notes;  // month notes, then planner text above the first hour row
+  std::vector<HourNote> hours;     // in row order
+  bool Empty() const { return notes.empty() && hours.empty(); }
+};
+
+// Every day from `from` to `to` (inclusive) that has something written, in date order.
+// Throws ExchangeError naming the file and line of a damaged file.
+std::vector<DayNotes> CollectDays(const Date& from, const Date& to);
+
+// The file names the program uses: "MAR97.cal" for March 1997, "WED0312.cal" for a Wednesday
+// 12 March of any year.
+std::string MonthNotesFileName(int month, int year);
+std::string PlannerFileName(const Date& date);
+
+}  // namespace quilto::exchange

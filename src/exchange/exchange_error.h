@@ -1,0 +1,46 @@
+#pragma once
+// A failure of one of the command-line exchange modes: which file (or argument) and which line,
+// and what is wrong. The mode stops before any data file is written.
+#include <stdexcept>
+#include <string>
+
+namespace quilto::exchange {
+
+class ExchangeError : public std::runtime_error {
+ public:
+  // line 0: the failure has no line (a missing file, a bad argument).
+  ExchangeError(std::string where, int line, const std::string& what)
+      : std::runtime_error(what), where_(std::move(where)), line_(line) {}
+  const std::string& where() const { return where_; }
+  int line() const { return line_; }
+  // "FILE:LINE: what" or "FILE: what": the one line the user sees.
+  std::string Message() const {
+    return where_ + (line_ > 0 ? ":" + std::to_string(line_) : std::string()) + ": " + what();
+  }
+
+ private:
+  std::string where_;
+  int line_;
+};
+
+// Words for a file operation's error code ("permission denied"), or "error N".
+inline std::string FileErrorText(int code) {
+  switch (code) {
+    case 53:
+      return "file not found";
+    case 61:
+      return "disk full";
+    case 64:
+      return "bad file name";
+    case 70:
+      return "permission denied";
+    case 75:
+      return "path/file access error";
+    case 76:
+      return "path not found";
+    default:
+      return "error " + std::to_string(code);
+  }
+}
+
+}  // namespace quilto::exchange

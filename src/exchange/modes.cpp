@@ -1,0 +1,191 @@
+#include "exchange/modes.h"
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
+
+#include "exchange/book.h"
+#include "exchange/calendar_out.h"
+#include "exchange/contacts.h"
+#include "exchange/day_notes.h"
+#include "exchange/exchange_error.h"
+
+namespace quilto::exchange {
+
+namespace {
+
+constexpr int kAgendaDays = 7;      // after the first day: a week and a day in all
+constexpr int kCalendarDays = 364;  // after the first day: a year
+constexpr int kLongestRangeYears = 10;
+
+struct Usage {
+  std::string text;
+};
+
+std::string Lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+Date DateArgument(const std::string& mode, const std::string& text) {
+  const std::optional<Date> date = ParseDate(text);
+  if (!date) {
+    throw ExchangeError(mode, 0, "\"" + text + "\" is not a date (YYYY-MM-DD, 1899 to 2099)");
+  }
+  return *date;
+}
+
+// FROM and TO from the arguments at `first`, with TO `default_days` after FROM when not given.
+std::pair<Date, Date> DateRange(const ExchangeRequest& r, std::size_t first, int default_days) {
+  const Date from = r.args.size() > first ? DateArgument(r.mode, r.args[first]) : r.today;
+  Date to = r.args.size() > first + 1 ? DateArgument(r.mode, r.args[first + 1])
+                                      : AddDays(from, default_days);
+  if (to.year > 2099) to = Date{2099, 12, 31};
+  if (DayNumber(to) < DayNumber(from)) {
+    throw ExchangeError(r.mode, 0, IsoText(to) + " is before " + IsoText(from));
+  }
+  const Date limit{from.year + kLongestRangeYears, from.month,
+                   from.month == 2 && from.day == 29 ? 28 : from.day};
+  if (DayNumber(to) > DayNumber(limit)) {
+    throw ExchangeError(
+        r.mode, 0,
+        "the range " + IsoText(from) + " to " + IsoText(to) + " is longer than 10 years");
+  }
+  return {from, to};
+}
+
+void RequireArgs(const ExchangeRequest& r, std::size_t least, std::size_t most, const char* shape) {
+  if (r.args.size() < least || r.args.size() > most) throw Usage{r.mode + " " + shape};
+}
+
+std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
+  return r.book_files(r.args.size() > 1 ? r.args[1] : std::string());
+}
+
+// An output file must not be one of the program's own data files.
+void CheckOutputName(const std::string& file, const std::vector<std::string>& data_files) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path target = fs::weakly_canonical(file, ec);
+  const std::string name = Lower(fs::path(file).filename().string());
+  bool data = name == "quilto.ini" || (name.size() > 4 && name.substr(name.size() - 4) == ".cal") ||
+              (name.size() > 4 && name.substr(name.size() - 4) == ".bgr");
+  for (const std::string& d : data_files)
+    data = data || (!ec && fs::weakly_canonical(d, ec) == target);
+  if (data) throw ExchangeError(file, 0, "is a data file of the program: choose another name");
+}
+
+int Agenda(const ExchangeRequest& r, std::ostream& out) {
+  RequireArgs(r, 0, 2, "[FROM [TO]]");
+  const auto [from, to] = DateRange(r, 0, kAgendaDays);
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  out << FormatAgenda(CollectDays(from, to), hours);
+  return 0;
+}
+
+int ExportCalendar(const ExchangeRequest& r) {
+  RequireArgs(r, 1, 3, "FILE [FROM [TO]]");
+  const auto [from, to] = DateRange(r, 1, kCalendarDays);
+  CheckOutputName(r.args[0], {r.settings_file});
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  WriteWholeFile(r.args[0], FormatCalendar(CollectDays(from, to), hours, r.now));
+  return 0;
+}
+
+int ExportCards(const ExchangeRequest& r, bool csv) {
+  RequireArgs(r, 1, 2, "FILE [BOOK]");
+  const auto [book, labels] = BookFiles(r);
+  CheckOutputName(r.args[0], {book, labels, r.settings_file});
+  const std::vector<Entry> entries = ReadBook(book);
+  WriteWholeFile(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries));
+  return 0;
+}
+
+int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 1, 2, "FILE [BOOK]");
+  const std::string& file = r.args[0];
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw ExchangeError(file, 0, "cannot be read");
+  const std::vector<Entry> cards = ReadVcards(bytes, file);
+
+  const std::string book = BookFiles(r).first;
+  std::vector<Entry> entries = ReadBook(book);
+  std::set<std::string> names;
+  for (const Entry& e : entries) names.insert(e[1]);
+  int added = 0, known = 0, refused = 0;
+  for (const Entry& card : cards) {
+    if (names.count(card[1])) {
+      ++known;
+    } else if (static_cast<int>(entries.size()) >= kMaxEntries) {
+      ++refused;
+    } else {
+      entries.push_back(card);
+      names.insert(card[1]);
+      ++added;
+    }
+  }
+  if (added > 0) {
+    SortBook(entries);
+    WriteBook(book, entries);
+  }
+  out << book << ": " << added << " added, " << known << " already in the book\n";
+  if (refused > 0) {
+    err << "quilto: " << file << ": " << refused << " cards refused: the book holds at most "
+        << kMaxEntries << " entries\n";
+    return kCardsRefused;
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsExchangeMode(const std::string& option) {
+  return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
+         option == "--import-vcard" || option == "--export-csv";
+}
+
+int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  try {
+    if (r.mode == "--agenda") return Agenda(r, out);
+    if (r.mode == "--export-ics") return ExportCalendar(r);
+    if (r.mode == "--export-vcard") return ExportCards(r, false);
+    if (r.mode == "--export-csv") return ExportCards(r, true);
+    if (r.mode == "--import-vcard") return ImportCards(r, out, err);
+    err << "quilto: unknown mode " << r.mode << "\n";
+    return kBadUsage;
+  } catch (const Usage& u) {
+    err << "quilto: usage: quilto " << u.text << "\n";
+    return kBadUsage;
+  } catch (const ExchangeError& e) {
+    err << "quilto: " << e.Message() << "\n";
+    return kBadInput;
+  }
+}
+
+std::string ExchangeUsage() {
+  return "Modes without a terminal, on the files of the current folder (dates YYYY-MM-DD):\n"
+         "  quilto --agenda [FROM [TO]]\n"
+         "      print each day's notes and filled planner hours (default today and the\n"
+         "      7 days after it)                 e.g. quilto --agenda 2026-12-14\n"
+         "  quilto --export-ics FILE [FROM [TO]]\n"
+         "      the same as iCalendar events (default a year from today)\n"
+         "                                       e.g. quilto --export-ics week.ics\n"
+         "  quilto --export-vcard FILE [BOOK]\n"
+         "      the address book as vCard 3.0    e.g. quilto --export-vcard all.vcf family\n"
+         "  quilto --import-vcard FILE [BOOK]\n"
+         "      add the cards of a vCard 2.1, 3.0 or 4.0 file\n"
+         "                                       e.g. quilto --import-vcard phone.vcf\n"
+         "  quilto --export-csv FILE [BOOK]\n"
+         "      the address book as CSV with a header row\n"
+         "                                       e.g. quilto --export-csv cards.csv\n"
+         "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
+         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed.\n";
+}
+
+}  // namespace quilto::exchange

@@ -1,0 +1,38 @@
+#pragma once
+// The command-line modes that read and write the user's data outside the full-screen program:
+// --agenda, --export-ics, --export-vcard, --import-vcard, --export-csv. They need no terminal,
+// work on the data files of the current folder and change a data file only when they complete
+// (through the program's atomic writer).
+#include <ctime>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "exchange/date.h"
+
+namespace quilto::exchange {
+
+// Exit statuses besides 0.
+inline constexpr int kBadInput = 1;      // bad date, unreadable or damaged file: nothing changed
+inline constexpr int kBadUsage = 2;      // wrong number of arguments
+inline constexpr int kCardsRefused = 4;  // import: the book was full before every card was in
+
+struct ExchangeRequest {
+  std::string mode;               // the option, e.g. "--agenda"
+  std::vector<std::string> args;  // the arguments that followed it
+  Date today;
+  std::time_t now = 0;
+  std::string settings_file = "quilto.ini";
+  // The book and label file names for a book argument ("" for the default book).
+  std::function<std::pair<std::string, std::string>(const std::string& book)> book_files;
+};
+
+bool IsExchangeMode(const std::string& option);
+// Runs one mode: results on `out`, one-line messages on `err`; returns the exit status.
+int RunExchange(const ExchangeRequest& request, std::ostream& out, std::ostream& err);
+// The lines of the usage text that describe these modes.
+std::string ExchangeUsage();
+
+}  // namespace quilto::exchange

@@ -1,0 +1,213 @@
+#include "exchange/contacts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+
+#include "console/cp437.h"
+#include "exchange/exchange_error.h"
+#include "support/scratch_dir.h"
+
+namespace quilto::exchange {
+namespace {
+
+Entry MakeEntry(std::initializer_list<std::pair<int, std::string>> lines) {
+  Entry entry;
+  for (const auto& [k, text] : lines) entry[k] = text;
+  return entry;
+}
+
+// Every kind of line the card has, with the characters vCard must escape and code page 437
+// letters outside ASCII ("M\x81ller" is Müller).
+std::vector<Entry> SampleBook() {
+  return {
+      MakeEntry({{1, "M\x81ller, J\x81rgen"},
+                 {2, "Acme; Sons \\ Co."},
+                 {3,
+                  "Hauptstra\xE1"
+                  "e 5"},
+                 {5, "12345 Berlin"},
+                 {8, "+49 30 123456"},
+                 {9, "ext. 12"},
+                 {10, "+49 171 555"},
+                 {12, "+49 30 123457"},
+                 {14, "jm@example.org"},
+                 {16, "Met at the \"fair\", 2024"},
+                 {18, std::string(68, 'n')}}),
+      MakeEntry({{1, "Plain Name"}, {15, "after e-mail"}, {16, "x" + std::string(67, '\x81')}}),
+      MakeEntry({{1, "Smith, Jr., John"}, {7, "  indented last address line"}}),
+  };
+}
+
+TEST(VcardTest, ExportThenImportGivesTheSameEntries) {
+  const std::vector<Entry> book = SampleBook();
+  const std::string text = WriteVcards(book);
+  EXPECT_EQ(ReadVcards(text, "book.vcf"), book);
+}
+
+TEST(VcardTest, OutputIsFoldedCrLfUtf8) {
+  const std::string text = WriteVcards(SampleBook());
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find("\r\n", start);
+    ASSERT_NE(end, std::string::npos) << "every line ends with CR LF";
+    EXPECT_LE(end - start, 75u) << text.substr(start, end - start);
+    EXPECT_EQ(text.substr(start, end - start).find('\n'), std::string::npos);
+    // A fold never splits a character: no line goes on with a UTF-8 continuation byte.
+    const std::size_t first = text[start] == ' ' ? start + 1 : start;
+    EXPECT_NE(static_cast<unsigned char>(text[first]) & 0xC0, 0x80) << text.substr(start, 20);
+    start = end + 2;
+  }
+  EXPECT_NE(text.find("N:M\xC3\xBCller;J\xC3\xBCrgen;;;\r\n"), std::string::npos);
+  EXPECT_NE(text.find("ORG:Acme\\; Sons \\\\ Co.\r\n"), std::string::npos);
+  EXPECT_NE(text.find("NOTE:Met at the \"fair\"\\, 2024\\n\\n"), std::string::npos);
+}
+
+// A real third-party reader must understand what is written.
+TEST(VcardTest, ThirdPartyParserReadsTheExport) {
+  quilto::test::ScratchDir dir;
+  quilto::test::WriteFileBytes("book.vcf", WriteVcards(SampleBook()));
+  const std::string command =
+      std::string("/usr/bin/python3 ") + QUILTO_EXCHANGE_TEST_DIR + "/read_vcard.py book.vcf";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[4096];
+  while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, got);
+  ASSERT_EQ(pclose(pipe), 0) << output;
+  const std::string first_card = output.substr(0, output.find("--\n"));
+  EXPECT_EQ(first_card,
+            "N||M\xC3\xBCller;J\xC3\xBCrgen\n"
+            "FN||J\xC3\xBCrgen M\xC3\xBCller\n"
+            "ORG||['Acme; Sons \\\\ Co.']\n"
+            "ADR|POSTAL|Hauptstra\xC3\x9F"
+            "e 5\\n\\n12345 Berlin\n"
+            "LABEL|POSTAL|Hauptstra\xC3\x9F"
+            "e 5\\n\\n12345 Berlin\n"
+            "TEL|PREF,VOICE|+49 30 123456\n"
+            "TEL|VOICE|+49 171 555\n"
+            "TEL|FAX|+49 30 123457\n"
+            "EMAIL|INTERNET|jm@example.org\n"
+            "X-QUILTO-LINE9||ext. 12\n"
+            "NOTE||Met at the \"fair\", 2024\\n\\n" +
+                std::string(68, 'n') + "\n");
+  EXPECT_NE(output.find("N||Smith;Jr., John\n"), std::string::npos) << output;
+}
+
+// Cards in the styles of common programs: what lands on which line.
+TEST(VcardTest, CardsFromOtherProgramsImport) {
+  struct Case {
+    const char* style;
+    std::string text;
+    Entry expected;
+  };
+  const Case cases[] = {
+      {"2.1 with quoted-printable, a soft line break and bare types",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=UTF-8;ENCODING=QUOTED-PRINTABLE:M=C3=BCller;"
+       "Anna\r\n"
+       "TEL;HOME;VOICE:111\r\nTEL;WORK;FAX:222\r\nTEL;CELL:333\r\n"
+       "NOTE;ENCODING=QUOTED-PRINTABLE:first line=0D=0Asecond =\r\nline\r\n"
+       "ADR;HOME:;;Main St 1;Springfield;IL;62701;USA\r\nEND:VCARD\r\n",
+       MakeEntry({{1, "M\x81ller, Anna"},
+                  {3, "Main St 1"},
+                  {4, "Springfield, IL 62701"},
+                  {5, "USA"},
+                  {8, "111"},
+                  {10, "333"},
+                  {12, "222"},
+                  {16, "first line"},
+                  {17, "second line"}})},
+      {"3.0 with folded lines, groups and several phone types",
+       "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane;Q.;Dr.;\nFN:Dr. Jane Q. Doe\n"
+       "item1.TEL;type=CELL;type=VOICE:555-1\nitem2.TEL;type=WORK,VOICE,pref:555-2\n"
+       "TEL;TYPE=HOME:555-3\nEMAIL;TYPE=INTERNET:jane@work.example\n"
+       "EMAIL;TYPE=INTERNET,HOME:jane@home.example\nNOTE:A long note that was fol\n ded by its "
+       "writer\nPHOTO;ENCODING=b;TYPE=JPEG:AAAA\n BBBB\nEND:VCARD\n",
+       MakeEntry({{1, "Doe, Jane Q."},
+                  {8, "555-2"},
+                  {10, "555-1"},
+                  {14, "jane@work.example"},
+                  {16, "A long note that was folded by its writer"},
+                  {17, "Phone (home): 555-3"},
+                  {18, "E-mail (home): jane@home.example"}})},
+      {"4.0 without N, quoted types, a label parameter and a character without a code",
+       "BEGIN:VCARD\r\nVERSION:4.0\r\nFN:Caf\xC3\xA9 \xE2\x98\x83 Bar\r\n"
+       "TEL;VALUE=uri;TYPE=\"work,voice\";PREF=1:tel:+1-555-0100\r\n"
+       "ADR;LABEL=\"1 Road\\nTown\";TYPE=work:;;1 Road;Town;;;\r\nORG:Bar Inc.;Sales\r\n"
+       "END:VCARD\r\n",
+       MakeEntry({{1, "Caf\x82 ? Bar"},
+                  {2, "Bar Inc., Sales"},
+                  {3, "1 Road"},
+                  {4, "Town"},
+                  {8, "tel:+1-555-0100"}})},
+      {"2.1 in Latin-1 from an older phone",
+       "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:G\xF6"
+       "del;Kurt\r\nEND:VCARD\r\n",
+       MakeEntry({{1,
+                   "G\x94"
+                   "del, Kurt"}})},
+      {"an organisation alone names the card",
+       "BEGIN:VCARD\nVERSION:3.0\nORG:ACME\\; Co;Sales\nEND:VCARD\n",
+       MakeEntry({{1, "ACME; Co, Sales"}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.style);
+    const std::vector<Entry> entries = ReadVcards(c.text, "cards.vcf");
+    ASSERT_EQ(entries.size(), 1u);
+    for (int k = 1; k <= kLinesPerEntry; ++k)
+      EXPECT_EQ(entries[0][k], c.expected[k]) << "line " << k;
+  }
+}
+
+TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
+  const std::string long_name(80, 'x');
+  const std::vector<Entry> entries =
+      ReadVcards("BEGIN:VCARD\nVERSION:3.0\nFN:" + long_name +
+                     "\nNOTE:tab\there\\, arrow \xE2\x86\x92 end\nEND:VCARD\n",
+                 "cards.vcf");
+  EXPECT_EQ(entries[0][1], std::string(68, 'x'));
+  // The arrow's byte in code page 437 is Ctrl+Z, which would end the book when read back.
+  EXPECT_EQ(entries[0][16], "tab here, arrow ? end");
+}
+
+TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
+  struct Case {
+    std::string text;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"Name,Phone\r\nBob,1\r\n", "cards.vcf:1: is not a vCard line"},
+      {"", "cards.vcf:1: is not a vCard: no BEGIN:VCARD"},
+      {"\r\nBEGIN:VCARD\r\nFN:A\r\n", "cards.vcf:2: starts a card that never ends"},
+      {"BEGIN:VCARD\nFN:A\nnonsense\nEND:VCARD\n", "cards.vcf:3: is not a vCard line"},
+      {"BEGIN:VCALENDAR\n", "cards.vcf:1: is not a vCard: BEGIN:VCALENDAR"},
+      {"BEGIN:VCARD\nVERSION:5.0\nEND:VCARD\n",
+       "cards.vcf:2: has vCard version 5.0, not 2.1, 3.0 or 4.0"},
+      {"FN:A\n", "cards.vcf:1: is not a vCard: text outside BEGIN:VCARD"},
+  };
+  for (const Case& c : cases) {
+    try {
+      ReadVcards(c.text, "cards.vcf");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const ExchangeError& e) {
+      EXPECT_EQ(e.Message(), c.message);
+    }
+  }
+}
+
+TEST(CsvTest, HeaderFromTheLabelsAndQuotedFields) {
+  std::array<std::string, kLinesPerEntry + 1> labels;
+  for (int k = 1; k <= kLinesPerEntry; ++k) labels[k] = "        : ";
+  labels[1] = "NAME    : ";
+  labels[3] = "ADDRESS : ";
+  const std::string csv =
+      WriteCsv({MakeEntry({{1, "Doe, Jane"}, {3, "Say \"hi\""}, {4, "\x81"}})}, labels);
+  const std::string header = csv.substr(0, csv.find("\r\n"));
+  EXPECT_EQ(header.substr(0, 40), "NAME,NAME 2,ADDRESS,ADDRESS 2,ADDRESS 3,");
+  EXPECT_EQ(csv.substr(header.size() + 2),
+            "\"Doe, Jane\",,\"Say \"\"hi\"\"\",\xC3\xBC,,,,,,,,,,,,,,,,,\r\n");
+}
+
+}  // namespace
+}  // namespace quilto::exchange

@@ -1,0 +1,212 @@
+#include "exchange/modes.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "exchange/book.h"
+#include "exchange/day_notes.h"
+#include "notes_files.h"
+#include "support/scratch_dir.h"
+
+namespace quilto::exchange {
+namespace {
+
+using quilto::test::FileExists;
+using quilto::test::ReadFileBytes;
+using quilto::test::WriteFileBytes;
+
+struct Result {
+  int status;
+  std::string out, err;
+};
+
+class ModesTest : public ::testing::Test {
+ protected:
+  Result Run(const std::string& mode, std::vector<std::string> args) {
+    ExchangeRequest request;
+    request.mode = mode;
+    request.args = std::move(args);
+    request.today = Date{2026, 12, 13};
+    request.book_files = [](const std::string& book) {
+      const std::string base = book.empty() ? "ADDRESS" : book;
+      return std::make_pair(base + ".CAL", base + ".BGR");
+    };
+    std::ostringstream out, err;
+    const int status = RunExchange(request, out, err);
+    return {status, out.str(), err.str()};
+  }
+
+  static std::string Card(const std::string& family, const std::string& given) {
+    return "BEGIN:VCARD\r\nVERSION:3.0\r\nN:" + family + ";" + given + ";;;\r\nEND:VCARD\r\n";
+  }
+
+  static std::vector<std::string> Names(const std::string& book) {
+    std::vector<std::string> names;
+    for (const Entry& e : ReadBook(book)) names.push_back(e[1]);
+    return names;
+  }
+
+  quilto::test::ScratchDir dir_;
+};
+
+Entry Named(const std::string& name) {
+  Entry e;
+  e[1] = name;
+  return e;
+}
+
+TEST_F(ModesTest, ImportAddsNewCardsSortedAndSkipsKnownNames) {
+  WriteBook("ADDRESS.CAL", {Named("Doe, Jane"), Named("Zorro")});
+  WriteFileBytes("in.vcf", Card("Doe", "Jane") + Card("abbot", "Al") + Card("Baker", "Bo") +
+                               Card("Baker", "Bo"));
+  const Result r = Run("--import-vcard", {"in.vcf"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "ADDRESS.CAL: 2 added, 2 already in the book\n");
+  // Sorted as the card view sorts: small letters among the capitals.
+  EXPECT_EQ(Names("ADDRESS.CAL"),
+            (std::vector<std::string>{"abbot, Al", "Baker, Bo", "Doe, Jane", "Zorro"}));
+  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL").substr(0, 5), " 4 \r\n");
+}
+
+TEST_F(ModesTest, ImportStopsAtAHundredEntriesAndCountsTheRest) {
+  std::vector<Entry> book;
+  for (int i = 0; i < 99; ++i) book.push_back(Named("Name " + std::to_string(100 + i)));
+  WriteBook("FAMILY.CAL", book);
+  WriteFileBytes("in.vcf", Card("A", "1") + Card("B", "2") + Card("C", "3"));
+  const Result r = Run("--import-vcard", {"in.vcf", "FAMILY"});
+  EXPECT_EQ(r.status, kCardsRefused);
+  EXPECT_EQ(r.err, "quilto: in.vcf: 2 cards refused: the book holds at most 100 entries\n");
+  EXPECT_EQ(ReadBook("FAMILY.CAL").size(), 100u);
+}
+
+TEST_F(ModesTest, BadInputChangesNoFile) {
+  const std::string damaged = " 2 \r\nOne\r\n";
+  struct Case {
+    std::string book, vcf;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {damaged,
+       Card("A", "B"),
+       {"in.vcf"},
+       "quilto: ADDRESS.CAL:3: ends before its 2 entries are complete\n"},
+      {" 0 \r\n", "garbage\r\n", {"in.vcf"}, "quilto: in.vcf:1: is not a vCard line\n"},
+      {" 0 \r\n",
+       "",
+       {"missing.vcf"},
+       "quilto: missing.vcf: cannot be read: No such file or directory\n"},
+      {" 101 \r\n",
+       Card("A", "B"),
+       {"in.vcf"},
+       "quilto: ADDRESS.CAL:1: counts 101 entries, more than 100\n"},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("ADDRESS.CAL", c.book);
+    WriteFileBytes("in.vcf", c.vcf);
+    const Result r = Run("--import-vcard", c.args);
+    EXPECT_EQ(r.status, kBadInput);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), c.book);
+  }
+  // An export never overwrites a data file of the program.
+  const Result r = Run("--export-vcard", {"ADDRESS.CAL"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), cases[3].book);
+}
+
+TEST_F(ModesTest, DatesAndRanges) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{}, 0, ""},
+      {{"2026-12-01", "2036-12-01"}, 0, ""},
+      {{"2026-12-01", "2036-12-02"},
+       kBadInput,
+       "quilto: --agenda: the range 2026-12-01 to 2036-12-02 is longer than 10 years\n"},
+      {{"2026-12-02", "2026-12-01"},
+       kBadInput,
+       "quilto: --agenda: 2026-12-01 is before 2026-12-02\n"},
+      {{"2026-02-29"},
+       kBadInput,
+       "quilto: --agenda: \"2026-02-29\" is not a date (YYYY-MM-DD, 1899 to 2099)\n"},
+      {{"12/14/2026"},
+       kBadInput,
+       "quilto: --agenda: \"12/14/2026\" is not a date (YYYY-MM-DD, 1899 to 2099)\n"},
+      {{"2026-12-01", "2026-12-02", "x"},
+       kBadUsage,
+       "quilto: usage: quilto --agenda [FROM [TO]]\n"},
+  };
+  for (const Case& c : cases) {
+    const Result r = Run("--agenda", c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+TEST_F(ModesTest, AgendaDefaultsToTodayAndTheWeekAfter) {
+  for (int day : {12, 13, 20, 21}) {
+    test::Typed typed;
+    test::Type(typed, 1, 10, "day " + std::to_string(day));
+    const Date date{2026, 12, day};
+    test::WritePlannerFile(PlannerFileName(date), 50, typed);
+  }
+  const Result r = Run("--agenda", {});
+  EXPECT_EQ(r.out,
+            "2026-12-13 SUNDAY\n  day 13\n"
+            "2026-12-20 SUNDAY\n  day 20\n");
+}
+
+// The program itself, as a user or a status bar runs it: no terminal, the book named on the
+// command line, output on standard output.
+TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
+  WriteBook("FAMILY.CAL", {Named("Doe, Jane")});
+  auto run = [](const std::string& args) {
+    const std::string command = std::string(QUILTO_BINARY) + " " + args + " </dev/null 2>err.txt";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, got);
+    const int status = pclose(pipe);
+    return std::make_pair(WEXITSTATUS(status), out);
+  };
+  EXPECT_EQ(run("--export-csv out.csv family").first, 0) << ReadFileBytes("err.txt");
+  EXPECT_NE(ReadFileBytes("out.csv").find("\r\n\"Doe, Jane\","), std::string::npos);
+  // The book may also be named before the mode, as for the full-screen program.
+  EXPECT_EQ(run("family --export-vcard out.vcf").first, 0);
+  EXPECT_NE(ReadFileBytes("out.vcf").find("N:Doe;Jane;;;\r\n"), std::string::npos);
+  EXPECT_EQ(run("--agenda 2026-12-14").first, 0);
+  EXPECT_EQ(run("--agenda 2026-14-01").first, kBadInput);
+  EXPECT_EQ(ReadFileBytes("err.txt"),
+            "quilto: --agenda: \"2026-14-01\" is not a date (YYYY-MM-DD, 1899 to 2099)\n");
+  EXPECT_FALSE(FileExists("quilto.ini"));  // nothing of the full-screen start-up ran
+}
+
+// As root every file is readable: the program is run as nobody to meet a refusal.
+TEST_F(ModesTest, AnUnreadableBookIsNamedAndLeftAlone) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
+  WriteFileBytes("ADDRESS.CAL", " 0 \r\n");
+  WriteFileBytes("in.vcf", Card("A", "B"));
+  std::filesystem::permissions(".", std::filesystem::perms::all);
+  std::filesystem::permissions(
+      "ADDRESS.CAL", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions("in.vcf", std::filesystem::perms::all);
+  const std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
+                              std::string(QUILTO_BINARY) +
+                              " --import-vcard in.vcf >/dev/null 2>err.txt";
+  const int status = std::system(command.c_str());
+  EXPECT_EQ(WEXITSTATUS(status), kBadInput);
+  EXPECT_EQ(ReadFileBytes("err.txt"), "quilto: ADDRESS.CAL: cannot be read (permission denied)\n");
+  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), " 0 \r\n");
+}
+
+}  // namespace
+}  // namespace quilto::exchange
