@@ -118,19 +118,21 @@ std::optional<MonthNotes> ReadMonthNotes(RecordFiles& files, int month, int year
   // The name carries only two digits of the year: another century's notes are not these.
   if (file_year != year) return std::nullopt;
 
+  // The line count tells the screen height the file was written for; the month view itself
+  // takes any other count for a damaged file.
   std::optional<MonthLayout> layout;
-  for (int rows : {50, 43}) {
-    MonthLayout candidate = LayOutMonth(month, year, rows);
-    const std::size_t needed =
+  std::size_t needed[2] = {0, 0};
+  for (int i : {0, 1}) {
+    MonthLayout candidate = LayOutMonth(month, year, i == 0 ? 50 : 43);
+    needed[i] =
         static_cast<std::size_t>(candidate.NoteBottom - candidate.NoteTop + 1) * kNoteColumns;
-    if (cells.size() >= needed) {
-      layout = candidate;
-      break;
-    }
+    if (cells.size() == needed[i]) layout = candidate;
   }
   if (!layout) {
-    throw ExchangeError(name, static_cast<int>(cells.size()) + 2,
-                        "ends early: too few lines for either screen height");
+    throw ExchangeError(name, static_cast<int>(cells.size()) + 1,
+                        "has " + std::to_string(cells.size()) + " note lines, not " +
+                            std::to_string(needed[0]) + " (50 rows) or " +
+                            std::to_string(needed[1]) + " (43 rows)");
   }
   MonthNotes notes;
   const int rows = layout->NoteBottom - layout->NoteTop + 1;

@@ -109,13 +109,13 @@ TEST(DayNotesFiles, DamagedOrForeignFilesAreToldApart) {
   test::WriteMonthFile("DEC26.cal", 12, 1926, 50, typed);
   EXPECT_TRUE(CollectDays(Date{2026, 12, 1}, Date{2026, 12, 31}).empty());
 
-  // A file too short for either height names its file and the line where it ends.
+  // A file of neither height names its file and its last line.
   quilto::test::WriteFileBytes("DEC26.cal", " 12           2026 \r\nx\r\n\r\n");
   try {
     CollectDays(kMonday, kMonday);
     FAIL() << "a short notes file was accepted";
   } catch (const ExchangeError& e) {
-    EXPECT_EQ(e.Message(), "DEC26.cal:4: ends early: too few lines for either screen height");
+    EXPECT_EQ(e.Message(), "DEC26.cal:3: has 2 note lines, not 3344 (50 rows) or 2584 (43 rows)");
   }
   std::remove("DEC26.cal");
   // A planner day of neither height is damaged for the planner too, even by one line.
