@@ -7,17 +7,22 @@ namespace quilto {
 CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   std::string tail;
+  bool names_only = false;
   for (const std::string& arg : args) {
     if (!line.exchange_mode.empty()) {
       line.exchange_args.push_back(arg);
       continue;
     }
-    if (exchange::IsExchangeMode(arg)) {
+    if (!names_only && exchange::IsExchangeMode(arg)) {
       line.exchange_mode = arg;
       continue;
     }
-    if (arg.rfind("--", 0) == 0) {
-      if (arg == "--help") {
+    if (!names_only && arg == "--") {
+      names_only = true;
+      continue;
+    }
+    if (!names_only && arg.rfind("-", 0) == 0) {
+      if (arg == "--help" || arg == "-h") {
         line.help = true;
       } else if (arg == "--version") {
         line.version = true;
@@ -27,6 +32,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.printer = arg.substr(10);
       } else if (arg == "--printer-raw") {
         line.printer_raw = true;
+      } else if (arg == "--pictures=braille" || arg == "--pictures=blocks") {
+        line.pictures = arg.substr(11);
       } else if (line.bad_option.empty()) {
         line.bad_option = arg;
       }
@@ -44,13 +51,18 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 }
 
 std::string UsageText() {
-  return "Usage: quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]\n"
-         "  BOOK            base name of the address book files (default ADDRESS)\n"
-         "  --no-mouse      do not use the mouse\n"
-         "  --printer=DEST  send printer output to DEST (a file, or |command)\n"
-         "  --printer-raw   send printer bytes unconverted\n"
-         "  --version       show the version\n"
-         "  --help          show this help\n";
+  return "Usage: quilto [OPTION]... [--] [BOOK]\n"
+         "  BOOK               base name of the address book files (default ADDRESS)\n"
+         "  --no-mouse         do not use the mouse\n"
+         "  --printer=DEST     send printer output to DEST (a file, or |command)\n"
+         "  --printer-raw      send printer bytes unconverted\n"
+         "  --pictures=braille draw the desktop's clock with Braille dots (needs a font with "
+         "them)\n"
+         "  --pictures=blocks  draw it with half blocks (the Linux console; the default for "
+         "TERM=linux)\n"
+         "  --version          show the version\n"
+         "  -h, --help         show this help\n"
+         "  --                 what follows is the book name, even when it starts with '-'\n";
 }
 
 }  // namespace quilto

@@ -1,6 +1,7 @@
 #pragma once
-// The program's command line: a few "--" options and the rest, which becomes the command tail
-// (the address book's base name).
+// The program's command line: a few "--" options (and -h) and the rest, which becomes the
+// command tail (the address book's base name). Any other argument starting with '-' is a bad
+// option, so a mistyped option never becomes a book name; after "--" every argument is a name.
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@ struct CommandLine {
   bool mouse = true;
   std::string printer;       // where printer output goes; "" for the back-end's default
   bool printer_raw = false;  // send the printer bytes unconverted
+  std::string pictures;      // "braille", "blocks" or "" to guess from the terminal
   std::string tail;          // the arguments joined by single blanks, trimmed, upper-cased
   std::string bad_option;    // the first option not understood, if any
   // A mode that runs without a terminal ("--agenda", "--export-vcard", ...) and every argument

@@ -1,6 +1,14 @@
 #include "shell/command_line.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 namespace quilto {
 namespace {
@@ -34,11 +42,65 @@ TEST(CommandLineTest, TailIsTrimmedInFrontAndUpperCasedOnlyForLetters) {
 }
 
 TEST(CommandLineTest, HelpVersionAndUnknownOptions) {
-  EXPECT_TRUE(ParseCommandLine({"--help"}).help);
+  const struct {
+    std::vector<std::string> args;
+    bool help;
+    const char* bad;
+    const char* tail;
+  } cases[] = {
+      {{"--help"}, true, "", ""},
+      {{"-h"}, true, "", ""},
+      {{"--colour", "--nope"}, false, "--colour", ""},
+      {{"-x"}, false, "-x", ""},
+      {{"-H", "book"}, false, "-H", "BOOK"},
+      {{"-"}, false, "-", ""},
+      {{"--pictures=dots"}, false, "--pictures=dots", ""},
+      {{"--", "-h", "--x"}, false, "", "-H --X"},
+  };
+  for (const auto& c : cases) {
+    const CommandLine line = ParseCommandLine(c.args);
+    EXPECT_EQ(line.help, c.help) << c.args[0];
+    EXPECT_EQ(line.bad_option, c.bad) << c.args[0];
+    EXPECT_EQ(line.tail, c.tail) << c.args[0];
+  }
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
-  EXPECT_EQ(ParseCommandLine({"--colour", "--nope"}).bad_option, "--colour");
-  EXPECT_EQ(ParseCommandLine({"-x"}).tail, "-X") << "a single dash is not an option";
-  EXPECT_NE(UsageText().find("--no-mouse"), std::string::npos);
+  EXPECT_EQ(ParseCommandLine({"--pictures=blocks"}).pictures, "blocks");
+  EXPECT_EQ(ParseCommandLine({"--pictures=braille"}).pictures, "braille");
+}
+
+// The program itself, in an empty folder: help and refusals come before any file is made.
+TEST(CommandLineTest, HelpAndRefusalsTouchNoFile) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / ("quilto_cmdline_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  const struct {
+    const char* args;
+    int status;
+    bool usage_on_stdout;
+  } cases[] = {
+      {"-h", 0, true},
+      {"--help", 0, true},
+      {"-z", 2, false},
+      {"--frobnicate", 2, false},
+  };
+  for (const auto& c : cases) {
+    const std::string command = "cd '" + dir.string() + "' && '" QUILTO_BINARY "' " + c.args +
+                                " </dev/null >out.txt 2>err.txt";
+    const int raw = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(raw)) << c.args;
+    EXPECT_EQ(WEXITSTATUS(raw), c.status) << c.args;
+    std::ifstream out(dir / "out.txt"), err(dir / "err.txt");
+    const std::string out_text((std::istreambuf_iterator<char>(out)), {});
+    const std::string err_text((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(out_text.find("Usage:") != std::string::npos, c.usage_on_stdout) << c.args;
+    EXPECT_EQ(err_text.find("Usage:") != std::string::npos, !c.usage_on_stdout) << c.args;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_TRUE(name == "out.txt" || name == "err.txt") << c.args << " made " << name;
+    }
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace
