@@ -2,7 +2,7 @@
 # Installs what Quilto needs on Debian 12 (run as root): to build and install the program, or
 # with --tests also what the test suite needs.
 set -euo pipefail
-packages=(g++ cmake make pkg-config libical-dev)
+packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
   packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject)

@@ -21,6 +21,9 @@ constexpr int kCoordLimit = 32767;
 
 int Limit16(int v) { return std::clamp(v, -kCoordLimit, kCoordLimit); }
 
+// Colour 0 in the lowest field up to colour 15 in the highest: nothing drawn yet.
+constexpr std::uint64_t kFreshDrawOrder = 0xfedcba9876543210ull;
+
 std::string TwoDigits(int v) {
   char buf[8];
   std::snprintf(buf, sizeof buf, "%02d", ((v % 100) + 100) % 100);
@@ -142,6 +145,7 @@ void Console::ClearScreen() {
     // On 640x480 the background is palette entry 0; on 640x350 it is the colour given.
     std::uint8_t back = screen_.mode == kGraphics640x350 ? static_cast<std::uint8_t>(screen_.bg) : 0;
     std::fill(screen_.pixels.begin(), screen_.pixels.end(), back);
+    std::fill(screen_.cell_draw_order.begin(), screen_.cell_draw_order.end(), kFreshDrawOrder);
   }
   screen_.cursor_row = 1;
   screen_.cursor_col = 1;
@@ -202,6 +206,9 @@ void Console::ResetSurface(int mode, int rows, int pixel_width, int pixel_height
   screen_.pixel_height = pixel_height;
   screen_.pixels.assign(static_cast<std::size_t>(pixel_width) * pixel_height, 0);
   screen_.MarkAllRows();
+  screen_.cell_draw_order.assign(
+      mode == kTextMode ? 0 : static_cast<std::size_t>(rows) * ScreenModel::kColumns,
+      kFreshDrawOrder);
   wrap_pending_ = false;
 
   pointer_.min_x = 0;
@@ -286,6 +293,24 @@ void Console::SetPixel(int x, int y, int color) {
   screen_.pixels[static_cast<std::size_t>(y) * screen_.pixel_width + x] =
       static_cast<std::uint8_t>(color);
   screen_.MarkRow(y / screen_.CellPixelHeight() + 1);
+  NoteDrawn(x, y, color);
+}
+
+// Moves `color` to the front of the cell's draw order. Drawing mostly repeats the colour of
+// the pixel before, so the common case is one comparison.
+void Console::NoteDrawn(int x, int y, int color) {
+  const std::size_t cell =
+      static_cast<std::size_t>(y / screen_.CellPixelHeight()) * ScreenModel::kColumns +
+      static_cast<std::size_t>(x / 8);
+  if (cell >= screen_.cell_draw_order.size()) return;
+  std::uint64_t& order = screen_.cell_draw_order[cell];
+  const auto wanted = static_cast<std::uint64_t>(color);
+  if ((order & 15) == wanted) return;
+  int at = 1;
+  while (at < 15 && ((order >> (4 * at)) & 15) != wanted) ++at;
+  const std::uint64_t below = order & ((std::uint64_t{1} << (4 * at)) - 1);
+  const std::uint64_t above = at == 15 ? 0 : order & ~((std::uint64_t{1} << (4 * at + 4)) - 1);
+  order = above | (below << 4) | wanted;
 }
 
 void Console::DrawLine(int x1, int y1, int x2, int y2, int color, LineShape shape) {

@@ -51,6 +51,10 @@ struct ScreenModel {
   int pixel_width = 0;           // 640 in graphics modes
   int pixel_height = 0;          // 480 or 350
   std::vector<std::uint8_t> pixels;  // colour numbers 0-15, row-major
+  // For each text cell of a graphics screen (row-major, rows x 80), the 16 colour numbers as
+  // 4-bit fields, the one most recently drawn into the cell in the lowest: where a cell holds
+  // pixels of several colours, the one drawn last is the one to show. Empty in text mode.
+  std::vector<std::uint64_t> cell_draw_order;
   std::uint32_t palette0 = 0;    // blue*65536 + green*256 + red, 6-bit intensities
   bool pointer_shown = false;    // the pointer driver's cursor is visible
   int pointer_x = 0;             // pointer position in driver pixels
@@ -164,6 +168,7 @@ class Console {
   void ScrollWindowUp();
   void PutByte(std::uint8_t byte);
   void SetPixel(int x, int y, int color);
+  void NoteDrawn(int x, int y, int color);
   void ResetTextScreen(int rows);
   void ResetSurface(int mode, int rows, int pixel_width, int pixel_height);
   void LineEnd();

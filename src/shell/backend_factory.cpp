@@ -10,6 +10,7 @@ Backends MakeBackends(const CommandLine& line, std::string& error) {
   made.host = std::make_unique<host::SystemHost>(line.printer, line.printer_raw);
   terminal::TerminalOptions options;
   options.mouse = line.mouse;
+  options.pictures = line.pictures;
   made.display = terminal::TerminalBackend::Open(options, error);
   return made;
 }

@@ -11,6 +11,7 @@ namespace quilto::terminal {
 namespace {
 
 constexpr std::uint32_t kRgbFlag = 0x01000000u;
+constexpr std::uint32_t kIndexFlag = 0x02000000u;  // a 256-colour palette index
 constexpr char32_t kBrailleBlank = 0x2800;
 
 constexpr std::array<std::uint32_t, 16> kVga = {
@@ -43,12 +44,33 @@ bool IsBlankByte(std::uint8_t ch) { return ch == 0 || ch == ' ' || ch == 255; }
 
 }  // namespace
 
-ColorMode ColorModeFromEnv(const char* colorterm) {
-  if (colorterm != nullptr &&
-      (std::strcmp(colorterm, "truecolor") == 0 || std::strcmp(colorterm, "24bit") == 0)) {
-    return ColorMode::kTrueColor;
+int Nearest256(std::uint32_t rgb) {
+  static constexpr int kLevels[6] = {0, 95, 135, 175, 215, 255};
+  auto entry_rgb = [](int index) -> std::uint32_t {
+    if (index >= 232) {
+      const auto grey = static_cast<std::uint32_t>(8 + 10 * (index - 232));
+      return grey * 0x010101u;
+    }
+    const int cube = index - 16;
+    return static_cast<std::uint32_t>(kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 |
+                                      kLevels[cube % 6]);
+  };
+  int best = 16;
+  long best_distance = -1;
+  for (int index = 16; index < 256; ++index) {
+    const std::uint32_t candidate = entry_rgb(index);
+    long distance = 0;
+    for (int shift : {0, 8, 16}) {
+      const long d =
+          static_cast<long>((rgb >> shift) & 0xff) - static_cast<long>((candidate >> shift) & 0xff);
+      distance += d * d;
+    }
+    if (best_distance < 0 || distance < best_distance) {
+      best = index;
+      best_distance = distance;
+    }
   }
-  return ColorMode::kAnsi16;
+  return best;
 }
 
 std::uint32_t VgaRgb(int color) { return kVga[color & 15]; }
@@ -66,15 +88,25 @@ void ScreenWriter::SetTerminalSize(int cols, int rows) {
   valid_ = false;
 }
 
-std::uint32_t ScreenWriter::Key(int color) const {
-  color &= 15;
-  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | kVga[color])
-                                        : static_cast<std::uint32_t>(color);
+ScreenWriter::ScreenWriter(ColorMode mode, PictureGlyphs glyphs) : mode_(mode), glyphs_(glyphs) {
+  for (int color = 0; color < 16; ++color) {
+    pc_keys_[color] =
+        mode_ == ColorMode::kAnsi16 ? static_cast<std::uint32_t>(color) : RgbKey(kVga[color]);
+  }
 }
 
+std::uint32_t ScreenWriter::Key(int color) const { return pc_keys_[color & 15]; }
+
 std::uint32_t ScreenWriter::RgbKey(std::uint32_t rgb) const {
-  return mode_ == ColorMode::kTrueColor ? (kRgbFlag | rgb)
-                                        : static_cast<std::uint32_t>(NearestVga(rgb));
+  switch (mode_) {
+    case ColorMode::kTrueColor:
+      return kRgbFlag | rgb;
+    case ColorMode::kAnsi256:
+      return kIndexFlag | static_cast<std::uint32_t>(Nearest256(rgb));
+    case ColorMode::kAnsi16:
+      break;
+  }
+  return static_cast<std::uint32_t>(NearestVga(rgb));
 }
 
 void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, RowSet& rows) {
@@ -112,11 +144,15 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
       if (graphics && IsBlankByte(cell.ch)) {
         // A cleared 640x350 screen is filled with its background colour, 640x480 with 0.
         const int back_pixel = palette_background ? 0 : cell.bg;
+        const std::uint64_t order =
+            i < screen.cell_draw_order.size() ? screen.cell_draw_order[i] : 0;
         DotCell& cached = dots_[i];
         if (!cached.valid || cached.back_pixel != back_pixel || cached.shown.bg != shown.bg ||
-            (band_changed && !CellPixelsUnchanged(screen, row, col))) {
-          cached.shown = GraphicsCell(screen, row, col, back_pixel, shown.bg);
+            cached.order != order || (band_changed && !CellPixelsUnchanged(screen, row, col))) {
+          const PixelLook look{back_pixel, order, BackgroundColors(screen, shown.bg, cell.bg)};
+          cached.shown = GraphicsCell(screen, row, col, look, shown.bg);
           cached.back_pixel = back_pixel;
+          cached.order = order;
           cached.valid = true;
         }
         shown = cached.shown;
@@ -130,7 +166,6 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
         if (graphics && band_changed) dots_[i].valid = false;
       }
     }
-    if (graphics) KeepSpacesInText(&out[(row - 1) * ScreenModel::kColumns]);
     if (last_changed >= first_changed) KeepPixels(screen, row, first_changed, last_changed);
   }
   if (graphics && !same_surface) {
@@ -206,39 +241,33 @@ bool ScreenWriter::CellPixelsUnchanged(const ScreenModel& screen, int row, int c
   return true;
 }
 
-// Empty dot cells show as the blank Braille pattern, so a drawing moving over them changes
-// only dot characters. Gaps of up to three cells between words stay real spaces, so text on a
-// graphics screen reads (and copies) as text.
-void ScreenWriter::KeepSpacesInText(Shown* row) {
-  constexpr int kMaxGap = 3;
-  auto is_text = [](const Shown& c) { return c.glyph < 0x2800 || c.glyph > 0x28ff; };
-  int last_text = -1;  // column index of the last text cell seen
-  for (int col = 0; col < ScreenModel::kColumns; ++col) {
-    if (row[col].glyph == kBrailleBlank) continue;
-    if (is_text(row[col])) {
-      const int gap = col - last_text - 1;
-      if (last_text >= 0 && gap >= 1 && gap <= kMaxGap) {
-        for (int k = last_text + 1; k < col; ++k) row[k].glyph = U' ';
-      }
-      last_text = col;
-    } else {
-      last_text = -1;  // dots in between: not one piece of text
+// The colours whose pixels show the same as a cell's background `bg`: on 640x480 colour 0 shows
+// palette entry 0, on 640x350 the cell's own background colour.
+std::uint16_t ScreenWriter::BackgroundColors(const ScreenModel& screen, std::uint32_t bg,
+                                             int cell_bg) const {
+  std::uint16_t mask = 0;
+  for (int color = 0; color < 16; ++color) {
+    const bool palette = color == 0 && screen.mode == kGraphics640x480;
+    const std::uint32_t shows = palette ? bg : Key(color);
+    if (shows == bg || (color == cell_bg && screen.mode == kGraphics640x350)) {
+      mask = static_cast<std::uint16_t>(mask | (1u << color));
     }
   }
+  return mask;
 }
 
-// A cell without text on a graphics screen: its pixels as 2x4 Braille dots, one dot for each
-// 4x4 block that holds any pixel not of the background colour, in the cell's most frequent
-// drawing colour.
+// A cell without text on a graphics screen, from the pixels that do not show as its
+// background: as 2x4 Braille dots (one for each 4x4 block holding such a pixel) or as half
+// blocks, in the colour drawn last among those the cell holds. A cell without any is a blank.
 ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int row, int col,
-                                               int back_pixel, std::uint32_t bg) const {
+                                               const PixelLook& look, std::uint32_t bg) const {
   static constexpr int kDotBit[4][2] = {{0x01, 0x08}, {0x02, 0x10}, {0x04, 0x20}, {0x40, 0x80}};
   const int cell_h = screen.CellPixelHeight();
   const int x0 = (col - 1) * 8, y0 = (row - 1) * cell_h;
   std::array<int, 16> counts{};
-  int dots = 0;
+  int dots = 0, halves = 0;
   const std::uint64_t background_row =
-      0x0101010101010101ull * static_cast<std::uint8_t>(back_pixel);
+      0x0101010101010101ull * static_cast<std::uint8_t>(look.back_pixel);
   const bool whole_rows = x0 + 8 <= screen.pixel_width;
   for (int y = y0; y < std::min(y0 + cell_h, screen.pixel_height); ++y) {
     const std::size_t at = static_cast<std::size_t>(y) * screen.pixel_width + x0;
@@ -248,24 +277,39 @@ ScreenWriter::Shown ScreenWriter::GraphicsCell(const ScreenModel& screen, int ro
       if (bits == background_row) continue;  // most rows of most cells are empty
     }
     for (int x = x0; x < std::min(x0 + 8, screen.pixel_width); ++x) {
-      int color = screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x] & 15;
-      if (color == back_pixel) continue;
+      const int color = screen.pixels[static_cast<std::size_t>(y) * screen.pixel_width + x] & 15;
+      if (look.background & (1u << color)) continue;
       ++counts[color];
       dots |= kDotBit[std::min((y - y0) / 4, 3)][(x - x0) / 4];
+      halves |= (y - y0) * 2 < cell_h ? 1 : 2;
     }
   }
   Shown shown;
   shown.bg = bg;
   if (dots == 0) {
-    // Still a dot cell (with no dots), so a drawing that moves over it changes only dots.
-    shown.glyph = kBrailleBlank;
+    shown.glyph = U' ';
     shown.fg = kAnyColor;
     return shown;
   }
-  int color = static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
-  shown.glyph = kBrailleBlank + static_cast<char32_t>(dots);
-  shown.fg = Key(color);
+  shown.fg = Key(LastDrawn(counts, look.order));
+  if (glyphs_ == PictureGlyphs::kHalfBlocks) {
+    shown.glyph = halves == 3 ? U'\u2588' : halves == 1 ? U'\u2580' : U'\u2584';
+  } else {
+    shown.glyph = kBrailleBlank + static_cast<char32_t>(dots);
+  }
   return shown;
+}
+
+// The first colour of the draw order that the cell holds; without an order (a model made by
+// hand), the most frequent one.
+int ScreenWriter::LastDrawn(const std::array<int, 16>& counts, std::uint64_t order) {
+  if (order != 0) {
+    for (int k = 0; k < 16; ++k) {
+      const int color = static_cast<int>((order >> (4 * k)) & 15);
+      if (counts[color] > 0) return color;
+    }
+  }
+  return static_cast<int>(std::max_element(counts.begin(), counts.end()) - counts.begin());
 }
 
 std::string ScreenWriter::Render(const ScreenModel& screen) {
@@ -413,6 +457,11 @@ void ScreenWriter::SetColors(std::string& out, const Shown& cell) {
 }
 
 void ScreenWriter::AppendColor(std::string& out, std::uint32_t key, bool background) const {
+  if (key & kIndexFlag) {
+    out += background ? "48;5;" : "38;5;";
+    AppendNumber(out, key & 0xff);
+    return;
+  }
   if (key & kRgbFlag) {
     out += background ? "48;2;" : "38;2;";
     AppendNumber(out, (key >> 16) & 0xff);

@@ -5,6 +5,7 @@
 // terminal already shows at another row (a scrolled document, a grid whose rows change height)
 // are moved there by the terminal first. It does no I/O: the back-end writes what Render
 // returns, and tests read it.
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,11 +16,17 @@ namespace quilto::terminal {
 
 enum class ColorMode {
   kAnsi16,     // the 16 ANSI colours (30-37/90-97, 40-47/100-107)
+  kAnsi256,    // the nearest fixed entries (16-255) of the 256-colour palette
   kTrueColor,  // 24-bit SGR with the VGA palette
 };
 
-// kTrueColor when COLORTERM (the value given, may be null) says the terminal has 24-bit colour.
-ColorMode ColorModeFromEnv(const char* colorterm);
+// How pixels on the graphics screens become glyphs: each text cell as 2x4 Braille dots, or as
+// an upper and a lower half block for fonts without Braille (the Linux console).
+enum class PictureGlyphs { kBraille, kHalfBlocks };
+
+// The entry of the 256-colour palette (16-255: the 6x6x6 cube and the grey ramp, which unlike
+// 0-15 no terminal theme changes) nearest to 0xRRGGBB.
+int Nearest256(std::uint32_t rgb);
 
 // The VGA colour of a PC colour number 0-15, as 0xRRGGBB.
 std::uint32_t VgaRgb(int color);
@@ -28,7 +35,7 @@ std::uint32_t PaletteRgb(std::uint32_t palette_value);
 
 class ScreenWriter {
  public:
-  explicit ScreenWriter(ColorMode mode) : mode_(mode) {}
+  explicit ScreenWriter(ColorMode mode, PictureGlyphs glyphs = PictureGlyphs::kBraille);
 
   // The terminal's size: cells outside it are not drawn. The next frame is sent whole.
   void SetTerminalSize(int cols, int rows);
@@ -72,9 +79,17 @@ class ScreenWriter {
   bool CellPixelsUnchanged(const ScreenModel& screen, int row, int col) const;
   void ChangedPixelColumns(const ScreenModel& screen, int row, int& first, int& last) const;
   void KeepPixels(const ScreenModel& screen, int row, int first, int last);
-  Shown GraphicsCell(const ScreenModel& screen, int row, int col, int back_pixel,
+  // What decides how a graphics cell's pixels look: the colour a cleared cell holds, the
+  // cell's draw order and the set of colours (bit per colour) that show as its background.
+  struct PixelLook {
+    int back_pixel = 0;
+    std::uint64_t order = 0;
+    std::uint16_t background = 0;
+  };
+  std::uint16_t BackgroundColors(const ScreenModel& screen, std::uint32_t bg, int cell_bg) const;
+  Shown GraphicsCell(const ScreenModel& screen, int row, int col, const PixelLook& look,
                      std::uint32_t bg) const;
-  static void KeepSpacesInText(Shown* row);
+  static int LastDrawn(const std::array<int, 16>& counts, std::uint64_t order);
   // Sends the cells of the rows in `check` that differ from what the terminal shows.
   std::string Emit(const std::vector<Shown>& target, int rows, const CursorState& cursor,
                    RowSet check);
@@ -104,11 +119,14 @@ class ScreenWriter {
   void AppendColor(std::string& out, std::uint32_t key, bool background) const;
 
   ColorMode mode_;
-  bool text_mode_ = false;  // the last frame asked for is a text screen
+  PictureGlyphs glyphs_;
+  std::array<std::uint32_t, 16> pc_keys_{};  // Key() of each PC colour in this mode
+  bool text_mode_ = false;                   // the last frame asked for is a text screen
   // Dot cells as last worked out, and the pixels they were made from.
   struct DotCell {
     Shown shown;
     int back_pixel = 0;
+    std::uint64_t order = 0;
     bool valid = false;
   };
   std::vector<DotCell> dots_;

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/terminal/terminal_caps.h"
+
 namespace quilto::terminal {
 namespace {
 
@@ -180,7 +182,8 @@ int TerminalBackend::MaxRowsForSize(int cols, int rows) {
 
 TerminalBackend::TerminalBackend(TerminalOptions options)
     : options_(std::move(options)),
-      writer_(ColorModeFromEnv(std::getenv("COLORTERM"))) {
+      writer_(ChooseColorMode(std::getenv("COLORTERM"), ReadTerminfoColors(std::getenv("TERM"))),
+              ChoosePictureGlyphs(options_.pictures, std::getenv("TERM"))) {
   if (g_active) throw TerminalError("the terminal is already in use by this program");
   tty_ = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty_ < 0) {

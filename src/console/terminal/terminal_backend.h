@@ -23,6 +23,7 @@ namespace quilto::terminal {
 
 struct TerminalOptions {
   bool mouse = true;         // false with --no-mouse: no pointer, reporting left off
+  std::string pictures;      // "braille", "blocks", or "" to guess from TERM
 };
 
 // Thrown by the constructor when the terminal cannot be used; what() is a message for the user.

@@ -1,8 +1,8 @@
 #pragma once
 // A tiny terminal for tests: it understands exactly the sequences the screen writer may send
-// (cursor position and forward, CR LF, clear, SGR colours, cursor shape and visibility, scroll
-// region with scroll up/down and insert/delete lines) and
-// records anything else as an error, so tests can check what a byte stream puts on a screen.
+// (cursor position and forward, CR LF, clear, SGR colours (16, 256 and 24-bit), cursor shape and
+// visibility, scroll region with scroll up/down and insert/delete lines) and records anything else
+// as an error, so tests can check what a byte stream puts on a screen.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -167,6 +167,9 @@ class MiniTerminal {
                           std::to_string(p[k + 3]) + ";" + std::to_string(p[k + 4]);
         (v == 38 ? fg_ : bg_) = rgb;
         k += 4;
+      } else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+        (v == 38 ? fg_ : bg_) = std::to_string(v) + ";5;" + std::to_string(p[k + 2]);
+        k += 2;
       } else if ((v >= 30 && v <= 37) || (v >= 90 && v <= 97)) {
         fg_ = std::to_string(v);
       } else if ((v >= 40 && v <= 47) || (v >= 100 && v <= 107)) {

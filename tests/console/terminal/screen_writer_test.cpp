@@ -36,28 +36,32 @@ ScreenModel GraphicsScreen(int mode) {
 
 // What a PC colour looks like on the terminal in each mode (written out, not computed, so a
 // wrong table in the writer shows).
+// On 256-colour terminals: the nearest fixed palette entry (brown is 130, not olive).
 struct ColorCase {
   int pc;
   const char* ansi_fg;
   const char* ansi_bg;
   const char* rgb;
+  int index;
 };
 constexpr ColorCase kColors[] = {
-    {0, "30", "40", "0;0;0"},        {1, "34", "44", "0;0;170"},
-    {2, "32", "42", "0;170;0"},      {3, "36", "46", "0;170;170"},
-    {4, "31", "41", "170;0;0"},      {5, "35", "45", "170;0;170"},
-    {6, "33", "43", "170;85;0"},     {7, "37", "47", "170;170;170"},
-    {8, "90", "100", "85;85;85"},    {9, "94", "104", "85;85;255"},
-    {10, "92", "102", "85;255;85"},  {11, "96", "106", "85;255;255"},
-    {12, "91", "101", "255;85;85"},  {13, "95", "105", "255;85;255"},
-    {14, "93", "103", "255;255;85"}, {15, "97", "107", "255;255;255"},
+    {0, "30", "40", "0;0;0", 16},         {1, "34", "44", "0;0;170", 19},
+    {2, "32", "42", "0;170;0", 34},       {3, "36", "46", "0;170;170", 37},
+    {4, "31", "41", "170;0;0", 124},      {5, "35", "45", "170;0;170", 127},
+    {6, "33", "43", "170;85;0", 130},     {7, "37", "47", "170;170;170", 248},
+    {8, "90", "100", "85;85;85", 240},    {9, "94", "104", "85;85;255", 63},
+    {10, "92", "102", "85;255;85", 83},   {11, "96", "106", "85;255;255", 87},
+    {12, "91", "101", "255;85;85", 203},  {13, "95", "105", "255;85;255", 207},
+    {14, "93", "103", "255;255;85", 227}, {15, "97", "107", "255;255;255", 231},
 };
 
 std::string Fg(ColorMode mode, int pc) {
+  if (mode == ColorMode::kAnsi256) return "38;5;" + std::to_string(kColors[pc].index);
   return mode == ColorMode::kTrueColor ? std::string("38;2;") + kColors[pc].rgb
                                        : kColors[pc].ansi_fg;
 }
 std::string Bg(ColorMode mode, int pc) {
+  if (mode == ColorMode::kAnsi256) return "48;5;" + std::to_string(kColors[pc].index);
   return mode == ColorMode::kTrueColor ? std::string("48;2;") + kColors[pc].rgb
                                        : kColors[pc].ansi_bg;
 }
@@ -418,8 +422,9 @@ TEST(ScreenWriterTest, GraphicsScreensAreNeverScrolled) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothColorModes, ScreenWriterModes,
-                         ::testing::Values(ColorMode::kAnsi16, ColorMode::kTrueColor));
+INSTANTIATE_TEST_SUITE_P(EveryColorMode, ScreenWriterModes,
+                         ::testing::Values(ColorMode::kAnsi16, ColorMode::kAnsi256,
+                                           ColorMode::kTrueColor));
 
 TEST(ScreenWriterTest, CursorShapeAndVisibilityFollowTheModel) {
   ScreenModel s = TextScreen(25);
@@ -467,20 +472,22 @@ TEST(ScreenWriterTest, GraphicsCellsShowPixelsAsBrailleDotsAndTextAsText) {
   const struct {
     ColorMode mode;
     std::string bg;
-  } cases[] = {{ColorMode::kTrueColor, "48;2;0;0;255"}, {ColorMode::kAnsi16, "44"}};
+  } cases[] = {{ColorMode::kTrueColor, "48;2;0;0;255"},
+               {ColorMode::kAnsi256, "48;5;21"},
+               {ColorMode::kAnsi16, "44"}};
   for (const auto& c : cases) {
     ScreenWriter writer(c.mode);
     MiniTerminal term(80, 50);
     term.Feed(writer.Render(s));
     ASSERT_TRUE(term.errors.empty());
     EXPECT_EQ(term.At(1, 1).glyph, U'\u2883');
-    EXPECT_EQ(term.At(1, 1).fg, Fg(c.mode, 14)) << "the most frequent drawing colour";
+    EXPECT_EQ(term.At(1, 1).fg, Fg(c.mode, 14)) << "without a draw order: the most frequent";
     EXPECT_EQ(term.At(1, 1).bg, c.bg);
     EXPECT_EQ(term.At(1, 2).glyph, U'A');
     EXPECT_EQ(term.At(1, 2).fg, Fg(c.mode, 15));
     EXPECT_EQ(term.At(2, 1).glyph, U'\u28ff');
     EXPECT_EQ(term.At(2, 1).fg, Fg(c.mode, 10));
-    EXPECT_EQ(term.At(3, 3).glyph, U'\u2800') << "an empty dot cell";
+    EXPECT_EQ(term.At(3, 3).glyph, U' ') << "a cell without dots is a plain blank";
     EXPECT_EQ(term.At(3, 3).bg, c.bg);
   }
 }
@@ -535,10 +542,9 @@ TEST(ScreenWriterTest, SpacesBetweenWordsOnAGraphicsScreenStaySpaces) {
     for (int c = col; c < col + len; ++c) text += term.At(row, c).glyph;
     return text;
   };
-  EXPECT_EQ(row_text(2, 59, 13), U"\u2800VERSION 6.4\u2800");
-  EXPECT_EQ(row_text(3, 10, 16), U"SU MO   TU\u2800\u2800\u2800\u2800WE")
-      << "a wider gap is drawing area";
-  EXPECT_EQ(row_text(4, 10, 4), U"A\u2801\u2800B") << "dots between letters are not text";
+  EXPECT_EQ(row_text(2, 59, 13), U" VERSION 6.4 ");
+  EXPECT_EQ(row_text(3, 10, 16), U"SU MO   TU    WE");
+  EXPECT_EQ(row_text(4, 10, 4), U"A\u2801 B");
 }
 
 TEST(ScreenWriterTest, EgaGraphicsCellsAreFourteenPixelsOnTheirBackground) {
@@ -554,7 +560,7 @@ TEST(ScreenWriterTest, EgaGraphicsCellsAreFourteenPixelsOnTheirBackground) {
   EXPECT_EQ(term.At(1, 1).glyph, U'\u2840');
   EXPECT_EQ(term.At(2, 1).glyph, U'\u2801');
   EXPECT_EQ(term.At(2, 1).fg, "97");
-  EXPECT_EQ(term.At(1, 2).glyph, U'\u2800') << "background pixels are not dots";
+  EXPECT_EQ(term.At(1, 2).glyph, U' ') << "background pixels are not dots";
   EXPECT_EQ(term.At(1, 2).bg, "44");
 }
 
@@ -563,10 +569,6 @@ TEST(ScreenWriterTest, PaletteValuesScaleSixBitsToEight) {
   EXPECT_EQ(PaletteRgb(0x3f3f3f), 0xffffffu);
   EXPECT_EQ(PaletteRgb(0x00002a), 0xaa0000u);  // red 42 -> AA
   EXPECT_EQ(PaletteRgb(0x150000), 0x000055u);  // blue 21 -> 55
-  EXPECT_EQ(ColorModeFromEnv("truecolor"), ColorMode::kTrueColor);
-  EXPECT_EQ(ColorModeFromEnv("24bit"), ColorMode::kTrueColor);
-  EXPECT_EQ(ColorModeFromEnv(nullptr), ColorMode::kAnsi16);
-  EXPECT_EQ(ColorModeFromEnv(""), ColorMode::kAnsi16);
 }
 
 }  // namespace
