@@ -409,8 +409,17 @@ void Console::DrawCircle(int cx, int cy, int radius, int color) {
 // --- pointer driver ---
 
 void Console::ClampPointer() {
-  pointer_.x = std::clamp(pointer_.x, pointer_.min_x, pointer_.max_x);
-  pointer_.y = std::clamp(pointer_.y, pointer_.min_y, pointer_.max_y);
+  long long x = pointer_.x, y = pointer_.y;
+  if (spot_.known) {
+    x = spot_.x;
+    y = spot_.y;
+    if (spot_.in_cells) {
+      x = (std::clamp<long long>(x, -kCoordLimit, kCoordLimit) - 1) * 8;
+      y = (std::clamp<long long>(y, -kCoordLimit, kCoordLimit) - 1) * screen_.CellPixelHeight();
+    }
+  }
+  pointer_.x = static_cast<int>(std::clamp<long long>(x, pointer_.min_x, pointer_.max_x));
+  pointer_.y = static_cast<int>(std::clamp<long long>(y, pointer_.min_y, pointer_.max_y));
   MirrorPointer();
 }
 
@@ -429,6 +438,7 @@ int Console::DriverReset() {
   pointer_.x = (pointer_.min_x + pointer_.max_x + 1) / 2;
   pointer_.y = (pointer_.min_y + pointer_.max_y + 1) / 2;
   pointer_.shown_count = -1;
+  spot_ = PointerSpot{};
   ClampPointer();
   return driver_installed_ ? -1 : 0;
 }
@@ -445,7 +455,26 @@ void Console::DriverHide() {
   MirrorPointer();
 }
 
+// A right button the program has already seen held may have been let go since: what has
+// already arrived is taken in, up to the next change of the buttons, so a press and release
+// that came together do not look like a held button to the next one who asks. A change not yet
+// seen is reported first, so no click is missed. Only the right button needs this: it ends the
+// grid editor without waiting for its release, while every left press is waited out.
+void Console::CatchUpHeldButtons() {
+  constexpr int kRightButtonBit = 2;
+  if (buttons_seen_ && (pointer_.buttons & kRightButtonBit) != 0) {
+    const int held = pointer_.buttons;
+    while (pointer_.buttons == held) {
+      std::optional<InputEvent> event = display_.TakeArrived();
+      if (!event) break;
+      TakeEvent(*event);
+    }
+  }
+  buttons_seen_ = true;
+}
+
 PointerDriverState Console::DriverStatus() {
+  if (driver_installed_) CatchUpHeldButtons();
   if (!driver_installed_) {
     PointerDriverState none;
     none.x = none.y = none.buttons = 0;
@@ -457,12 +486,15 @@ PointerDriverState Console::DriverStatus() {
 
 void Console::DriverSetPosition(int x, int y) {
   if (!driver_installed_) return;
-  pointer_.x = x;
-  pointer_.y = y;
+  spot_ = PointerSpot{true, false, x, y};
   ClampPointer();
 }
 
-int Console::DriverButtonStatus() { return driver_installed_ ? pointer_.buttons : 0; }
+int Console::DriverButtonStatus() {
+  if (!driver_installed_) return 0;
+  CatchUpHeldButtons();
+  return pointer_.buttons;
+}
 
 void Console::DriverSetVerticalRange(int min_y, int max_y) {
   if (!driver_installed_) return;
@@ -479,15 +511,10 @@ void Console::TakeEvent(const InputEvent& event) {
     if (!event.key.empty()) key_buffer_.push_back(event.key);
     return;
   }
-  long long x = event.x, y = event.y;
-  if (event.in_cells) {
-    x = (std::clamp<long long>(x, -kCoordLimit, kCoordLimit) - 1) * 8;
-    y = (std::clamp<long long>(y, -kCoordLimit, kCoordLimit) - 1) * screen_.CellPixelHeight();
-  }
-  pointer_.x = static_cast<int>(std::clamp<long long>(x, pointer_.min_x, pointer_.max_x));
-  pointer_.y = static_cast<int>(std::clamp<long long>(y, pointer_.min_y, pointer_.max_y));
+  spot_ = PointerSpot{true, event.in_cells, event.x, event.y};
+  ClampPointer();
+  if ((event.buttons & 7) != pointer_.buttons) buttons_seen_ = false;
   pointer_.buttons = event.buttons & 7;
-  MirrorPointer();
 }
 
 void Console::WaitInput(int timeout_ms) {

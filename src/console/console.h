@@ -175,6 +175,7 @@ class Console {
   void ClampPointer();
   void MirrorPointer();
   void DrawGlyph(int row, int col, const Cell& cell);
+  void CatchUpHeldButtons();
 
   Display& display_;
   Host& host_;
@@ -185,6 +186,16 @@ class Console {
   std::deque<std::string> key_buffer_;
   PointerDriverState pointer_;
   bool driver_installed_ = false;
+  // Where the pointer was last put, by the back-end's report or by the program, before any
+  // range clamped it: a new range clamps this rather than the position an older range left.
+  struct PointerSpot {
+    bool known = false;
+    bool in_cells = false;
+    long long x = 0, y = 0;
+  };
+  PointerSpot spot_;
+  // The program has looked at the buttons since they last changed.
+  bool buttons_seen_ = true;
   // Set when a write filled column 80: the cursor stays there until the next byte wraps it.
   bool wrap_pending_ = false;
 };

@@ -44,6 +44,9 @@ class Display {
   // Blocks until one input event arrives or timeout_ms passes (a negative timeout waits for
   // ever). Returns the event, or nothing on timeout. After kClosed it is not called again.
   virtual std::optional<InputEvent> WaitEvent(int timeout_ms) = 0;
+  // An event that has already arrived, taken without waiting; nothing when none has. Lets the
+  // console see a release that came with its press before telling anyone a button is held.
+  virtual std::optional<InputEvent> TakeArrived() { return std::nullopt; }
   // Makes the display show the model; sends only what changed since the last call.
   virtual void Present(const ScreenModel& screen) = 0;
   virtual void Bell(int frequency_hz, int ticks) = 0;

@@ -156,8 +156,7 @@ LineResult Line(Rig& rig, const std::string& proposed, int max_len, int row = 3,
                 const std::string& prompt = "Name: ") {
   LineResult r;
   r.text = proposed;
-  EditLine(*rig.con, row, col, prompt, max_len, r.result, r.text, r.click_row, r.click_col,
-           r.esc);
+  EditLine(*rig.con, row, col, prompt, max_len, r.result, r.text, r.click_row, r.click_col, r.esc);
   return r;
 }
 
@@ -273,8 +272,8 @@ struct GridRun {
   bool script_ended = false;
 };
 
-GridRun Grid(Rig& rig, int top, int bottom, int left, int right, int mode,
-             GridContext context = {}, Sheet cells = MakeSheet(50, 80)) {
+GridRun Grid(Rig& rig, int top, int bottom, int left, int right, int mode, GridContext context = {},
+             Sheet cells = MakeSheet(50, 80)) {
   GridRun run;
   run.cells = std::move(cells);
   run.script_ended = RunUntilScriptEnd([&] {
@@ -357,15 +356,20 @@ TEST_F(InputTest, EditGridMovement) {
       {"end", kSheetMode, {end}, 27, 45},
       {"right at the bottom-right goes to the top-left", kSheetMode, {end, right}, 24, 38},
       {"left past the left edge goes up a row", kSheetMode, {left, left, left}, 24, 45},
-      {"right past the right edge goes down a row", kSheetMode,
-       {right, right, right, right, right, right}, 26, 38},
+      {"right past the right edge goes down a row",
+       kSheetMode,
+       {right, right, right, right, right, right},
+       26,
+       38},
       {"down past the bottom wraps", kSheetMode, {down, down, down}, 24, 40},
       {"page up", kSheetMode, {Extended(keys::kPgUp)}, 24, 40},
       {"page down", kSheetMode, {Extended(keys::kPgDn)}, 27, 40},
       {"enter goes to the left edge of the next row", kSheetMode, {"\r"}, 26, 38},
       {"enter on the bottom row wraps", kSheetMode, {end, "\r"}, 24, 38},
-      {"ignored keys", kSheetMode,
-       {Extended(keys::kIns), Extended(keys::kF1), Extended(keys::kCtrlHome), "\x1a", ","}, 25,
+      {"ignored keys",
+       kSheetMode,
+       {Extended(keys::kIns), Extended(keys::kF1), Extended(keys::kCtrlHome), "\x1a", ","},
+       25,
        40},
       {"month enter goes to the start of the day cell", kMonthMode, twenty_lefts, 26, 14},
   };
@@ -444,7 +448,7 @@ TEST_F(InputTest, EditGridCommaAndQuoteOnlyInFormMode) {
     std::string key;
     std::string stored;
   } cases[] = {
-      {kSheetMode, ",", ""}, {kSheetMode, "\"", ""}, {kMonthMode, ",", ""},
+      {kSheetMode, ",", ""}, {kSheetMode, "\"", ""},  {kMonthMode, ",", ""},
       {kFormMode, ",", ","}, {kFormMode, "\"", "\""}, {kSheetMode, "\x82", "\x82"},
   };
   for (const auto& c : cases) {
@@ -524,16 +528,29 @@ TEST_F(InputTest, EditGridEndsOnEscAndWritesBackTheCurrentCell) {
   EXPECT_EQ(run.cells[25][40], "q");
 }
 
-TEST_F(InputTest, EditGridRightPressEndsAtOnceAndTheNextWaitSeesARightClick) {
-  Rig rig;
-  rig.backend->Press(30, 10, 2).Release(30, 10);
-  GridRun run = Grid(rig, 3, 48, 10, 78, kSheetMode);
-  EXPECT_FALSE(run.script_ended);
-  EXPECT_FALSE(rig.backend->Exhausted()) << "the release is still to come";
-  WaitResult r = Wait(rig);
-  EXPECT_EQ(r.key, kEsc);
-  EXPECT_EQ(r.esc, 1);
-  EXPECT_TRUE(rig.backend->Exhausted());
+// A right press ends the editor at once. The wait after it sees a right click only when the
+// button is still down then: a release that arrived with the press is no held button.
+TEST_F(InputTest, EditGridRightPressEndsAtOnceAndOnlyAHeldButtonReachesTheNextWait) {
+  {
+    Rig rig;
+    rig.backend->Press(30, 10, 2).Advance(0.3).Release(30, 10);
+    GridRun run = Grid(rig, 3, 48, 10, 78, kSheetMode);
+    EXPECT_FALSE(run.script_ended);
+    EXPECT_FALSE(rig.backend->Exhausted()) << "the release is still to come";
+    WaitResult r = Wait(rig);
+    EXPECT_EQ(r.key, kEsc) << "still held: a right click";
+    EXPECT_EQ(r.esc, 1);
+    EXPECT_TRUE(rig.backend->Exhausted());
+  }
+  {
+    Rig rig;
+    rig.backend->Press(30, 10, 2).Release(30, 10).Keys("x");
+    GridRun run = Grid(rig, 3, 48, 10, 78, kSheetMode);
+    EXPECT_FALSE(run.script_ended);
+    WaitResult r = Wait(rig);
+    EXPECT_EQ(r.key, "x") << "the release came with the press";
+    EXPECT_EQ(r.esc, 0);
+  }
 }
 
 TEST_F(InputTest, EditGridTypedCellsShowWithThePointerHiddenThenShownAgain) {

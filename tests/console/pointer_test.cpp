@@ -68,15 +68,14 @@ TEST_F(PointerTest, ShowAndHideAreBalancedByTheFlag) {
 
 struct CellCase {
   int screen_rows;
-  int x, y;          // where the pointer is asked to go
-  int col, row;      // the text cell it ends in
+  int x, y;      // where the pointer is asked to go
+  int col, row;  // the text cell it ends in
 };
 
 TEST_F(PointerTest, ReadMouseCellGivesTheTextCellWithinTheScreensRange) {
   const CellCase cases[] = {
-      {50, 639, 392, 80, 50}, {50, 0, 0, 1, 1},      {50, 7, 15, 1, 2},
-      {50, 8, 16, 2, 3},      {50, 639, 999, 80, 50}, {43, 319, 999, 40, 43},
-      {25, 100, 999, 13, 25}, {25, -20, -20, 1, 1},
+      {50, 639, 392, 80, 50}, {50, 0, 0, 1, 1},       {50, 7, 15, 1, 2},      {50, 8, 16, 2, 3},
+      {50, 639, 999, 80, 50}, {43, 319, 999, 40, 43}, {25, 100, 999, 13, 25}, {25, -20, -20, 1, 1},
   };
   for (const CellCase& c : cases) {
     SCOPED_TRACE(std::to_string(c.screen_rows) + " rows, pixel " + std::to_string(c.x) + "," +
@@ -99,9 +98,7 @@ TEST_F(PointerTest, ReadMouseCellGivesTheTextCellWithinTheScreensRange) {
 }
 
 TEST_F(PointerTest, SetScreenRowsLimitsThePointerToTheRowsInUse) {
-  const struct {
-    int rows, max_y;
-  } cases[] = {{43, 336}, {50, 392}, {25, 192}};
+  const struct { int rows, max_y; } cases[] = {{43, 336}, {50, 392}, {25, 192}};
   for (const auto& c : cases) {
     ScriptedBackend backend;
     Console con(backend, backend, "");
@@ -110,6 +107,36 @@ TEST_F(PointerTest, SetScreenRowsLimitsThePointerToTheRowsInUse) {
     EXPECT_EQ(con.Screen().rows, c.rows);
     EXPECT_EQ(con.DriverStatus().min_y, 0);
     EXPECT_EQ(con.DriverStatus().max_y, c.max_y) << c.rows << " rows";
+  }
+}
+
+// Each redraw passes through the 25-row text screen (and the desktop through graphics); the
+// pointer must come back to where the mouse last was, not stay where a smaller range put it.
+TEST_F(PointerTest, RangeChangesKeepTheLastReportedPosition) {
+  ScriptedBackend backend;
+  backend.Move(30, 40);
+  Console con(backend, backend, "");
+  ResetMouse(con, con.pointer_flags().MousePresent);
+  SetScreenRows(con, 50);
+  con.WaitInput();
+  const struct {
+    const char* step;
+    int mode;  // kTextMode then a number of rows
+    int rows;
+    int row;  // the row ReadMouseCell gives afterwards (8-pixel rows)
+  } steps[] = {
+      {"25-row text screen", kTextMode, 25, 25},
+      {"back to 50 rows", kTextMode, 50, 40},
+      {"640x480 desktop", kGraphics640x480, 0, 60},  // cell row 40 of 16 pixels, clamped to 479
+      {"25 then 43 rows", kTextMode, 43, 40},
+  };
+  for (const auto& step : steps) {
+    con.SetScreenMode(step.mode);
+    if (step.mode == kTextMode) SetScreenRows(con, step.rows);
+    int col = 0, row = 0, buttons = 0;
+    ReadMouseCell(con, col, row, buttons);
+    EXPECT_EQ(row, step.row) << step.step;
+    EXPECT_EQ(col, 30) << step.step;
   }
 }
 
@@ -131,9 +158,7 @@ TEST_F(PointerTest, SetScreenRowsRefusedKeepsScreenAndRange) {
 }
 
 TEST_F(PointerTest, ButtonBitsAreReportedWholeAndAnyButtonHoldsTheReleaseTest) {
-  const struct {
-    int buttons;
-  } cases[] = {{1}, {2}, {3}, {4}, {7}};
+  const struct { int buttons; } cases[] = {{1}, {2}, {3}, {4}, {7}};
   for (const auto& c : cases) {
     ScriptedBackend backend;
     backend.Press(10, 5, c.buttons);

@@ -118,11 +118,20 @@ std::optional<InputEvent> ScriptedBackend::WaitEvent(int /*timeout_ms*/) {
   return step.event;
 }
 
+std::optional<InputEvent> ScriptedBackend::TakeArrived() {
+  if (steps_.empty() || steps_.front().advance) return std::nullopt;
+  InputEvent event = std::move(steps_.front().event);
+  steps_.pop_front();
+  return event;
+}
+
 void ScriptedBackend::Present(const ScreenModel& /*screen*/) { ++present_count_; }
 
 void ScriptedBackend::Sleep(double seconds) { AdvanceClock(seconds); }
 
-void ScriptedBackend::Bell(int frequency_hz, int ticks) { tones_.emplace_back(frequency_hz, ticks); }
+void ScriptedBackend::Bell(int frequency_hz, int ticks) {
+  tones_.emplace_back(frequency_hz, ticks);
+}
 
 int ScriptedBackend::Print(std::string_view bytes) {
   if (print_error_ != 0) return print_error_;

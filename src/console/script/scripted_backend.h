@@ -63,6 +63,9 @@ class ScriptedBackend : public Display, public Host {
   int MaxTextRows() const override { return options_.max_text_rows; }
   bool PointerAvailable() const override { return options_.pointer; }
   std::optional<InputEvent> WaitEvent(int timeout_ms) override;
+  // The next step when it is an input event; a clock step (time passing) and the end of the
+  // script are "nothing has arrived yet".
+  std::optional<InputEvent> TakeArrived() override;
   void Present(const ScreenModel& screen) override;
   void Sleep(double seconds) override;
   void Bell(int frequency_hz, int ticks) override;

@@ -359,6 +359,17 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
   }
 }
 
+std::optional<InputEvent> TerminalBackend::TakeArrived() {
+  if (events_.empty()) {
+    pollfd fd{tty_, POLLIN, 0};
+    if (::poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN)) ReadInput();
+  }
+  if (events_.empty()) return std::nullopt;
+  InputEvent e = std::move(events_.front());
+  events_.pop_front();
+  return e;
+}
+
 void TerminalBackend::Present(const ScreenModel& screen) {
   shown_rows_ = screen.rows;
   WriteOut(writer_.Render(screen));

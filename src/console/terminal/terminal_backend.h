@@ -46,6 +46,7 @@ class TerminalBackend : public Display {
   int MaxTextRows() const override;
   bool PointerAvailable() const override { return options_.mouse; }
   std::optional<InputEvent> WaitEvent(int timeout_ms) override;
+  std::optional<InputEvent> TakeArrived() override;
   void Present(const ScreenModel& screen) override;
   void Bell(int frequency_hz, int ticks) override;
   // Restores the terminal; after a SIGHUP, SIGTERM or SIGINT it then ends the process by that

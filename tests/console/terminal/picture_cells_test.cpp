@@ -84,7 +84,7 @@ class ClockPictures : public ::testing::TestWithParam<std::tuple<ColorMode, Pict
 TEST_P(ClockPictures, TickedClockLooksExactlyLikeOneDrawnFresh) {
   const auto [mode, glyphs] = GetParam();
   ScriptedBackend backend;
-  Console ticking(backend, "");
+  Console ticking(backend, backend, "");
   Clock clock{ticking};
   clock.Fresh(0);
   ScreenWriter writer(mode, glyphs);
@@ -97,7 +97,7 @@ TEST_P(ClockPictures, TickedClockLooksExactlyLikeOneDrawnFresh) {
   }
   ASSERT_TRUE(shown.errors.empty()) << shown.errors.front();
 
-  Console fresh_con(backend, "");
+  Console fresh_con(backend, backend, "");
   Clock fresh{fresh_con};
   fresh.Fresh(kSecondsRun);
   ScreenWriter fresh_writer(mode, glyphs);
@@ -126,7 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(PictureCellsTest, HalfBlocksShowWhichHalvesHoldDrawing) {
   ScriptedBackend backend;
-  Console con(backend, "");
+  Console con(backend, backend, "");
   con.SetScreenMode(kGraphics640x480);
   con.DrawLine(0, 2, 7, 2, 12);    // cell (1,1): upper half
   con.DrawLine(8, 12, 8, 12, 10);  // cell (1,2): lower half
