@@ -277,9 +277,9 @@ ScreenWriter::LineMove ScreenWriter::BestLineMove(const std::vector<Shown>& targ
 void ScreenWriter::ApplyLineMove(std::string& out, const LineMove& move, int cols) {
   const int span = std::abs(move.shift);
   out += "\x1b[m\x1b[";
-  out += std::to_string(move.top);
+  out += std::to_string(move.top + off_row_);
   out += ';';
-  out += std::to_string(move.bottom);
+  out += std::to_string(move.bottom + off_row_);
   out += "r\x1b[";
   if (span > 1) out += std::to_string(span);
   out += move.shift > 0 ? 'T' : 'S';

@@ -85,6 +85,7 @@ std::uint32_t PaletteRgb(std::uint32_t palette_value) {
 void ScreenWriter::SetTerminalSize(int cols, int rows) {
   term_cols_ = std::max(cols, 0);
   term_rows_ = std::max(rows, 0);
+  size_known_ = true;
   valid_ = false;
 }
 
@@ -344,12 +345,46 @@ std::string ScreenWriter::Render(const ScreenModel& screen) {
   last_mode_ = screen.mode;
   last_palette_ = screen.palette0;
   last_cursor_ = cursor;
-  return Emit(last_target_, last_rows_, last_cursor_, rows);
+  return Show(rows);
 }
 
 std::string ScreenWriter::Redraw() {
   valid_ = false;
-  return Emit(last_target_, last_rows_, last_cursor_, kAllRows);
+  notice_.clear();
+  return Show(kAllRows);
+}
+
+// The last frame asked for, centred on a terminal larger than it (the margins stay cleared),
+// or a notice while the terminal is too small to show it whole.
+std::string ScreenWriter::Show(RowSet rows) {
+  if (TooSmall()) return TooSmallNotice();
+  notice_.clear();
+  const int off_row = size_known_ ? (term_rows_ - last_rows_) / 2 : 0;
+  const int off_col = size_known_ ? (term_cols_ - ScreenModel::kColumns) / 2 : 0;
+  if (off_row != off_row_ || off_col != off_col_) {
+    off_row_ = off_row;
+    off_col_ = off_col;
+    valid_ = false;
+  }
+  return Emit(last_target_, last_rows_, last_cursor_, valid_ ? rows : kAllRows);
+}
+
+bool ScreenWriter::TooSmall() const {
+  return size_known_ && last_rows_ > 0 && (term_cols_ < ScreenModel::kColumns || term_rows_ < last_rows_);
+}
+
+// One line on a cleared terminal, sent once; the frame is sent whole when there is room again.
+std::string ScreenWriter::TooSmallNotice() {
+  std::string text = "The terminal is too small: Quilto needs 80 x " + std::to_string(last_rows_) +
+                     ", this one is " + std::to_string(term_cols_) + " x " +
+                     std::to_string(term_rows_) + ".";
+  if (static_cast<int>(text.size()) > term_cols_) text.resize(static_cast<std::size_t>(term_cols_));
+  if (text == notice_) return "";
+  notice_ = text;
+  valid_ = false;
+  sgr_known_ = false;
+  cursor_known_ = false;
+  return "\x1b[0m\x1b[?25l\x1b[H\x1b[2J" + text;
 }
 
 std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
@@ -359,12 +394,13 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
     // Start from a known state: default colours, cleared, nothing in the last frame matching.
     out += "\x1b[0m\x1b[H\x1b[2J";
     sgr_known_ = false;
-    at_row_ = at_col_ = 1;
+    at_row_ = off_row_ == 0 ? 1 : 0;
+    at_col_ = off_col_ == 0 ? 1 : 0;
     frame_.assign(target.size(), Shown{0xffffffffu, 0, 0});
     frame_rows_ = rows;
     valid_ = true;
     check = kAllRows;
-  } else if (text_mode_ && term_cols_ >= ScreenModel::kColumns) {
+  } else if (text_mode_ && line_moves_ && term_cols_ >= ScreenModel::kColumns) {
     // Scrolling moves whole terminal lines, so only when every column shown is ours.
     MoveLines(out, target, std::min(rows, term_rows_), ScreenModel::kColumns, check);
   }
@@ -380,7 +416,7 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
       AppendUtf8(out, target[i].glyph);
       frame_[i] = target[i];
       // After the last column the cursor waits to wrap: its position is no longer certain.
-      at_col_ = col < term_cols_ ? col + 1 : 0;
+      at_col_ = col + off_col_ < term_cols_ ? col + 1 : 0;
       if (at_col_ == 0) at_row_ = 0;
     }
   }
@@ -422,14 +458,16 @@ void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<
       if (gap > 1) AppendNumber(out, static_cast<unsigned>(gap));
       out += 'C';
     }
-  } else if (col == 1 && at_row_ > 0 && row == at_row_ + 1) {
+  } else if (col == 1 && off_col_ == 0 && at_row_ > 0 && row == at_row_ + 1) {
     out += "\r\n";
   } else {
+    // Absolute moves are where the terminal shows the screen (centred).
+    const int term_row = row + off_row_, term_col = col + off_col_;
     out += "\x1b[";
-    if (row != 1 || col != 1) AppendNumber(out, static_cast<unsigned>(row));
-    if (col != 1) {
+    if (term_row != 1 || term_col != 1) AppendNumber(out, static_cast<unsigned>(term_row));
+    if (term_col != 1) {
       out += ';';
-      AppendNumber(out, static_cast<unsigned>(col));
+      AppendNumber(out, static_cast<unsigned>(term_col));
     }
     out += 'H';
   }

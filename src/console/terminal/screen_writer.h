@@ -37,8 +37,17 @@ class ScreenWriter {
  public:
   explicit ScreenWriter(ColorMode mode, PictureGlyphs glyphs = PictureGlyphs::kBraille);
 
-  // The terminal's size: cells outside it are not drawn. The next frame is sent whole.
+  // The terminal's size. A larger terminal shows the screen centred with cleared margins; a
+  // smaller one shows only a one-line notice of the size needed until it is large enough.
+  // The next frame is sent whole.
   void SetTerminalSize(int cols, int rows);
+  // Whether the last frame asked for does not fit the terminal (the notice is shown instead).
+  bool TooSmall() const;
+  // Where the screen's row 1 and column 1 are on the terminal, less one (0 when not centred).
+  int RowOffset() const { return off_row_; }
+  int ColOffset() const { return off_col_; }
+  // Line moves on text screens are on by default; off, frames are sent cell by cell only.
+  void AllowLineMoves(bool allowed) { line_moves_ = allowed; }
   // Bytes that bring the terminal from the last frame to `screen`. Only the rows the model marks
   // as changed are composed and compared (all of them when the screen's size, mode or palette
   // changed, or the terminal's state is unknown).
@@ -71,6 +80,8 @@ class ScreenWriter {
     bool block = false;
   };
 
+  std::string Show(RowSet rows);
+  std::string TooSmallNotice();
   std::uint32_t Key(int color) const;
   std::uint32_t RgbKey(std::uint32_t rgb) const;
   // Composes the rows in `rows` into `out`; widens `rows` to all when the pixel surface is new.
@@ -142,6 +153,10 @@ class ScreenWriter {
   CursorState last_cursor_;
   int term_cols_ = ScreenModel::kColumns;
   int term_rows_ = 50;
+  bool size_known_ = false;        // until told, frames are drawn from the top left
+  int off_row_ = 0, off_col_ = 0;  // placement of the frame on the terminal
+  std::string notice_;             // the too-small notice on the terminal now, if any
+  bool line_moves_ = true;
   // What the terminal shows (valid_): frame_rows_ x 80 cells, the cursor and the colour state.
   bool valid_ = false;
   std::vector<Shown> frame_;

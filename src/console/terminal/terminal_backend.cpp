@@ -297,6 +297,22 @@ void TerminalBackend::HandleSignals() {
   }
 }
 
+// Passes a decoded event on to the program, its pointer position taken relative to the screen
+// where the terminal shows it. Nothing is passed on while the terminal is too small to show the
+// screen: the user cannot see what a key or click would act on.
+void TerminalBackend::Queue(InputEvent e) {
+  if (writer_.TooSmall()) return;
+  if (e.kind == InputEvent::Kind::kPointer) {
+    // Without a pointer the program must not see one, whatever the terminal sends.
+    if (!options_.mouse) return;
+    if (e.in_cells) {
+      e.x -= writer_.ColOffset();
+      e.y -= writer_.RowOffset();
+    }
+  }
+  events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
+}
+
 void TerminalBackend::ReadInput() {
   char buffer[4096];
   ssize_t n = ::read(tty_, buffer, sizeof buffer);
@@ -308,9 +324,7 @@ void TerminalBackend::ReadInput() {
     return;
   }
   for (InputEvent& e : decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)))) {
-    // Without a pointer the program must not see one, whatever the terminal sends.
-    if (e.kind == InputEvent::Kind::kPointer && !options_.mouse) continue;
-    events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
+    Queue(std::move(e));
   }
   last_byte_ms_ = MonotonicMs();
 }
@@ -333,10 +347,7 @@ std::optional<InputEvent> TerminalBackend::WaitEvent(int timeout_ms) {
     }
     const std::int64_t now = MonotonicMs();
     if (decoder_.Pending() && now - last_byte_ms_ >= kEscTimeoutMs) {
-      for (InputEvent& e : decoder_.Timeout()) {
-        if (e.kind == InputEvent::Kind::kPointer && !options_.mouse) continue;
-        events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
-      }
+      for (InputEvent& e : decoder_.Timeout()) Queue(std::move(e));
       continue;
     }
     if (deadline >= 0 && now >= deadline && asked) return std::nullopt;

@@ -61,6 +61,7 @@ class TerminalBackend : public Display {
   void WriteOut(std::string_view bytes);
   void HandleSignals();
   void ReadInput();
+  void Queue(InputEvent e);
   void Restore();
 
   TerminalOptions options_;

@@ -164,7 +164,7 @@ TEST_P(ScreenWriterModes, ColoursFollowThePcOrder) {
   }
 }
 
-TEST_P(ScreenWriterModes, SmallTerminalIsClippedAndRedrawnWhenItGrows) {
+TEST_P(ScreenWriterModes, SmallTerminalShowsANoticeUntilItGrows) {
   const ColorMode mode = GetParam();
   ScreenModel s = TextScreen(50);
   for (int r = 1; r <= 50; ++r) {
@@ -172,18 +172,25 @@ TEST_P(ScreenWriterModes, SmallTerminalIsClippedAndRedrawnWhenItGrows) {
       s.At(r, c) = Cell{static_cast<std::uint8_t>('A' + (r + c) % 26), 15, 1};
   }
   s.cursor_shown = true;
-  s.cursor_row = 45;  // outside the small terminal: not shown there
+  s.cursor_row = 45;
   s.cursor_col = 10;
   ScreenWriter writer(mode);
   writer.SetTerminalSize(60, 20);
   MiniTerminal small(60, 20);
   small.Feed(writer.Render(s));
-  ExpectShows(small, s, mode, 20, 60);
+  EXPECT_TRUE(writer.TooSmall());
+  std::u32string line;
+  for (int c = 1; c <= 60; ++c) line += small.At(1, c).glyph;
+  EXPECT_EQ(line.substr(0, 47), U"The terminal is too small: Quilto needs 80 x 50");
+  EXPECT_EQ(small.At(2, 1).glyph, U' ') << "nothing of the screen shows";
   EXPECT_FALSE(small.cursor_visible);
+  s.At(1, 1).ch = '#';
+  EXPECT_EQ(writer.Render(s), "") << "the notice is sent once";
 
   writer.SetTerminalSize(80, 50);
   MiniTerminal big(80, 50);
   big.Feed(writer.Redraw());
+  EXPECT_FALSE(writer.TooSmall());
   ExpectShows(big, s, mode);
   EXPECT_TRUE(big.cursor_visible);
   EXPECT_EQ(big.cursor_row(), 45);
@@ -225,12 +232,10 @@ std::vector<std::string> SampleLines(std::mt19937& rng, int count) {
   return lines;
 }
 
-// What the cell diff alone sends from one frame to the next: a terminal one column narrower
-// than the screen cannot have its lines moved (a scroll would move columns the writer does
-// not own), so there the writer falls back to cell by cell.
+// What the cell diff alone sends from one frame to the next.
 std::size_t CellDiffBytes(ColorMode mode, const ScreenModel& from, const ScreenModel& to) {
   ScreenWriter plain(mode);
-  plain.SetTerminalSize(79, from.rows);
+  plain.AllowLineMoves(false);
   plain.Render(from);
   return plain.Render(to).size();
 }
@@ -333,13 +338,13 @@ TEST_P(ScreenWriterModes, MonthGridChangingItsWeekCountEndsIdentical) {
 
 // Random frames where bands of rows move by random amounts, some cells change and some rows
 // are new; the terminal must end up showing every frame exactly, on terminals of the frame's
-// size, taller and shorter.
+// size (a larger one shows it centred, a smaller one a notice: see placement_test.cpp).
 TEST_P(ScreenWriterModes, TerminalFollowsFramesWithMovingBands) {
   const ColorMode mode = GetParam();
   struct Size {
     int frame_rows, term_rows;
   };
-  const Size sizes[] = {{50, 50}, {25, 50}, {50, 43}};
+  const Size sizes[] = {{50, 50}, {25, 25}, {43, 43}};
   for (const Size& size : sizes) {
     std::mt19937 rng(4321);
     const std::string glyphs = "AZaz09 .\xcd\xba\xc4\xb3\xc5";

@@ -219,27 +219,30 @@ TEST(TmuxProbeTest, ScreenHeightFollowsTheTerminalSize) {
     int cols, rows;
     const char* shown;
   } cases[] = {
-      {80, 50, "rows 50"}, {100, 60, "rows 50"}, {80, 49, "rows 43"},
-      {80, 43, "rows 43"}, {80, 42, "rows 25"},  {79, 50, "rows 25"},
+      {80, 50, "PROBE READY  rows 50"}, {100, 60, "PROBE READY  rows 50"},
+      {80, 49, "PROBE READY  rows 43"}, {80, 43, "PROBE READY  rows 43"},
+      {80, 42, "PROBE READY  rows 25"}, {79, 50, "needs 80 x 25, this one is 79 x 50"},
   };
   for (const auto& c : cases) {
     ProbeSession s(c.cols, c.rows, "--no-clock");
-    EXPECT_TRUE(s.WaitFor(std::string("PROBE READY  ") + c.shown))
-        << c.cols << "x" << c.rows << "\n"
-        << s.Screen();
+    EXPECT_TRUE(s.WaitFor(c.shown)) << c.cols << "x" << c.rows << "\n" << s.Screen();
   }
 }
 
-TEST(TmuxProbeTest, ResizeWhileRunningClipsAndRedraws) {
+// Shrunk below the screen, the terminal shows only what size is needed, and keys typed
+// meanwhile are not acted on; grown again, the screen is drawn whole.
+TEST(TmuxProbeTest, ResizeWhileRunningShowsTheSizeNeededAndRedraws) {
   REQUIRE_TMUX();
   ProbeSession s(80, 50, "--no-clock");
   ASSERT_TRUE(s.WaitFor("PROBE READY"));
-  s.Tmux("resize-window -x 50 -y 10");
+  s.Tmux("resize-window -x 60 -y 10");
+  ASSERT_TRUE(s.WaitFor("too small: Quilto needs 80 x 50")) << s.Screen();
   s.Keys("Down");
-  ASSERT_TRUE(s.WaitFor("KEY#1 0;80")) << "still running in a small window\n" << s.Screen();
   s.Tmux("resize-window -x 80 -y 50");
+  ASSERT_TRUE(s.WaitFor("PROBE READY")) << "drawn again\n" << s.Screen();
   s.Keys("Up");
-  ASSERT_TRUE(s.WaitFor("KEY#2 0;72")) << s.Screen();
+  ASSERT_TRUE(s.WaitFor("KEY#1 0;72")) << "the key typed while too small was dropped\n"
+                                       << s.Screen();
   EXPECT_TRUE(s.WaitFor("═╗")) << "right edge drawn again\n" << s.Screen();
   EXPECT_TRUE(s.WaitFor("╚════")) << "bottom row drawn again\n" << s.Screen();
   s.Keys("q");
@@ -289,19 +292,22 @@ TEST(TmuxProbeTest, WaitsOfNoTimeStillTakeInWhatArrived) {
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
 
-// Below a 25-row screen in a 50-row terminal nothing is shown; a click there must not act as a
-// click on the screen's last row, where the views keep their commands.
-TEST(TmuxProbeTest, ClicksBelowTheShownScreenAreNoClicks) {
+// A 25-row screen in a 100x50 terminal is shown centred (rows 13-37, columns 11-90); a click
+// outside it must not act as a click on the nearest edge (below it: the views' command row).
+TEST(TmuxProbeTest, ClicksOutsideTheCentredScreenAreNoClicks) {
   REQUIRE_TMUX();
-  ProbeSession s(80, 50, "--no-clock --rows=25");
+  ProbeSession s(100, 50, "--no-clock --rows=25");
   ASSERT_TRUE(s.WaitFor("PROBE READY  rows 25")) << s.Screen();
-  s.Bytes("\x1b[<0;40;40M");
+  s.Bytes("\x1b[<0;50;45M");
   EXPECT_TRUE(s.WaitFor("PTR#1 col 40 row 25 buttons 0")) << s.Screen();
-  s.Bytes("\x1b[<0;40;40m");
-  s.Bytes("\x1b[<0;40;20M");
+  s.Bytes("\x1b[<0;50;45m");
+  s.Bytes("\x1b[<0;5;20M");
+  EXPECT_TRUE(s.WaitFor("col 1 row 8 buttons 0")) << s.Screen();
+  s.Bytes("\x1b[<0;5;20m");
+  s.Bytes("\x1b[<0;50;32M");
   EXPECT_TRUE(s.WaitFor("buttons 1")) << s.Screen();
   EXPECT_NE(s.Screen().find("col 40 row 20 buttons 1"), std::string::npos) << s.Screen();
-  s.Bytes("\x1b[<0;40;20m");
+  s.Bytes("\x1b[<0;50;32m");
   s.Keys("q");
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
 }
