@@ -91,6 +91,11 @@ void DrawRule(Program& prog, int row);
 std::string UpperAZ(std::string text);
 // The decimal value, with a blank before it when it is not negative.
 std::string NumberText(int value);
+// `text` as shown in a space of `width` characters: whole when it fits, else cut with "..." at
+// its end. Only the screen is shortened; the book keeps the whole text.
+std::string ShownPart(const std::string& text, std::size_t width);
+// The card's title row: book name, date and "Screen # n of m", never wider than the screen.
+std::string CardHeader(const std::string& file_name, const std::string& date, int entry, int count);
 int SortEntries(AddressTables& book, const std::string& name);
 std::string MailingName(const std::string& name);
 // Whether `line`, upper-cased, contains `needle`, upper-cased; an empty needle matches any

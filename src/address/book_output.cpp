@@ -23,11 +23,14 @@ void DrawListFooter(Program& prog) {
 }
 
 // Seven lines from the cursor: the mailing block, each line after a blank, and an empty line.
+// A longer line from a hand-edited book is cut at column 79, so it never wraps onto the next
+// row and pushes the page (and the rows clicks pick entries by) out of place.
 void WriteListEntry(Program& prog, const AddressTables& book, int entry) {
   Console& con = prog.con();
-  con.WriteText(" " + MailingName(book.EntryLines[1][entry]), true);
+  constexpr std::size_t kListWidth = 79;
+  con.WriteText((" " + MailingName(book.EntryLines[1][entry])).substr(0, kListWidth), true);
   for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
-    con.WriteText(" " + book.EntryLines[k][entry], true);
+    con.WriteText((" " + book.EntryLines[k][entry]).substr(0, kListWidth), true);
   }
   con.WriteText("", true);
 }

@@ -150,8 +150,9 @@ void SearchEntries(CardView& view) {
   WriteBar(prog, 25, 1, "");
   std::string result, text;
   int esc_flag = 0;
-  EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + view.LastSearch + "] ", 40, result, text,
-           view.Row, view.Col, esc_flag);
+  // The field takes 41 characters after the prompt, and all of it must stay on the row.
+  EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + ShownPart(view.LastSearch, 13) + "] ", 40, result,
+           text, view.Row, view.Col, esc_flag);
   if (esc_flag == 1) return;
   if (!text.empty()) view.LastSearch = text;
   if (const int found = FindNext(view); found != 0) {
@@ -174,8 +175,8 @@ bool DeleteEntry(CardView& view) {
   WriteBar(prog, 25, 1, "");
   std::string result, text;
   int esc_flag = 0;
-  EditLine(con, 25, 2, "DELETE: " + Line(view, 1, view.CurrentEntry) + "? [Y/*N] ", 0, result, text,
-           view.Row, view.Col, esc_flag);
+  EditLine(con, 25, 2, "DELETE: " + ShownPart(Line(view, 1, view.CurrentEntry), 60) + "? [Y/*N] ",
+           0, result, text, view.Row, view.Col, esc_flag);
   const std::string answer = result == "Y" ? result : text;
   SetTextColors(prog);
   con.ClearScreen();
@@ -262,7 +263,9 @@ void SetViewerColors(Program& prog) {
 }
 
 void SetTextColors(Program& prog) {
-  Console& con = prog.con(); con.SetColors(prog.colors.TextColor, prog.colors.BackColor); }
+  Console& con = prog.con();
+  con.SetColors(prog.colors.TextColor, prog.colors.BackColor);
+}
 
 void WriteBar(Program& prog, int row, int col, const std::string& text) {
   Console& con = prog.con();
@@ -314,9 +317,7 @@ void DrawCard(CardView& view) {
   view.ClickChar.clear();
   WaitButtonsUp(con, kRightButtonNumber);
   WaitButtonsUp(con, kLeftButtonNumber);
-  view.Header = " " + view.file_name + "                  Date: " + con.DateText() +
-                "           Screen #" + NumberText(view.CurrentEntry) + " of" +
-                NumberText(book.EntryCount);
+  view.Header = CardHeader(view.file_name, con.DateText(), view.CurrentEntry, book.EntryCount);
   SetViewerColors(prog);
   WriteBar(prog, 1, 1, view.Header);
   DrawRule(prog, 2);
