@@ -11,10 +11,12 @@
 #                  (address book entry by entry), quilto (those three, each in its own run),
 #                  probe (the small test program on the same back-end: it also gives the cost
 #                  of a one-cell change), both (quilto and probe: the default when both
-#                  are built), or actions (the per-action table: typing in a month note, month
+#                  are built), actions (the per-action table: typing in a month note, month
 #                  PgDn with few notes and with every cell full, viewer line down in the manual,
 #                  opening the largest document the viewer takes, opening a 100-entry book and
-#                  the desktop clock while idle; best with --callgrind)
+#                  the desktop clock while idle; best with --callgrind), or window (idle cost
+#                  of the desktop in a window under Xvfb beside the same figures in a tmux
+#                  pane, by scripts/measure_window.py)
 #   --callgrind    also count instructions (slow: runs under valgrind)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
@@ -30,6 +32,7 @@ OUT=/tmp/quilto-measure
 EXTRA=()
 RUNS=(--runs 5)
 IDLE=(--idle 10)
+QUICK=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -37,9 +40,9 @@ while [ $# -gt 0 ]; do
     --build) BUILD="$2"; shift 2 ;;
     --program) PROGRAM="$2"; shift 2 ;;
     --callgrind) EXTRA+=(--callgrind); shift ;;
-    --quick) RUNS=(--runs 3); IDLE=(--idle 5); shift ;;
+    --quick) RUNS=(--runs 3); IDLE=(--idle 5); QUICK=1; shift ;;
     --out) OUT="$2"; shift 2 ;;
-    -h|--help) sed -n '2,24p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
     *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -215,6 +218,13 @@ measure_probe() {
   results+=("$OUT/probe/result.json")
 }
 
+if [ "$PROGRAM" = window ]; then
+  [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
+  if [ -n "$QUICK" ]; then
+    exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" --runs 1 --idle 5
+  fi
+  exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto"
+fi
 make_fixtures
 case "$PROGRAM" in
   month) measure_month ;;
@@ -224,7 +234,7 @@ case "$PROGRAM" in
   probe) measure_probe ;;
   both) measure_quilto; measure_probe ;;
   actions) measure_actions ;;
-  *) echo "measure.sh: --program is month, viewer, address, quilto, probe, both or actions" >&2
+  *) echo "measure.sh: --program is month, viewer, address, quilto, probe, both, actions or window" >&2
      exit 2 ;;
 esac
 

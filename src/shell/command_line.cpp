@@ -26,6 +26,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.help = true;
       } else if (arg == "--version") {
         line.version = true;
+      } else if (arg == "--window") {
+        line.window = true;
       } else if (arg == "--no-mouse") {
         line.mouse = false;
       } else if (arg.rfind("--printer=", 0) == 0) {
@@ -53,6 +55,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: quilto [OPTION]... [--] [BOOK]\n"
          "  BOOK               base name of the address book files (default ADDRESS)\n"
+         "  --window           open a window of its own instead of using the terminal\n"
+         "                     (also when started without a terminal but with a display);\n"
+         "                     F11 or Alt+Enter switches it to full screen\n"
          "  --no-mouse         do not use the mouse\n"
          "  --printer=DEST     send printer output to DEST (a file, or |command)\n"
          "  --printer-raw      send printer bytes unconverted\n"

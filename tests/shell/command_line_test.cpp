@@ -15,8 +15,11 @@ namespace {
 
 TEST(CommandLineTest, OptionsAndTheTail) {
   const CommandLine line =
-      ParseCommandLine({"--no-mouse", "my", "--printer=|lpr -P office", "book.x", "--printer-raw"});
+      ParseCommandLine({"--no-mouse", "my", "--printer=|lpr -P office", "book.x", "--printer-raw",
+                        "--window"});
   EXPECT_FALSE(line.mouse);
+  EXPECT_TRUE(line.window);
+  EXPECT_FALSE(ParseCommandLine({"book"}).window);
   EXPECT_EQ(line.printer, "|lpr -P office");
   EXPECT_TRUE(line.printer_raw);
   EXPECT_EQ(line.tail, "MY BOOK.X");
