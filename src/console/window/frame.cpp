@@ -1,0 +1,225 @@
+#include "console/window/frame.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace quilto::window {
+namespace {
+
+constexpr std::array<std::uint32_t, 16> kColors{
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// The graphics pointer, drawn by the driver's two masks over the screen's colour numbers:
+// 'X' clears the pixel to colour 0, 'o' sets it to colour 15, '.' leaves it alone.
+constexpr std::array<std::string_view, 16> kArrow{
+    "X...........", "XX..........", "XoX.........", "XooX........", "XoooX.......", "XooooX......",
+    "XoooooX.....", "XooooooX....", "XoooooooX...", "XooooXXXXX..", "XoXooX......", "XX.XooX.....",
+    "X...XooX....", "....XooX....", ".....XooX...", "......XX....",
+};
+
+bool IsGraphics(const ScreenModel& s) { return s.mode != kTextMode && !s.pixels.empty(); }
+
+std::uint32_t Expand6(std::uint32_t v) { return ((v & 63) * 255 + 31) / 63; }
+
+// Draws the cells that meet `area` (picture pixels), whole.
+void DrawText(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, const Area& area,
+              Frame& out) {
+  const int h = TextCellHeight(s.rows);
+  const Glyphs* glyphs = h == 16 ? fonts.rows16 : fonts.rows8;
+  const int row0 = area.y / h + 1, row1 = std::min(s.rows, (area.y + area.h - 1) / h + 1);
+  const int col0 = area.x / 8 + 1, col1 = std::min(80, (area.x + area.w - 1) / 8 + 1);
+  // The driver's text pointer: the cell's attribute ANDed with 77h and XORed with 77h, so both
+  // colours turn to their opposites and the bright bit goes.
+  const int pointer_col = s.pointer_x / 8 + 1, pointer_row = s.pointer_y / 8 + 1;
+  for (int row = row0; row <= row1; ++row) {
+    for (int col = col0; col <= col1; ++col) {
+      const Cell& cell = s.At(row, col);
+      int fg = cell.fg & 15, bg = cell.bg & 7;
+      if (s.pointer_shown && row == pointer_row && col == pointer_col) {
+        fg = (fg & 7) ^ 7;
+        bg ^= 7;
+      }
+      const std::uint32_t ink = ColorRgb(fg, s), paper = ColorRgb(bg, s);
+      for (int r = 0; r < h; ++r) {
+        const std::uint8_t bits = glyphs ? glyphs->rows[cell.ch * 16 + r] : 0;
+        std::uint32_t* px = &out.pixels[((row - 1) * h + r) * out.width + (col - 1) * 8];
+        for (int x = 0; x < 8; ++x) px[x] = (bits & (0x80 >> x)) ? ink : paper;
+      }
+    }
+  }
+  if (!cursor_lit || !CursorVisible(s)) return;
+  if (s.cursor_row < row0 || s.cursor_row > row1 || s.cursor_col < col0 || s.cursor_col > col1)
+    return;
+  // The cursor's scan lines are given for an 8-line cell; taller cells scale them.
+  const int first = s.cursor_first_line * h / 8, last = (s.cursor_last_line + 1) * h / 8 - 1;
+  const std::uint32_t ink = ColorRgb(s.At(s.cursor_row, s.cursor_col).fg & 15, s);
+  for (int r = std::max(first, 0); r <= std::min(last, h - 1); ++r) {
+    std::uint32_t* px =
+        &out.pixels[((s.cursor_row - 1) * h + r) * out.width + (s.cursor_col - 1) * 8];
+    std::fill(px, px + 8, ink);
+  }
+}
+
+void DrawGraphics(const ScreenModel& s, const Area& area, Frame& out) {
+  std::array<std::uint32_t, 16> rgb;
+  for (int c = 0; c < 16; ++c) rgb[c] = ColorRgb(c, s);
+  for (int y = area.y; y < area.y + area.h; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * s.pixel_width;
+    for (int x = area.x; x < area.x + area.w; ++x) out.pixels[at + x] = rgb[s.pixels[at + x] & 15];
+  }
+  if (!s.pointer_shown) return;
+  for (int r = 0; r < static_cast<int>(kArrow.size()); ++r) {
+    for (int c = 0; c < static_cast<int>(kArrow[r].size()); ++c) {
+      const int x = s.pointer_x + c, y = s.pointer_y + r;
+      if (kArrow[r][c] == '.' || x < area.x || y < area.y || x >= area.x + area.w ||
+          y >= area.y + area.h) {
+        continue;
+      }
+      out.pixels[static_cast<std::size_t>(y) * s.pixel_width + x] =
+          rgb[kArrow[r][c] == 'X' ? 0 : 15];
+    }
+  }
+}
+
+Area Union(const Area& a, const Area& b) {
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
+  const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+  const int x1 = std::max(a.x + a.w, b.x + b.w), y1 = std::max(a.y + a.h, b.y + b.h);
+  return Area{x0, y0, x1 - x0, y1 - y0};
+}
+
+Area Clip(const Area& a, int width, int height) {
+  const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
+  const int x1 = std::min(a.x + a.w, width), y1 = std::min(a.y + a.h, height);
+  return x1 > x0 && y1 > y0 ? Area{x0, y0, x1 - x0, y1 - y0} : Area{};
+}
+
+Area ArrowArea(const ScreenModel& s) {
+  if (!s.pointer_shown) return Area{};
+  return Clip(Area{s.pointer_x, s.pointer_y, static_cast<int>(kArrow[0].size()),
+                   static_cast<int>(kArrow.size())},
+              s.pixel_width, s.pixel_height);
+}
+
+Area CellArea(const ScreenModel& s, int row, int col) {
+  const int h = TextCellHeight(s.rows);
+  if (row < 1 || row > s.rows || col < 1 || col > ScreenModel::kColumns) return Area{};
+  return Area{(col - 1) * 8, (row - 1) * h, 8, h};
+}
+
+Area PointerCell(const ScreenModel& s) {
+  return s.pointer_shown ? CellArea(s, s.pointer_y / 8 + 1, s.pointer_x / 8 + 1) : Area{};
+}
+
+Area CursorCell(const ScreenModel& s, bool lit) {
+  return lit && CursorVisible(s) ? CellArea(s, s.cursor_row, s.cursor_col) : Area{};
+}
+
+}  // namespace
+
+int TextCellHeight(int rows) { return rows <= 25 ? 16 : 8; }
+
+void FrameSize(const ScreenModel& s, int& width, int& height) {
+  if (IsGraphics(s)) {
+    width = s.pixel_width;
+    height = s.pixel_height;
+  } else {
+    width = ScreenModel::kColumns * 8;
+    height = s.rows * TextCellHeight(s.rows);
+  }
+}
+
+std::uint32_t ColorRgb(int color, const ScreenModel& s) {
+  if (color == 0 && IsGraphics(s)) {
+    const std::uint32_t p = s.palette0;
+    return Expand6(p) << 16 | Expand6(p >> 8) << 8 | Expand6(p >> 16);
+  }
+  return kColors[color & 15];
+}
+
+bool CursorVisible(const ScreenModel& s) {
+  return !IsGraphics(s) && s.cursor_shown && s.cursor_first_line <= s.cursor_last_line &&
+         s.cursor_row >= 1 && s.cursor_row <= s.rows;
+}
+
+void RenderFrame(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, Frame& out) {
+  FrameSize(s, out.width, out.height);
+  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
+  RenderArea(s, fonts, cursor_lit, Area{0, 0, out.width, out.height}, out);
+}
+
+void RenderArea(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, const Area& area,
+                Frame& out) {
+  const Area clipped = Clip(area, out.width, out.height);
+  if (clipped.Empty()) return;
+  if (IsGraphics(s)) {
+    DrawGraphics(s, clipped, out);
+  } else {
+    DrawText(s, fonts, cursor_lit, clipped, out);
+  }
+}
+
+Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& after,
+                 bool lit_after) {
+  int width = 0, height = 0;
+  FrameSize(after, width, height);
+  const Area whole{0, 0, width, height};
+  if (before.mode != after.mode || before.rows != after.rows ||
+      IsGraphics(before) != IsGraphics(after)) {
+    return whole;
+  }
+  Area changed;
+  if (IsGraphics(after)) {
+    if (before.pixel_width != after.pixel_width || before.pixel_height != after.pixel_height ||
+        before.palette0 != after.palette0) {
+      return whole;
+    }
+    for (int y = 0; y < height; ++y) {
+      const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * width];
+      const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * width];
+      if (std::equal(a, a + width, b)) continue;
+      int left = 0, right = width - 1;
+      while (a[left] == b[left]) ++left;
+      while (a[right] == b[right]) --right;
+      changed = Union(changed, Area{left, y, right - left + 1, 1});
+    }
+    if (before.pointer_shown != after.pointer_shown || before.pointer_x != after.pointer_x ||
+        before.pointer_y != after.pointer_y) {
+      changed = Union(changed, Union(ArrowArea(before), ArrowArea(after)));
+    }
+    return changed;
+  }
+  for (int row = 1; row <= after.rows; ++row)
+    for (int col = 1; col <= ScreenModel::kColumns; ++col)
+      if (!(before.At(row, col) == after.At(row, col)))
+        changed = Union(changed, CellArea(after, row, col));
+  // The pointer and the cursor are drawn over cells: where they were and where they are now.
+  const Area pointer_then = PointerCell(before), pointer_now = PointerCell(after);
+  if (!(pointer_then == pointer_now)) changed = Union(changed, Union(pointer_then, pointer_now));
+  const Area cursor_then = CursorCell(before, lit_before),
+             cursor_now = CursorCell(after, lit_after);
+  const bool shape_changed = before.cursor_first_line != after.cursor_first_line ||
+                             before.cursor_last_line != after.cursor_last_line;
+  if (!(cursor_then == cursor_now) || shape_changed) {
+    changed = Union(changed, Union(cursor_then, cursor_now));
+  }
+  return changed;
+}
+
+void FrameToDriver(const ScreenModel& s, int fx, int fy, int& x, int& y) {
+  int width = 0, height = 0;
+  FrameSize(s, width, height);
+  fx = std::clamp(fx, 0, width - 1);
+  fy = std::clamp(fy, 0, height - 1);
+  x = fx;
+  y = fy;
+  if (!IsGraphics(s)) {
+    const int h = TextCellHeight(s.rows);
+    y = fy / h * 8 + fy % h * 8 / h;
+  }
+}
+
+}  // namespace quilto::window

@@ -1,0 +1,61 @@
+#pragma once
+// The picture an adapter puts on the monitor for a screen model, as 32-bit XRGB pixels: the
+// pixel surface with its palette on the graphics screens; on the text screens every cell drawn
+// from its glyph, the blinking text cursor in its scan lines, and the pointer driver's cursor
+// (an inverted cell in text modes, an arrow on the graphics screens).
+// Invariant of Frame: pixels.size() == width * height.
+#include <cstdint>
+#include <vector>
+
+#include "console/console.h"
+#include "console/display.h"
+
+namespace quilto::window {
+
+// A rectangle of the picture, in pixels.
+struct Area {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool Empty() const { return w <= 0 || h <= 0; }
+  bool operator==(const Area&) const = default;
+};
+
+struct Frame {
+  int width = 0, height = 0;
+  std::vector<std::uint32_t> pixels;  // row-major, 0x00RRGGBB
+};
+
+// The glyphs the text screens are drawn with: 8 rows for 43 and 50 rows, 16 for 25 rows.
+struct TextFonts {
+  const Glyphs* rows8 = nullptr;
+  const Glyphs* rows16 = nullptr;
+};
+
+// Cell height in pixels on a text screen of that many rows.
+int TextCellHeight(int rows);
+// Size of the picture for the model's mode: 640 wide, 480 or 350 high in graphics, rows times
+// the cell height in text.
+void FrameSize(const ScreenModel& screen, int& width, int& height);
+// One of the 16 colours as the monitor shows it; on the graphics screens colour 0 is the
+// palette entry the program set.
+std::uint32_t ColorRgb(int color, const ScreenModel& screen);
+
+// Draws the whole picture. `cursor_lit` is the text cursor's blink phase.
+void RenderFrame(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit, Frame& out);
+// Redraws the part of a picture already sized for the model that lies in `area` (on a text
+// screen, every cell the area meets).
+void RenderArea(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit,
+                const Area& area, Frame& out);
+// The smallest area outside which two models (of the same picture size) look the same, with
+// the cursor's blink phase of each; empty when nothing changed, the whole picture when the
+// mode, size or palette changed.
+Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& after,
+                 bool lit_after);
+
+// The pointer driver's position for a picture pixel (clamped to the picture): the same pixel on
+// the graphics screens; in text modes the driver's 8 by 8 virtual cells, scaled within a cell.
+void FrameToDriver(const ScreenModel& screen, int fx, int fy, int& x, int& y);
+
+// Whether the text cursor is on the screen at all (it blinks only then).
+bool CursorVisible(const ScreenModel& screen);
+
+}  // namespace quilto::window
