@@ -1,0 +1,334 @@
+#include "console/window/window_display.h"
+
+#include <algorithm>
+
+#include "console/window/glyph_set.h"
+#include "console/window/key_map.h"
+
+namespace quilto::window {
+namespace {
+
+constexpr int kBaseWidth = 640, kBaseHeight = 480;
+// An adapter turns the text cursor on and off every 16 frames of its 70 Hz picture.
+constexpr Uint32 kBlinkMs = 16 * 1000 / 70;
+
+int ButtonBitsFromSdlState(Uint32 state) {
+  int bits = 0;
+  if (state & SDL_BUTTON_LMASK) bits |= 1;
+  if (state & SDL_BUTTON_RMASK) bits |= 2;
+  if (state & SDL_BUTTON_MMASK) bits |= 4;
+  return bits;
+}
+
+int ButtonBit(Uint8 sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+int FloorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+
+Glyphs Load(const std::string& dir, int height) {
+  std::string error;
+  std::optional<Glyphs> glyphs = LoadGlyphs(dir, height, error);
+  if (!glyphs) throw WindowError(error);
+  return *glyphs;
+}
+
+}  // namespace
+
+Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h) {
+  Placement p;
+  if (frame_w <= 0 || frame_h <= 0) return p;
+  p.scale = std::max(1, std::min(window_w / frame_w, window_h / frame_h));
+  p.x = (window_w - frame_w * p.scale) / 2;
+  p.y = (window_h - frame_h * p.scale) / 2;
+  return p;
+}
+
+WindowDisplay::WindowDisplay(WindowOptions options)
+    : options_(std::move(options)),
+      glyphs8_(Load(options_.font_dir, 8)),
+      glyphs14_(Load(options_.font_dir, 14)),
+      glyphs16_(Load(options_.font_dir, 16)) {
+  // The picture is drawn by the processor into the window system's own buffer; a GPU texture
+  // in between would only add a copy of the whole window for every small change.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
+  }
+  int scale = options_.scale;
+  SDL_Rect usable{};
+  if (scale <= 0) {
+    scale = 1;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+      scale = std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
+    }
+  }
+  window_ = SDL_CreateWindow("Quilto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             kBaseWidth * scale, kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
+  if (!window_ || !SDL_GetWindowSurface(window_)) {
+    const std::string why = SDL_GetError();
+    Shutdown();
+    throw WindowError("cannot open a window: " + why);
+  }
+  SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+  tone_ = std::make_unique<Tone>();
+  model_.cells.assign(static_cast<std::size_t>(model_.rows) * ScreenModel::kColumns, Cell{});
+}
+
+std::unique_ptr<WindowDisplay> WindowDisplay::Open(WindowOptions options, std::string& error) {
+  try {
+    return std::make_unique<WindowDisplay>(std::move(options));
+  } catch (const WindowError& e) {
+    error = e.what();
+    return nullptr;
+  }
+}
+
+WindowDisplay::~WindowDisplay() { Shutdown(); }
+
+void WindowDisplay::Shutdown() {
+  tone_.reset();
+  if (!window_) return;
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+const Glyphs* WindowDisplay::TextGlyphs(int cell_height) const {
+  if (cell_height == 8) return &glyphs8_;
+  if (cell_height == 14) return &glyphs14_;
+  if (cell_height == 16) return &glyphs16_;
+  return nullptr;
+}
+
+void WindowDisplay::Present(const ScreenModel& screen) {
+  if (!window_) return;
+  const bool lit = (SDL_GetTicks() / kBlinkMs) % 2 == 0;
+  Show(screen, lit);
+}
+
+void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
+  last_upload_ = 0;
+  const bool pointer = options_.mouse && screen.pointer_shown;
+  int width = 0, height = 0;
+  FrameSize(screen, width, height);
+  if (width != shown_.width || height != shown_.height) {
+    model_ = screen;
+    model_.pointer_shown = pointer;
+    cursor_lit_ = cursor_lit;
+    RenderFrame(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, shown_);
+    last_upload_ = static_cast<long long>(width) * height;
+    Redraw();
+    return;
+  }
+  // Only what differs from the picture already shown is drawn again and sent to the window.
+  ScreenModel next = screen;
+  next.pointer_shown = pointer;
+  const Area changed = ChangedArea(model_, cursor_lit_, next, cursor_lit);
+  model_ = std::move(next);
+  cursor_lit_ = cursor_lit;
+  if (changed.Empty()) return;
+  RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
+  last_upload_ = static_cast<long long>(changed.w) * changed.h;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
+  const SDL_Rect dst = Blit(surface, p, SDL_Rect{changed.x, changed.y, changed.w, changed.h});
+  if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+}
+
+SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area) {
+  // Whole-factor scaling: each picture pixel becomes a square of scale by scale window pixels.
+  const SDL_Rect dst{p.x + area.x * p.scale, p.y + area.y * p.scale, area.w * p.scale,
+                     area.h * p.scale};
+  const SDL_Rect clip{0, 0, surface->w, surface->h};
+  SDL_Rect visible{};
+  if (!SDL_IntersectRect(&dst, &clip, &visible)) return SDL_Rect{0, 0, 0, 0};
+  const int bpp = surface->format->BytesPerPixel;
+  const bool direct = bpp == 4 && surface->format->Rmask == 0xFF0000 &&
+                      surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
+  std::vector<std::uint8_t> line(static_cast<std::size_t>(visible.w) * bpp);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  int built_for = -1;  // the picture row `line` holds
+  for (int wy = visible.y; wy < visible.y + visible.h; ++wy) {
+    const int fy = (wy - p.y) / p.scale;
+    if (fy != built_for) {
+      const std::uint32_t* src = &shown_.pixels[static_cast<std::size_t>(fy) * shown_.width];
+      for (int i = 0; i < visible.w; ++i) {
+        const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
+        const Uint32 value =
+            direct ? rgb
+                   : SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        SDL_memcpy(&line[static_cast<std::size_t>(i) * bpp], &value, bpp);
+      }
+      built_for = fy;
+    }
+    SDL_memcpy(static_cast<std::uint8_t*>(surface->pixels) + wy * surface->pitch + visible.x * bpp,
+               line.data(), line.size());
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return visible;
+}
+
+void WindowDisplay::Redraw() {
+  if (!window_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
+  Blit(surface, p, SDL_Rect{0, 0, shown_.width, shown_.height});
+  SDL_UpdateWindowSurface(window_);
+}
+
+Frame WindowDisplay::ReadWindowPixels() {
+  Frame out;
+  SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  if (!surface) return out;
+  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
+  out.width = shown_.width;
+  out.height = shown_.height;
+  out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (int y = 0; y < out.height; ++y) {
+    for (int x = 0; x < out.width; ++x) {
+      const int wx = p.x + x * p.scale, wy = p.y + y * p.scale;
+      Uint32 value = 0;
+      if (wx >= 0 && wy >= 0 && wx < surface->w && wy < surface->h) {
+        SDL_memcpy(&value,
+                   reinterpret_cast<const std::uint8_t*>(surface->pixels) + wy * surface->pitch +
+                       wx * surface->format->BytesPerPixel,
+                   surface->format->BytesPerPixel);
+      }
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(value, surface->format, &r, &g, &b);
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] = r << 16 | g << 8 | b;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  return out;
+}
+
+void WindowDisplay::Bell(int frequency_hz, int ticks) {
+  if (tone_) tone_->Play(frequency_hz, ticks);
+}
+
+void WindowDisplay::BlinkCursor() {
+  const bool lit = (SDL_GetTicks() / kBlinkMs) % 2 == 0;
+  if (lit != cursor_lit_ && window_) Show(model_, lit);
+}
+
+std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
+  const Uint32 start = SDL_GetTicks();
+  while (events_.empty()) {
+    if (closed_) return InputEvent{InputEvent::Kind::kClosed, "", false, 0, 0, 0};
+    int wait = -1;
+    if (timeout_ms >= 0) {
+      const Uint32 spent = SDL_GetTicks() - start;
+      wait = spent >= static_cast<Uint32>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(spent);
+    }
+    if (CursorVisible(model_)) {
+      const Uint32 now = SDL_GetTicks();
+      const int to_blink = static_cast<int>(kBlinkMs - now % kBlinkMs);
+      wait = wait < 0 ? to_blink : std::min(wait, to_blink);
+    }
+    SDL_Event event;
+    const bool got =
+        wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
+    if (got) {
+      Translate(event);
+      continue;
+    }
+    BlinkCursor();
+    if (timeout_ms >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(timeout_ms)) break;
+  }
+  if (events_.empty()) return std::nullopt;
+  InputEvent event = std::move(events_.front());
+  events_.pop_front();
+  return event;
+}
+
+void WindowDisplay::Translate(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_QUIT:
+      closed_ = true;
+      break;
+    case SDL_WINDOWEVENT:
+      if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+        closed_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_LEAVE && !system_cursor_shown_) {
+        SDL_ShowCursor(SDL_ENABLE);
+        system_cursor_shown_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+                 e.window.event == SDL_WINDOWEVENT_RESTORED) {
+        Redraw();  // the window system lost the picture or the size changed: place it anew
+      }
+      break;
+    case SDL_KEYDOWN: {
+      if (IsFullScreenToggle(e.key.keysym.sym, e.key.keysym.mod)) {
+        const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+        SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+        break;
+      }
+      std::string key = KeyTextForPress(e.key.keysym.sym, e.key.keysym.mod);
+      if (!key.empty()) events_.push_back(InputEvent{InputEvent::Kind::kKey, key, false, 0, 0, 0});
+      break;
+    }
+    case SDL_TEXTINPUT:
+      for (std::string& key : KeyTextsForInput(e.text.text))
+        events_.push_back(InputEvent{InputEvent::Kind::kKey, std::move(key), false, 0, 0, 0});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which != SDL_TOUCH_MOUSEID) {
+        PushPointer(e.motion.x, e.motion.y, ButtonBitsFromSdlState(e.motion.state));
+      }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      if (e.button.which == SDL_TOUCH_MOUSEID) break;
+      const int bit = ButtonBit(e.button.button);
+      const int buttons = e.type == SDL_MOUSEBUTTONDOWN ? (buttons_ | bit) : (buttons_ & ~bit);
+      PushPointer(e.button.x, e.button.y, buttons);
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void WindowDisplay::PushPointer(int wx, int wy, int buttons) {
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  int fw = 0, fh = 0;
+  FrameSize(model_, fw, fh);
+  const Placement p = PlaceFrame(w, h, fw, fh);
+  const int fx = FloorDiv(wx - p.x, p.scale), fy = FloorDiv(wy - p.y, p.scale);
+  // The driver draws its own pointer over the picture; the system's shows over the bars only.
+  const bool over = fx >= 0 && fy >= 0 && fx < fw && fy < fh;
+  if (over == system_cursor_shown_ && options_.mouse) {
+    SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+    system_cursor_shown_ = !over;
+  }
+  if (!options_.mouse) return;
+  InputEvent event{InputEvent::Kind::kPointer, "", false, 0, 0, buttons};
+  FrameToDriver(model_, fx, fy, event.x, event.y);
+  // Moves with no change of buttons are merged, so a quick mouse never queues a backlog.
+  if (!events_.empty() && events_.back().kind == InputEvent::Kind::kPointer &&
+      events_.back().buttons == buttons && buttons_ == buttons) {
+    events_.back() = event;
+  } else {
+    events_.push_back(event);
+  }
+  buttons_ = buttons;
+}
+
+}  // namespace quilto::window

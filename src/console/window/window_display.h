@@ -1,0 +1,98 @@
+#pragma once
+// The display in a window of its own (SDL2): the screen model drawn pixel for pixel, scaled by a
+// whole factor with black bars, into the window's own surface (only the changed area is drawn
+// and sent to the window system, so a ticking clock costs a few small rectangles), SDL's keyboard
+// and mouse turned into PC key texts and pointer driver positions, the tone through SDL audio.
+// Closing the window is the display's end. Owns SDL's video subsystem and the window; only one
+// WindowDisplay may exist at a time, and it is used from the thread that made it.
+#include <SDL.h>
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "console/console.h"
+#include "console/display.h"
+#include "console/window/frame.h"
+#include "console/window/tone.h"
+
+namespace quilto::window {
+
+struct WindowOptions {
+  bool mouse = true;  // false with --no-mouse: no pointer events, no pointer drawn
+  std::string font_dir = "/usr/share/consolefonts";
+  int scale = 0;  // first whole scale factor; 0 picks the largest that fits the desktop
+};
+
+// Thrown by the constructor when no window can be opened or no font is found; what() is a
+// message for the user.
+class WindowError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Where the picture goes in a window of that size: the largest whole factor that fits (at
+// least 1), centred.
+struct Placement {
+  int scale = 1;
+  int x = 0, y = 0;
+};
+Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h);
+
+class WindowDisplay : public Display {
+ public:
+  explicit WindowDisplay(WindowOptions options);
+  // The same without an exception: nullptr and `error` set on failure.
+  static std::unique_ptr<WindowDisplay> Open(WindowOptions options, std::string& error);
+  ~WindowDisplay() override;
+  WindowDisplay(const WindowDisplay&) = delete;
+  WindowDisplay& operator=(const WindowDisplay&) = delete;
+
+  int MaxTextRows() const override { return 50; }
+  bool PointerAvailable() const override { return options_.mouse; }
+  std::optional<InputEvent> WaitEvent(int timeout_ms) override;
+  void Present(const ScreenModel& screen) override;
+  void Bell(int frequency_hz, int ticks) override;
+  void Shutdown() override;
+  const Glyphs* TextGlyphs(int cell_height) const override;
+
+  // The screen model last presented.
+  const ScreenModel& Presented() const { return model_; }
+  // The picture as last drawn (what the window shows, before scaling).
+  const Frame& Shown() const { return shown_; }
+  // Reads back the picture from the window's surface (one pixel of every scaled square);
+  // empty when the window is gone.
+  Frame ReadWindowPixels();
+  // How many picture pixels the last Present redrew (only the changed area is redrawn).
+  long long LastUploadPixels() const { return last_upload_; }
+  SDL_Window* window() { return window_; }
+
+ private:
+  // Shows a model with the cursor in a blink phase, drawing only what changed.
+  void Show(const ScreenModel& screen, bool cursor_lit);
+  void Redraw();
+  // Draws an area of the picture into the window surface; returns the window rectangle drawn.
+  SDL_Rect Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area);
+  void Translate(const SDL_Event& event);
+  void PushPointer(int wx, int wy, int buttons);
+  void BlinkCursor();
+
+  WindowOptions options_;
+  Glyphs glyphs8_, glyphs14_, glyphs16_;
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<Tone> tone_;
+  ScreenModel model_;  // the model shown (pointer left out without a mouse)
+  Frame shown_;        // its picture, as the window shows it
+  bool cursor_lit_ = true;
+  Uint32 next_blink_ = 0;
+  bool system_cursor_shown_ = true;
+  int buttons_ = 0;
+  std::deque<InputEvent> events_;
+  long long last_upload_ = 0;
+  bool closed_ = false;
+};
+
+}  // namespace quilto::window

@@ -1,0 +1,25 @@
+#pragma once
+// A virtual X server for the window tests: started on a free display number, pointed to by
+// DISPLAY (with SDL told to use X11 and a silent audio driver), stopped when destroyed.
+#include <sys/types.h>
+
+#include <string>
+
+namespace quilto::window::test {
+
+class Xvfb {
+ public:
+  // Starts the server and waits until it accepts clients; `error` says why when it cannot.
+  Xvfb();
+  ~Xvfb();
+  Xvfb(const Xvfb&) = delete;
+  Xvfb& operator=(const Xvfb&) = delete;
+  bool running() const { return pid_ > 0; }
+  const std::string& error() const { return error_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string error_;
+};
+
+}  // namespace quilto::window::test
