@@ -1,13 +1,45 @@
 #include "shell/backend_factory.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
 #include "console/host/system_host.h"
 #include "console/terminal/terminal_backend.h"
+#include "console/window/window_display.h"
 
 namespace quilto {
+namespace {
+
+bool HasTerminal() {
+  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+
+bool HasGraphicalDisplay() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+}  // namespace
+
+bool WantsWindow(const CommandLine& line) {
+  return line.window || (!HasTerminal() && HasGraphicalDisplay());
+}
 
 Backends MakeBackends(const CommandLine& line, std::string& error) {
   Backends made;
   made.host = std::make_unique<host::SystemHost>(line.printer, line.printer_raw);
+  if (WantsWindow(line)) {
+    window::WindowOptions options;
+    options.mouse = line.mouse;
+    made.display = window::WindowDisplay::Open(options, error);
+    return made;
+  }
   terminal::TerminalOptions options;
   options.mouse = line.mouse;
   options.pictures = line.pictures;

@@ -1,6 +1,6 @@
 #pragma once
-// The one place that picks the back-ends the program runs on: a display (the terminal) and the
-// host services (clock, sleep, printer) that every real display shares.
+// The one place that picks the back-ends the program runs on: a display (the terminal, or a
+// window of its own) and the host services (clock, sleep, printer) that every real display shares.
 #include <memory>
 #include <string>
 
@@ -15,8 +15,12 @@ struct Backends {
   std::unique_ptr<Display> display;
 };
 
-// The display and host for the command line's mouse and printer options; `display` is nullptr
-// with `error` saying why when no display can be used.
+// Whether the program shows itself in a window: asked for with --window, or started with no
+// terminal at all but with a graphical display (from a desktop menu).
+bool WantsWindow(const CommandLine& line);
+
+// The display and host for the command line's window, mouse and printer options; `display` is
+// nullptr with `error` saying why when no display can be used.
 Backends MakeBackends(const CommandLine& line, std::string& error);
 
 }  // namespace quilto

@@ -10,7 +10,7 @@ namespace quilto {
 struct CommandLine {
   bool help = false;
   bool version = false;
-  bool window = false;       // show the program in a window of its own
+  bool window = false;  // show the program in a window of its own
   bool mouse = true;
   std::string printer;       // where printer output goes; "" for the back-end's default
   bool printer_raw = false;  // send the printer bytes unconverted

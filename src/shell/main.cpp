@@ -1,4 +1,4 @@
-// quilto [--help] [--version] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
+// quilto [--help] [--version] [--window] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
 #include <signal.h>
 
 #include <ctime>

@@ -1,0 +1,112 @@
+#include "probed_window.h"
+
+namespace quilto::window::test {
+namespace {
+
+Uint32 CloseOnTimeout(Uint32 /*interval*/, void* flag) {
+  static_cast<std::atomic<bool>*>(flag)->store(true);
+  SDL_Event quit{};
+  quit.type = SDL_QUIT;
+  SDL_PushEvent(&quit);
+  return 0;
+}
+
+}  // namespace
+
+ProbedWindow::ProbedWindow(WindowOptions options, Uint32 time_limit_ms)
+    : WindowDisplay(std::move(options)) {
+  SDL_InitSubSystem(SDL_INIT_TIMER);
+  timer_ = SDL_AddTimer(time_limit_ms, CloseOnTimeout, &timed_out_);
+}
+
+ProbedWindow::~ProbedWindow() {
+  if (timer_) SDL_RemoveTimer(timer_);
+  SDL_QuitSubSystem(SDL_INIT_TIMER);
+}
+
+ProbedWindow& ProbedWindow::When(Condition condition, Action action) {
+  steps_.push_back(Step{std::move(condition), std::move(action)});
+  return *this;
+}
+
+std::optional<InputEvent> ProbedWindow::WaitEvent(int timeout_ms) {
+  if (!steps_.empty() && steps_.front().condition(Presented())) {
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step.action(*this);
+  }
+  return WindowDisplay::WaitEvent(timeout_ms);
+}
+
+void ProbedWindow::Type(const std::string& utf8) {
+  SDL_Event e{};
+  e.type = SDL_TEXTINPUT;
+  SDL_strlcpy(e.text.text, utf8.c_str(), sizeof e.text.text);
+  SDL_PushEvent(&e);
+}
+
+void ProbedWindow::Press(SDL_Keycode key, Uint16 mods) {
+  SDL_Event e{};
+  e.type = SDL_KEYDOWN;
+  e.key.state = SDL_PRESSED;
+  e.key.keysym.sym = key;
+  e.key.keysym.mod = mods;
+  SDL_PushEvent(&e);
+  e.type = SDL_KEYUP;
+  e.key.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+namespace {
+// The window point at the middle of a picture pixel.
+SDL_Point WindowPoint(ProbedWindow& w, int fx, int fy) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(w.window(), &ww, &wh);
+  const Placement p = PlaceFrame(ww, wh, w.Shown().width, w.Shown().height);
+  return SDL_Point{p.x + fx * p.scale + p.scale / 2, p.y + fy * p.scale + p.scale / 2};
+}
+}  // namespace
+
+void ProbedWindow::Move(int fx, int fy) {
+  const SDL_Point at = WindowPoint(*this, fx, fy);
+  SDL_Event e{};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.x = at.x;
+  e.motion.y = at.y;
+  SDL_PushEvent(&e);
+}
+
+void ProbedWindow::Click(int fx, int fy, Uint8 button) {
+  const SDL_Point at = WindowPoint(*this, fx, fy);
+  SDL_Event e{};
+  e.button.button = button;
+  e.button.x = at.x;
+  e.button.y = at.y;
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.state = SDL_PRESSED;
+  SDL_PushEvent(&e);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.state = SDL_RELEASED;
+  SDL_PushEvent(&e);
+}
+
+void ProbedWindow::Close() {
+  SDL_Event e{};
+  e.type = SDL_QUIT;
+  SDL_PushEvent(&e);
+}
+
+std::string RowText(const ScreenModel& screen, int row) {
+  std::string text;
+  for (int col = 1; col <= ScreenModel::kColumns; ++col)
+    text += static_cast<char>(screen.At(row, col).ch);
+  return text;
+}
+
+bool ShowsText(const ScreenModel& screen, const std::string& text) {
+  for (int row = 1; row <= screen.rows; ++row)
+    if (RowText(screen, row).find(text) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace quilto::window::test
