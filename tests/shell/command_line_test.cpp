@@ -14,9 +14,8 @@ namespace quilto {
 namespace {
 
 TEST(CommandLineTest, OptionsAndTheTail) {
-  const CommandLine line =
-      ParseCommandLine({"--no-mouse", "my", "--printer=|lpr -P office", "book.x", "--printer-raw",
-                        "--window"});
+  const CommandLine line = ParseCommandLine(
+      {"--no-mouse", "my", "--printer=|lpr -P office", "book.x", "--printer-raw", "--window"});
   EXPECT_FALSE(line.mouse);
   EXPECT_TRUE(line.window);
   EXPECT_FALSE(ParseCommandLine({"book"}).window);
