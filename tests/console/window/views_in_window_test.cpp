@@ -1,6 +1,7 @@
 // The whole program in a window on a virtual X server: the window's pixels for the desktop, a
 // month and the address card against pixels worked out from the screen model; keys and clicks
-// pushed through SDL reach the views; closing the window ends the program.
+// pushed through SDL reach the views; closing the window ends the program, saving what leaving
+// the view would save.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -97,7 +98,8 @@ class ViewsInWindow : public ::testing::Test {
 test::Xvfb* ViewsInWindow::server_ = nullptr;
 
 bool OnDesktop(const ScreenModel& s) { return s.mode == kGraphics640x480; }
-bool OnMonth(const ScreenModel& s, const char* title) {
+// A calendar view on the 50-row screen showing the text.
+bool OnCalendarView(const ScreenModel& s, const char* title) {
   return s.mode == kTextMode && s.rows == 50 && test::ShowsText(s, title);
 }
 
@@ -109,7 +111,7 @@ TEST_F(ViewsInWindow, DesktopMonthAndCardArePixelsOfTheModel) {
             ExpectShownAsModel(p, "desktop");
             p.Type("m");
           })
-      .When([](const ScreenModel& s) { return OnMonth(s, "DECEMBER 2026"); },
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
             [](test::ProbedWindow& p) {
               ExpectShownAsModel(p, "month");
               p.Press(SDLK_ESCAPE);
@@ -130,11 +132,11 @@ TEST_F(ViewsInWindow, DesktopMonthAndCardArePixelsOfTheModel) {
 TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingEndsTheProgram) {
   std::unique_ptr<test::ProbedWindow> w = Open(true);
   w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
-      .When([](const ScreenModel& s) { return OnMonth(s, "DECEMBER 2026"); },
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
             [](test::ProbedWindow& p) { p.Press(SDLK_PAGEDOWN); })
-      .When([](const ScreenModel& s) { return OnMonth(s, "JANUARY 2027"); },
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "JANUARY 2027"); },
             [](test::ProbedWindow& p) { p.Press(SDLK_PAGEUP); })
-      .When([](const ScreenModel& s) { return OnMonth(s, "DECEMBER 2026"); },
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
             [](test::ProbedWindow& p) {
               // A click in the free space of a day cell starts typing there (50-row screen:
               // 8 by 8 pixel cells); the text typed goes where the cursor is.
@@ -147,6 +149,23 @@ TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingEndsTheProgram) {
   EXPECT_EQ(Run(*w), 0);
   EXPECT_TRUE(w->AllStepsRan());
   EXPECT_FALSE(w->TimedOut());
+}
+
+TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
+  std::unique_ptr<test::ProbedWindow> w = Open(true);
+  w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("w"); })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "     FRI     "); },
+            [](test::ProbedWindow& p) {
+              p.Press(SDLK_RETURN);  // starts typing on the sheet
+              p.Type("Gym");
+            })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "Gym"); },
+            [](test::ProbedWindow& p) { p.Close(); });
+  EXPECT_EQ(Run(*w), 0);
+  EXPECT_TRUE(w->AllStepsRan());
+  EXPECT_FALSE(w->TimedOut());
+  const std::string saved = quilto::test::ReadFileBytes("week.cal");
+  for (char c : std::string("Gym")) EXPECT_NE(saved.find(c), std::string::npos) << saved;
 }
 
 }  // namespace
