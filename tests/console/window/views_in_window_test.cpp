@@ -129,7 +129,7 @@ TEST_F(ViewsInWindow, DesktopMonthAndCardArePixelsOfTheModel) {
   EXPECT_FALSE(w->TimedOut());
 }
 
-TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingEndsTheProgram) {
+TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingSavesTheNotes) {
   std::unique_ptr<test::ProbedWindow> w = Open(true);
   w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
       .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
@@ -145,10 +145,12 @@ TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingEndsTheProgram) {
             })
       .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
             [](test::ProbedWindow& p) { p.Close(); });
-  // Closing the window ends the run from the middle of typing, as the display's end.
+  // Closing the window in the middle of typing ends the run; the notes are saved first.
   EXPECT_EQ(Run(*w), 0);
   EXPECT_TRUE(w->AllStepsRan());
   EXPECT_FALSE(w->TimedOut());
+  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
+  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
 }
 
 TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
