@@ -22,7 +22,8 @@ Next AddressBookSequence(Program& prog) {
     if (const std::optional<int> failed =
             FailureCode([&] { address::AddressBook(prog, prog.AddressFileName, book); })) {
       // Missing files were repaired where they were opened; anything else is reported here.
-      if (ErrorTrap(prog, *failed) == Resume::kRepairAddressFiles) ShowGeneralMessage(prog, *failed);
+      if (ErrorTrap(prog, *failed) == Resume::kRepairAddressFiles)
+        ShowGeneralMessage(prog, *failed);
     }
   } catch (const address::ViewAbandoned&) {
     // The trap has shown its message already.

@@ -1,8 +1,8 @@
 #pragma once
 // The address book subsystem, on the program layer: it takes a Program& and returns where the
 // program goes next; it knows no other view and no back-end.
-#include "program/program.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 // The dispatch's address book sequence: sets the book's layout, runs the card view on the

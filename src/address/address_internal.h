@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "program/program.h"
 #include "console/input.h"
+#include "program/program.h"
 
 namespace quilto::address {
 
@@ -51,7 +51,7 @@ struct CardView {
   int Row = 0;
   int Col = 0;
   int EscFlag = 0;
-  std::string Header;  // the header of the last card drawn, for the printout
+  std::string Header;    // the header of the last card drawn, for the printout
   bool unsaved = false;  // a save on leaving failed: the visit is only in memory
 };
 

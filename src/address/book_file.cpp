@@ -78,7 +78,8 @@ bool LoadAddressBook(Program& prog, AddressTables& book) {
     return false;
   }
   for (int i = 1; i <= count; ++i) {
-    for (int k = 1; k <= layout.LinesPerEntry; ++k) book.EntryLines[k][i] = prog.files.ReadLine(file);
+    for (int k = 1; k <= layout.LinesPerEntry; ++k)
+      book.EntryLines[k][i] = prog.files.ReadLine(file);
   }
   prog.files.CloseFile(file);
   book.EntryCount = count;

@@ -64,7 +64,8 @@ void StoreEditedCells(CardView& view) {
     for (int k = 1; k <= book.layout.LinesPerEntry; ++k)
       typed = typed || Line(view, k, view.CurrentEntry).find_first_not_of(' ') != std::string::npos;
     if (!typed) {
-      for (int k = 1; k <= book.layout.LinesPerEntry; ++k) book.EntryLines[k][view.CurrentEntry].clear();
+      for (int k = 1; k <= book.layout.LinesPerEntry; ++k)
+        book.EntryLines[k][view.CurrentEntry].clear();
       return;
     }
     book.EntryCount = view.CurrentEntry;

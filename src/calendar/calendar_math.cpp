@@ -116,7 +116,8 @@ void PrepareMonth(Program& prog, const std::string& today) {
   int today_day = LeadingNumber(today.size() >= 5 ? std::string_view(today).substr(3, 2) : "");
   for (int d = 1; d <= prog.MonthDays; ++d) {
     prog.DayGrid[d + prog.FirstWeekday] = d;
-    if (d == today_day) prog.PlannerDayName = prog.WeekdayNames[((d + prog.FirstWeekday - 1) % 7) + 1];
+    if (d == today_day)
+      prog.PlannerDayName = prog.WeekdayNames[((d + prog.FirstWeekday - 1) % 7) + 1];
   }
 
   prog.CellWidth = 11;

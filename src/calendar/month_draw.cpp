@@ -3,8 +3,8 @@
 #include <string>
 
 #include "calendar/calendar_math.h"
-#include "console/box_glyphs.h"
 #include "calendar/month_view.h"
+#include "console/box_glyphs.h"
 #include "console/pointer.h"
 #include "program/program.h"
 
@@ -85,7 +85,8 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
   con.ClearScreen();
   con.PlaceCursor(prog.GridTop, 1, 0);
 
-  const std::string plain = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
+  const std::string plain =
+      Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
   const std::string heading = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDownTee);
   const std::string week = Rule(prog.CellWidth, glyph::kSingleHorizontal, glyph::kSingleCross);
   const std::string bottom = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kUpTee);

@@ -200,7 +200,8 @@ Step TypedDaySelection(Program& prog, const std::string& first_key) {
   if (number < 1 || number > prog.MonthDays) return Step::Start();
   for (int w = 1; w <= prog.WeekCount; ++w)
     for (int c = 1; c <= 7; ++c)
-      if (prog.DayGrid[7 * (w - 1) + c] == number) return OpenPlanner(prog, prog.WeekdayNames[c], number);
+      if (prog.DayGrid[7 * (w - 1) + c] == number)
+        return OpenPlanner(prog, prog.WeekdayNames[c], number);
   return Step::Start();
 }
 

@@ -6,8 +6,8 @@
 #include <array>
 #include <string>
 
-#include "program/program.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 

@@ -3,9 +3,9 @@
 // one character per screen cell, kept in the day's file PlannerFileName (one line per cell).
 #include <string>
 
-#include "program/program.h"
 #include "console/input.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 

@@ -1,9 +1,9 @@
 #pragma once
 // The weekly schedule: a standing week, Monday to Friday, as a framed grid of 18 hour rows that
 // the user types on freely, kept in "week.cal" (one line per cell, like a planner day file).
-#include "program/program.h"
 #include "console/input.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 

@@ -25,13 +25,13 @@ std::string HourLine(const std::string& label, const std::string& inner) {
 }
 
 std::string HalfLine(const std::string& inner) {
-  return std::string(" ") + glyph::kDoubleVertical + std::string(6, ' ') + glyph::kDoubleVertical + inner +
-         glyph::kDoubleVertical;
+  return std::string(" ") + glyph::kDoubleVertical + std::string(6, ' ') + glyph::kDoubleVertical +
+         inner + glyph::kDoubleVertical;
 }
 
 std::string RuleLine(const std::string& inner) {
-  return std::string(" ") + glyph::kSingleTeeLeft + std::string(6, glyph::kSingleHorizontal) + glyph::kDoubleBarCross +
-         inner + glyph::kSingleTeeRight;
+  return std::string(" ") + glyph::kSingleTeeLeft + std::string(6, glyph::kSingleHorizontal) +
+         glyph::kDoubleBarCross + inner + glyph::kSingleTeeRight;
 }
 
 std::string BottomLine(const std::string& inner) {
@@ -56,9 +56,11 @@ std::vector<std::string> BuildSheetForm(const Program& prog, const SheetFormPart
   lines.push_back(heading);
   lines.push_back(std::string(8, ' ') + glyph::kDoubleTopLeft + parts.top_inner +
                   glyph::kDoubleTopRight);
-  lines.push_back(std::string(8, ' ') + glyph::kDoubleVertical + parts.head_inner + glyph::kDoubleVertical);
-  lines.push_back(std::string(" ") + glyph::kDoubleTopLeft + std::string(6, glyph::kDoubleHorizontal) +
-                  glyph::kDoubleCross + parts.grid_inner + glyph::kDoubleTeeRight);
+  lines.push_back(std::string(8, ' ') + glyph::kDoubleVertical + parts.head_inner +
+                  glyph::kDoubleVertical);
+  lines.push_back(std::string(" ") + glyph::kDoubleTopLeft +
+                  std::string(6, glyph::kDoubleHorizontal) + glyph::kDoubleCross +
+                  parts.grid_inner + glyph::kDoubleTeeRight);
   for (int k = 0; k < kHourGroups; ++k) {
     // The tall screen has room for a half line above each group's first hour as well.
     if (tall) lines.push_back(HalfLine(parts.blank_inner));
@@ -175,8 +177,8 @@ void EditSheet(Program& prog, Sheet& cells) {
   Console& con = prog.con();
   int col_step = 1;
   int row_step = 1;
-  EditGrid(con, prog.SheetTopRow, prog.SheetBottomRow, prog.SheetLeftCol, prog.SheetRightCol, col_step,
-           row_step, kSheetMode, cells,
+  EditGrid(con, prog.SheetTopRow, prog.SheetBottomRow, prog.SheetLeftCol, prog.SheetRightCol,
+           col_step, row_step, kSheetMode, cells,
            GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
 }
 
@@ -194,7 +196,8 @@ void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, in
 // view's tag a file-not-found would otherwise be taken for a day without a file); what was typed
 // stays in `cells`, so the view shows it again and the next edit saves it once there is room.
 bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  if (const std::optional<int> failed = FailureCode([&] { SaveSheetFile(prog, name, cells, rows); })) {
+  if (const std::optional<int> failed =
+          FailureCode([&] { SaveSheetFile(prog, name, cells, rows); })) {
     ShowGeneralMessage(prog, *failed);
     return false;
   }

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/box_glyphs.h"
-#include "program/program.h"
 #include "console/input.h"
 #include "program/next.h"
+#include "program/program.h"
 #include "program/trap.h"
 
 namespace quilto {
@@ -59,7 +59,6 @@ Sheet MakeViewSheet(Program& prog);
 
 // The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
 int SheetFileRows(std::size_t lines);
-
 
 // Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
 // Throws QuiltoError (53 missing, 62 when the count fits neither screen height).

@@ -1,6 +1,6 @@
 #pragma once
-#include "program/program.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 Next YearView(Program& prog);

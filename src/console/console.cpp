@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <utility>
 
@@ -56,9 +56,8 @@ void Console::SetColors(int fg, std::optional<int> bg) {
   if (bg) screen_.bg = *bg & 7;
 }
 
-void Console::PlaceCursor(std::optional<int> row, std::optional<int> col,
-                          std::optional<int> shown, std::optional<int> first_line,
-                          std::optional<int> last_line) {
+void Console::PlaceCursor(std::optional<int> row, std::optional<int> col, std::optional<int> shown,
+                          std::optional<int> first_line, std::optional<int> last_line) {
   if (row) screen_.cursor_row = std::clamp(*row, 1, screen_.rows);
   if (col) screen_.cursor_col = std::clamp(*col, 1, ScreenModel::kColumns);
   if (row || col) wrap_pending_ = false;
@@ -125,7 +124,8 @@ void Console::LineEnd() {
 
 void Console::ScrollWindowUp() {
   auto begin = screen_.cells.begin();
-  auto window_end = begin + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns;
+  auto window_end =
+      begin + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns;
   std::move(begin + ScreenModel::kColumns, window_end, begin);
   Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
   std::fill(window_end - ScreenModel::kColumns, window_end, blank);
@@ -136,14 +136,16 @@ void Console::ClearScreen() {
   Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
   if (screen_.mode == kTextMode) {
     std::fill(screen_.cells.begin(),
-              screen_.cells.begin() + static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns,
+              screen_.cells.begin() +
+                  static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns,
               blank);
     screen_.MarkRows(1, screen_.window_bottom);
   } else {
     std::fill(screen_.cells.begin(), screen_.cells.end(), blank);
     screen_.MarkAllRows();
     // On 640x480 the background is palette entry 0; on 640x350 it is the colour given.
-    std::uint8_t back = screen_.mode == kGraphics640x350 ? static_cast<std::uint8_t>(screen_.bg) : 0;
+    std::uint8_t back =
+        screen_.mode == kGraphics640x350 ? static_cast<std::uint8_t>(screen_.bg) : 0;
     std::fill(screen_.pixels.begin(), screen_.pixels.end(), back);
     std::fill(screen_.cell_draw_order.begin(), screen_.cell_draw_order.end(), kFreshDrawOrder);
   }
@@ -272,7 +274,8 @@ void Console::DrawGlyph(int row, int col, const Cell& cell) {
   screen_.MarkRow(row);
   for (int r = 0; r < height && top + r < screen_.pixel_height; ++r) {
     const std::uint8_t bits = glyphs->rows[cell.ch * 16 + std::min(r, 15)];
-    std::uint8_t* out = &screen_.pixels[static_cast<std::size_t>(top + r) * screen_.pixel_width + left];
+    std::uint8_t* out =
+        &screen_.pixels[static_cast<std::size_t>(top + r) * screen_.pixel_width + left];
     for (int c = 0; c < 8; ++c) out[c] = (bits & (0x80 >> c)) ? cell.fg : back;
   }
 }

@@ -38,26 +38,26 @@ inline constexpr int kGraphics640x480 = 12;
 struct ScreenModel {
   static constexpr int kColumns = 80;
   int mode = kTextMode;
-  int rows = 25;                 // 25, 43, 50 in text; 30 or 25 on the graphics screens
-  std::vector<Cell> cells;       // row-major, rows x 80
-  int window_bottom = 25;        // text window is rows 1..window_bottom
+  int rows = 25;            // 25, 43, 50 in text; 30 or 25 on the graphics screens
+  std::vector<Cell> cells;  // row-major, rows x 80
+  int window_bottom = 25;   // text window is rows 1..window_bottom
   int cursor_row = 1;
   int cursor_col = 1;
   bool cursor_shown = false;
-  int cursor_first_line = 6;     // cursor shape in scan lines; 6..7 is the underline
+  int cursor_first_line = 6;  // cursor shape in scan lines; 6..7 is the underline
   int cursor_last_line = 7;
-  int fg = 7;                    // current colours (already masked to 0-15 / 0-7)
+  int fg = 7;  // current colours (already masked to 0-15 / 0-7)
   int bg = 0;
-  int pixel_width = 0;           // 640 in graphics modes
-  int pixel_height = 0;          // 480 or 350
+  int pixel_width = 0;               // 640 in graphics modes
+  int pixel_height = 0;              // 480 or 350
   std::vector<std::uint8_t> pixels;  // colour numbers 0-15, row-major
   // For each text cell of a graphics screen (row-major, rows x 80), the 16 colour numbers as
   // 4-bit fields, the one most recently drawn into the cell in the lowest: where a cell holds
   // pixels of several colours, the one drawn last is the one to show. Empty in text mode.
   std::vector<std::uint64_t> cell_draw_order;
-  std::uint32_t palette0 = 0;    // blue*65536 + green*256 + red, 6-bit intensities
-  bool pointer_shown = false;    // the pointer driver's cursor is visible
-  int pointer_x = 0;             // pointer position in driver pixels
+  std::uint32_t palette0 = 0;  // blue*65536 + green*256 + red, 6-bit intensities
+  bool pointer_shown = false;  // the pointer driver's cursor is visible
+  int pointer_x = 0;           // pointer position in driver pixels
   int pointer_y = 0;
 
   // Text rows changed since the model was last shown, bit row - 1 for a row (rows never exceed
@@ -81,11 +81,11 @@ struct ScreenModel {
 
 // Pointer driver state as the INT 33h driver keeps it.
 struct PointerDriverState {
-  int x = 0, y = 0;     // virtual pixels
-  int buttons = 0;      // bits 0 left, 1 right, 2 middle
+  int x = 0, y = 0;  // virtual pixels
+  int buttons = 0;   // bits 0 left, 1 right, 2 middle
   int min_y = 0, max_y = 199;
   int min_x = 0, max_x = 639;
-  int shown_count = -1; // driver's internal show counter: shown when >= 0
+  int shown_count = -1;  // driver's internal show counter: shown when >= 0
 };
 
 // The program's pointer flags. MousePresent is -1 until ResetMouse stores the driver's answer;
@@ -121,8 +121,8 @@ class Console {
   int ReadScreenChar(int row, int col) const;
   std::string PollKey();
   void Tone(int frequency_hz, int ticks);
-  std::string DateText();   // "MM-DD-YYYY"
-  std::string TimeText();   // "HH:MM:SS"
+  std::string DateText();  // "MM-DD-YYYY"
+  std::string TimeText();  // "HH:MM:SS"
   double SecondsToday();
   const std::string& CommandTail() const { return command_tail_; }
   // A line end is CR LF. Throws QuiltoError with the printer's error code on failure.
@@ -136,12 +136,12 @@ class Console {
   void DrawCircle(int x, int y, int radius, int color);
 
   // --- pointer driver (the low-level services the wrappers in pointer.h call) ---
-  int DriverReset();                   // -1 when a pointer exists, else 0; rests at the centre
+  int DriverReset();  // -1 when a pointer exists, else 0; rests at the centre
   void DriverShow();
   void DriverHide();
-  PointerDriverState DriverStatus();   // position and buttons
+  PointerDriverState DriverStatus();  // position and buttons
   void DriverSetPosition(int x, int y);
-  int DriverButtonStatus();            // the button-status word (function 6's AX)
+  int DriverButtonStatus();  // the button-status word (function 6's AX)
   void DriverSetVerticalRange(int min_y, int max_y);
   bool DriverInstalled() const { return driver_installed_; }
 

@@ -225,13 +225,27 @@ void ActOnKey(Console& con, Grid& g, Sheet& cells, const std::string& key,
               const GridContext& context) {
   if (keys::IsExtended(key)) {
     switch (keys::Scan(key)) {
-      case keys::kLeft: g.Left(); break;
-      case keys::kRight: g.Right(); break;
-      case keys::kUp: g.Up(); break;
-      case keys::kDown: g.Down(); break;
-      case keys::kPgUp: g.r = g.top; break;
-      case keys::kPgDn: g.r = g.bottom; break;
-      case keys::kDel: BlankCell(con, g, cells); break;
+      case keys::kLeft:
+        g.Left();
+        break;
+      case keys::kRight:
+        g.Right();
+        break;
+      case keys::kUp:
+        g.Up();
+        break;
+      case keys::kDown:
+        g.Down();
+        break;
+      case keys::kPgUp:
+        g.r = g.top;
+        break;
+      case keys::kPgDn:
+        g.r = g.bottom;
+        break;
+      case keys::kDel:
+        BlankCell(con, g, cells);
+        break;
       case keys::kHome:
         if (g.mode != kFormMode) g.r = g.top;
         g.c = g.left;
@@ -244,7 +258,8 @@ void ActOnKey(Console& con, Grid& g, Sheet& cells, const std::string& key,
           g.c = g.right;
         }
         break;
-      default: break;  // Ins, function keys and the rest are ignored
+      default:
+        break;  // Ins, function keys and the rest are ignored
     }
     return;
   }
@@ -266,8 +281,8 @@ void ActOnKey(Console& con, Grid& g, Sheet& cells, const std::string& key,
 
 }  // namespace
 
-void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col,
-              int& col_step, int& row_step, int mode, Sheet& cells, const GridContext& context) {
+void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col, int& col_step,
+              int& row_step, int mode, Sheet& cells, const GridContext& context) {
   col_step = 1;
   row_step = 1;
   Grid g{top_row, bottom_row, left_col, right_col, mode, top_row, left_col};

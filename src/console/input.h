@@ -36,7 +36,7 @@ void EditLine(Console& con, int row, int col, const std::string& prompt, int max
               std::string& result, std::string& text, int& click_row, int& click_col,
               int& esc_flag);
 
-void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col,
-              int& col_step, int& row_step, int mode, Sheet& cells, const GridContext& context);
+void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col, int& col_step,
+              int& row_step, int mode, Sheet& cells, const GridContext& context);
 
 }  // namespace quilto

@@ -1,5 +1,6 @@
 #pragma once
-// Key texts: "" when no key waits, one byte for an ordinary key, NUL + scan code for an extended key.
+// Key texts: "" when no key waits, one byte for an ordinary key, NUL + scan code for an extended
+// key.
 #include <string>
 
 namespace quilto::keys {

@@ -8,9 +8,9 @@ namespace quilto {
 
 inline constexpr int kTrue = -1;
 inline constexpr int kFalse = 0;
-inline constexpr int kLeftButton = 1;    // button state codes
+inline constexpr int kLeftButton = 1;  // button state codes
 inline constexpr int kRightButton = 2;
-inline constexpr int kLeftButtonNumber = 0;   // button numbers for MouseButtonsUp
+inline constexpr int kLeftButtonNumber = 0;  // button numbers for MouseButtonsUp
 inline constexpr int kRightButtonNumber = 1;
 
 // Low-level layer.

@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
-#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -16,7 +16,6 @@
 #include "console/errors.h"
 
 namespace quilto {
-
 
 namespace {
 

@@ -49,7 +49,6 @@ class RecordFiles {
   std::vector<std::unique_ptr<OpenFile>> files_;  // index = file number
 };
 
-
 // Removes the temporary files that saves cut short (by a kill or a crash) left in `folder`:
 // regular files of this user named "." + a data file's name + "." + six characters. Only call
 // it while no other copy of the program can be saving there. Returns how many went.

@@ -25,7 +25,9 @@ int Number(const std::string& text) { return std::stoi(text); }
 
 }  // namespace
 
-int ClockFace::EraseColor() const { return prog_.colors.BackColor == 6 ? 0 : prog_.colors.BackColor; }
+int ClockFace::EraseColor() const {
+  return prog_.colors.BackColor == 6 ? 0 : prog_.colors.BackColor;
+}
 
 void ClockFace::TakeSeconds(const std::string& time) {
   ss_ = time.substr(6, 2);

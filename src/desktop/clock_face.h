@@ -4,8 +4,8 @@
 // a minute. Remembers what it drew last so that an update erases exactly that.
 #include <string>
 
-#include "program/program.h"
 #include "desktop/desk_layout.h"
+#include "program/program.h"
 
 namespace quilto::desk {
 

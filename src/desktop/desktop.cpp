@@ -11,8 +11,8 @@
 #include "desktop/clock_face.h"
 #include "desktop/color_settings.h"
 #include "desktop/desk_layout.h"
-#include "program/settings.h"
 #include "program/program.h"
+#include "program/settings.h"
 
 namespace quilto {
 namespace {
@@ -27,7 +27,10 @@ constexpr int kCalendarLastCol = 72;
 class DesktopRun {
  public:
   explicit DesktopRun(Program& prog)
-      : prog_(prog), con_(prog.con()), layout_(desk::LayoutFor(prog.DisplayKind)), clock_(prog, layout_) {}
+      : prog_(prog),
+        con_(prog.con()),
+        layout_(desk::LayoutFor(prog.DisplayKind)),
+        clock_(prog, layout_) {}
   void Run();
 
  private:

@@ -35,7 +35,7 @@ struct ColorScheme {
 };
 
 inline constexpr std::array<int, 19> kDefaultPlannerHours = {0, 8, 9, 9, 10, 10, 11, 11, 12, 12,
-                                                             1, 1, 2, 2, 3, 3, 4, 4, 5};
+                                                             1, 1, 2, 2, 3,  3,  4,  4,  5};
 
 // The shared values, named as the views name them.
 struct ProgramState {
@@ -43,8 +43,8 @@ struct ProgramState {
   std::array<int, 19> PlannerHours = kDefaultPlannerHours;  // 1..18
   std::array<std::string, 19> PlannerHourLabels;            // 1..18
 
-  std::string DisplayKind;   // "V" 50 rows, "E" 43 rows, "" before the probe
-  int ScreenRows = 50;       // 50 or 43; 25 while the address book runs
+  std::string DisplayKind;  // "V" 50 rows, "E" 43 rows, "" before the probe
+  int ScreenRows = 50;      // 50 or 43; 25 while the address book runs
   int SheetTopRow = 1, SheetBottomRow = 48;
   int SheetLeftCol = 10, SheetRightCol = 78;
   int BoxRow = 1, BoxCol = 3;

@@ -19,13 +19,13 @@
 namespace quilto {
 
 enum class Resume {
-  kRetry,                // the failed operation may be performed again (after a repair)
-  kSkip,                 // go on with the step after the failed one
-  kMonthShow,            // continue at the month view's Show
-  kScheduleDraw,         // continue at the weekly schedule's drawing step
-  kPlannerDraw,          // continue at the daily planner's drawing step
-  kRepairAddressFiles,   // an address book file is missing: make the defaults, then retry
-  kDesktop,              // the general message has been shown; continue at PrepareDesktop
+  kRetry,               // the failed operation may be performed again (after a repair)
+  kSkip,                // go on with the step after the failed one
+  kMonthShow,           // continue at the month view's Show
+  kScheduleDraw,        // continue at the weekly schedule's drawing step
+  kPlannerDraw,         // continue at the daily planner's drawing step
+  kRepairAddressFiles,  // an address book file is missing: make the defaults, then retry
+  kDesktop,             // the general message has been shown; continue at PrepareDesktop
 };
 
 Resume ErrorTrap(Program& prog, int code);

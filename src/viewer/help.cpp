@@ -48,8 +48,6 @@ Next HelpSequenceFrom(Program& prog, const std::string& installed_manual) {
   return Next::kDesktop;
 }
 
-Next HelpSequence(Program& prog) {
-  return HelpSequenceFrom(prog, prog.InstalledManual);
-}
+Next HelpSequence(Program& prog) { return HelpSequenceFrom(prog, prog.InstalledManual); }
 
 }  // namespace quilto

@@ -3,8 +3,8 @@
 // return where the program goes next; they know no other view and no back-end.
 #include <string>
 
-#include "program/program.h"
 #include "program/next.h"
+#include "program/program.h"
 
 namespace quilto {
 // Shows a text file in the framed viewer with paging and search.

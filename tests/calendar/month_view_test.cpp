@@ -252,8 +252,8 @@ TEST_F(MonthViewTest, AFileThatFitsNeitherScreenHeightIsReportedAndLeftAlone) {
   Use("V", 5, 2005);
   const std::string bytes[] = {
       NotesFile(FirstLine(5, 2005), 6, 49, {{{6, 3}, 'A'}}) + "Z\r\nZ\r\n",  // lines past it
-      NotesFile(FirstLine(5, 2005), 6, 30),                                    // cut short
-      NotesFile(FirstLine(5, 2205), 6, 49),                                    // no such year
+      NotesFile(FirstLine(5, 2005), 6, 30),                                  // cut short
+      NotesFile(FirstLine(5, 2205), 6, 49),                                  // no such year
   };
   for (const std::string& file : bytes) {
     WriteFileBytes("MAY05.cal", file);
@@ -611,7 +611,7 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   backend.Enter().Keys("new").Esc().Keys("x");  // the save fails; past the message
   backend.Esc().Keys("x").Keys("y");            // leaving fails again; give the notes up
   console_.emplace(backend, backend, "");
-    prog.UseConsole(*console_);
+  prog.UseConsole(*console_);
   ResetMouse(*console_, console_->pointer_flags().MousePresent);
 
   // Files may grow to 100 bytes only while the view runs.
@@ -622,8 +622,7 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   small.rlim_cur = 100;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
   std::optional<Next> result;
-  const bool ran_out =
-      test::RunUntilScriptEnd([&] { result = MonthView(prog, Next::kMonth); });
+  const bool ran_out = test::RunUntilScriptEnd([&] { result = MonthView(prog, Next::kMonth); });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   std::signal(SIGXFSZ, old_handler);
 

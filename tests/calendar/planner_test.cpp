@@ -294,13 +294,13 @@ TEST_F(PlannerTest, EnterOrClickEditsDownToTheSheetsLastRow) {
     bool edits;
   };
   const Case cases[] = {
-      {"V", true, 48, true},  {"V", true, 49, false},  {"V", false, 48, true},
+      {"V", true, 48, true},   {"V", true, 49, false},  {"V", false, 48, true},
       {"V", false, 49, false}, {"E", true, 40, true},   {"E", true, 41, false},
       {"E", false, 40, true},  {"E", false, 41, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.display_kind << (c.click ? " click" : " Enter")
-                                    << " row " << c.row);
+    SCOPED_TRACE(testing::Message()
+                 << c.display_kind << (c.click ? " click" : " Enter") << " row " << c.row);
     ScratchDir dir;
     Prepare(c.display_kind);
     SheetSession s(prog, true);
@@ -407,7 +407,7 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
     s.backend.Enter();
     MoveEditorTo(prog, s.backend, 6, 10);
     s.backend.Keys("x").Esc();  // the save fails: message
-    s.backend.Key(" ");                 // past the message: the view, with the x still there
+    s.backend.Key(" ");         // past the message: the view, with the x still there
     EXPECT_FALSE(RunPlanner(prog).has_value());
     EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
     ASSERT_EQ(s.backend.Tones().size(), 1u);
@@ -418,8 +418,8 @@ TEST_F(PlannerTest, FailedSaveKeepsTheTextUntilASaveSucceedsOrTheUserGivesItUp) 
     s.backend.Enter();
     MoveEditorTo(prog, s.backend, 6, 10);
     s.backend.Keys("x").Esc().Key(" ");  // failed save, back in the view
-    s.backend.Esc().Key(" ");                    // leave: the retry fails, message
-    s.backend.Key("n");                          // stay
+    s.backend.Esc().Key(" ");            // leave: the retry fails, message
+    s.backend.Key("n");                  // stay
     EXPECT_FALSE(RunPlanner(prog).has_value());
     EXPECT_EQ(ScreenChar(s.con, 6, 10), 'x');
   }

@@ -12,8 +12,8 @@
 #include "console/pointer.h"
 #include "console/record_file.h"
 #include "console/script/scripted_backend.h"
-#include "program/settings.h"
 #include "program/program.h"
+#include "program/settings.h"
 #include "support/program_fixture.h"
 
 namespace quilto::test {

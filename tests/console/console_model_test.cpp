@@ -66,8 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         WriteCase{"LineEndOnWindowBottomScrollsWindow", 10, 10, 5, "x", true, 10, 1, true},
         WriteCase{"LineEndAboveWindowBottom", 10, 9, 5, "x", true, 10, 1, false},
         WriteCase{"LineEndAfterFullRowMovesOneRow", 25, 3, 71, "0123456789", true, 4, 1, false},
-        WriteCase{"FullLastRowWithLineEndScrollsOnce", 10, 10, 71, "0123456789", true, 10, 1,
-                  true},
+        WriteCase{"FullLastRowWithLineEndScrollsOnce", 10, 10, 71, "0123456789", true, 10, 1, true},
         WriteCase{"WrapPastWindowBottomScrollsWindow", 10, 10, 80, "ab", false, 10, 2, true},
         WriteCase{"EmptyTextWithLineEnd", 25, 7, 40, "", true, 8, 1, false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -167,8 +166,12 @@ struct ColorCase {
 
 TEST(SetColors, OddValuesAreMaskedLikeAnAdapter) {
   const ColorCase cases[] = {
-      {15, 7, 15, 7},  {16, 8, 0, 0},     {31, 9, 15, 1},
-      {-1, -1, 15, 7}, {-16, -8, 0, 0},   {1000001, 65535, 1, 7},
+      {15, 7, 15, 7},
+      {16, 8, 0, 0},
+      {31, 9, 15, 1},
+      {-1, -1, 15, 7},
+      {-16, -8, 0, 0},
+      {1000001, 65535, 1, 7},
       {2147483647, -2147483647 - 1, 15, 0},
   };
   for (const ColorCase& c : cases) {
@@ -220,8 +223,8 @@ struct RowsCase {
 
 TEST(SetTextRows, RefusesWhatTheDisplayCannotShowWithError5) {
   const RowsCase cases[] = {
-      {50, 50, true},  {50, 43, true},  {50, 25, true},  {43, 50, false}, {43, 43, true},
-      {25, 43, false}, {25, 50, false}, {25, 25, true},  {0, 25, true},   {50, 30, false},
+      {50, 50, true},  {50, 43, true},  {50, 25, true}, {43, 50, false}, {43, 43, true},
+      {25, 43, false}, {25, 50, false}, {25, 25, true}, {0, 25, true},   {50, 30, false},
   };
   for (const RowsCase& c : cases) {
     ScriptedBackend::Options options;
@@ -423,8 +426,8 @@ TEST(Graphics, ColourZeroDrawsTheBackground) {
     con.DrawCircle(200, 100, 20, 12);
     con.DrawLine(10, 5, 100, 5, 0);
     con.DrawCircle(200, 100, 20, 0);
-    EXPECT_TRUE(std::all_of(s.pixels.begin(), s.pixels.end(),
-                            [&](auto p) { return p == c.background; }));
+    EXPECT_TRUE(
+        std::all_of(s.pixels.begin(), s.pixels.end(), [&](auto p) { return p == c.background; }));
     con.DrawLine(300, 10, 310, 20, 0, LineShape::kFilledBox);
     EXPECT_EQ(s.pixels[15 * 640 + 305], c.background);
   }
@@ -477,7 +480,7 @@ TEST(PointerDriver, WithoutAPointerEveryCallIsHarmless) {
 
 struct PointerCase {
   const char* name;
-  int mode;        // text rows 50 with range 0..392, or a graphics mode
+  int mode;  // text rows 50 with range 0..392, or a graphics mode
   bool in_cells;
   int x, y;
   int expect_x, expect_y;
@@ -654,10 +657,7 @@ TEST(CommandTail, IsKeptAsGiven) {
 
 TEST(CommandTail, LosesLeadingBlanksAndHasItsLettersUpperCased) {
   const std::pair<std::string, std::string> cases[] = {
-      {"  friends", "FRIENDS"},
-      {"Book.cal extra ", "BOOK.CAL EXTRA "},
-      {"   ", ""},
-      {"", ""},
+      {"  friends", "FRIENDS"}, {"Book.cal extra ", "BOOK.CAL EXTRA "}, {"   ", ""}, {"", ""},
       {"\x81z9_", "\x81Z9_"},  // only a to z change
   };
   for (const auto& [given, expected] : cases) {

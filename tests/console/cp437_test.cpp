@@ -29,18 +29,52 @@ TEST(Cp437, GlyphsOfTheTable) {
   };
   const Case cases[] = {
       // frames
-      {0xCD, "═"}, {0xBA, "║"}, {0xC9, "╔"}, {0xBB, "╗"}, {0xC8, "╚"}, {0xBC, "╝"},
-      {0xC4, "─"}, {0xB3, "│"}, {0xC5, "┼"}, {0xD1, "╤"}, {0xCF, "╧"}, {0xC7, "╟"},
-      {0xB6, "╢"}, {0xCC, "╠"}, {0xB9, "╣"}, {0xD8, "╪"}, {0xD7, "╫"}, {0xCE, "╬"},
+      {0xCD, "═"},
+      {0xBA, "║"},
+      {0xC9, "╔"},
+      {0xBB, "╗"},
+      {0xC8, "╚"},
+      {0xBC, "╝"},
+      {0xC4, "─"},
+      {0xB3, "│"},
+      {0xC5, "┼"},
+      {0xD1, "╤"},
+      {0xCF, "╧"},
+      {0xC7, "╟"},
+      {0xB6, "╢"},
+      {0xCC, "╠"},
+      {0xB9, "╣"},
+      {0xD8, "╪"},
+      {0xD7, "╫"},
+      {0xCE, "╬"},
       {0xCA, "╩"},
       // the two control bytes the program puts on screen, and the other low glyphs' ends
-      {24, "↑"}, {25, "↓"}, {1, "☺"}, {26, "→"}, {27, "←"}, {31, "▼"}, {127, "⌂"},
+      {24, "↑"},
+      {25, "↓"},
+      {1, "☺"},
+      {26, "→"},
+      {27, "←"},
+      {31, "▼"},
+      {127, "⌂"},
       // letters, shades and maths
-      {0x80, "Ç"}, {0x81, "ü"}, {0x9E, "₧"}, {0x9F, "ƒ"}, {0xA8, "¿"}, {0xB0, "░"},
-      {0xDB, "█"}, {0xE0, "α"}, {0xE1, "ß"}, {0xE6, "µ"}, {0xF8, "°"}, {0xFA, "·"},
-      {0xFB, "√"}, {0xFE, "■"},
+      {0x80, "Ç"},
+      {0x81, "ü"},
+      {0x9E, "₧"},
+      {0x9F, "ƒ"},
+      {0xA8, "¿"},
+      {0xB0, "░"},
+      {0xDB, "█"},
+      {0xE0, "α"},
+      {0xE1, "ß"},
+      {0xE6, "µ"},
+      {0xF8, "°"},
+      {0xFA, "·"},
+      {0xFB, "√"},
+      {0xFE, "■"},
       // plain ASCII is itself
-      {'A', "A"}, {'~', "~"}, {' ', " "},
+      {'A', "A"},
+      {'~', "~"},
+      {' ', " "},
   };
   for (const Case& c : cases) {
     const std::string byte(1, static_cast<char>(c.byte));
@@ -71,15 +105,15 @@ TEST(Cp437, MalformedUtf8IsDroppedAndReadingResumes) {
     std::string expected;
   };
   const Case cases[] = {
-      {"x\x80y", "xy"},                      // stray continuation byte
-      {"x\xC3", "x"},                        // cut short at the end
-      {"x\xE2\x95y", "xy"},                  // cut short before an ASCII byte
-      {"\xC0\xAF", ""},                      // overlong slash
-      {"\xE0\x80\xAF", ""},                  // overlong slash, three bytes
-      {"\xED\xA0\x80z", "z"},                // surrogate
-      {"\xF4\x90\x80\x80z", "z"},            // beyond U+10FFFF
-      {"\xFE\xFF", ""},                      // bytes that never occur in UTF-8
-      {"\xE2\x95\xE2\x95\x90", "\xCD"},      // a broken sequence then a whole one (═)
+      {"x\x80y", "xy"},                  // stray continuation byte
+      {"x\xC3", "x"},                    // cut short at the end
+      {"x\xE2\x95y", "xy"},              // cut short before an ASCII byte
+      {"\xC0\xAF", ""},                  // overlong slash
+      {"\xE0\x80\xAF", ""},              // overlong slash, three bytes
+      {"\xED\xA0\x80z", "z"},            // surrogate
+      {"\xF4\x90\x80\x80z", "z"},        // beyond U+10FFFF
+      {"\xFE\xFF", ""},                  // bytes that never occur in UTF-8
+      {"\xE2\x95\xE2\x95\x90", "\xCD"},  // a broken sequence then a whole one (═)
       {std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const Case& c : cases) {
@@ -97,8 +131,8 @@ TEST(Cp437, AppendUtf8EncodesEveryLength) {
       {0x00E9, "\xC3\xA9"},
       {0x2550, "\xE2\x95\x90"},
       {0x1F600, "\xF0\x9F\x98\x80"},
-      {0xD800, "\xEF\xBF\xBD"},     // a lone surrogate cannot be written
-      {0x110000, "\xEF\xBF\xBD"},   // nor a value beyond Unicode
+      {0xD800, "\xEF\xBF\xBD"},    // a lone surrogate cannot be written
+      {0x110000, "\xEF\xBF\xBD"},  // nor a value beyond Unicode
   };
   for (const Case& c : cases) {
     std::string out = "<";

@@ -51,8 +51,9 @@ TEST(FileSafetyTest, StaleTemporariesOfSavesAreRemovedAndNothingElse) {
   test::ScratchDir dir;
   const char* stale[] = {".MAY05.cal.a1B2c3", ".quilto.ini.XyZ123", ".ADDRESS.CAL.000000",
                          ".FAMILY.BGR.qwerty"};
-  const char* kept[] = {"MAY05.cal", ".bashrc", ".notes.txt.abcdef", ".MAY05.cal.toolongname",
-                        "x.cal.abcdef", ".quilto.lock"};
+  const char* kept[] = {"MAY05.cal",         ".bashrc",
+                        ".notes.txt.abcdef", ".MAY05.cal.toolongname",
+                        "x.cal.abcdef",      ".quilto.lock"};
   for (const char* name : stale) WriteFileBytes(name, "half");
   for (const char* name : kept) WriteFileBytes(name, "mine");
   EXPECT_EQ(RemoveStaleTemporaries("."), 4);

@@ -196,7 +196,8 @@ TEST_F(InputTest, EditLineCases) {
     EXPECT_EQ(r.text, c.text);
     EXPECT_EQ(r.esc, c.esc);
     EXPECT_TRUE(rig.backend->Exhausted()) << "every key was used";
-    EXPECT_EQ(rig.con->pointer_flags().MouseShown, kFalse) << "the field ends with the pointer hidden";
+    EXPECT_EQ(rig.con->pointer_flags().MouseShown, kFalse)
+        << "the field ends with the pointer hidden";
     EXPECT_FALSE(rig.Screen().pointer_shown);
     EXPECT_TRUE(rig.Screen().cursor_shown) << "the text cursor stays visible";
   }

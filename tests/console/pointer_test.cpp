@@ -12,7 +12,6 @@ namespace {
 
 class PointerTest : public ::testing::Test {
  protected:
-
   static ScriptedBackend::Options NoPointer() {
     ScriptedBackend::Options options;
     options.pointer = false;

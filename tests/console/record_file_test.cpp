@@ -186,14 +186,22 @@ TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
        "a\r\nb\nc\rd\n\r\ne",
        {{'L', "a"}, {'L', "b"}, {'L', "c"}, {'L', "d"}, {'L', ""}, {'L', "e"}, {'E', "1"}}},
       {"byte-order mark at the start is skipped",
-       "\xEF\xBB\xBF" "first\r\nsecond",
+       "\xEF\xBB\xBF"
+       "first\r\nsecond",
        {{'L', "first"}, {'L', "second"}, {'E', "1"}}},
       {"byte-order mark before the first item", "\xEF\xBB\xBF 14 \r\n", {{'I', "14"}}},
       {"byte-order mark elsewhere is text",
-       "a\r\n\xEF\xBB\xBF" "b",
-       {{'L', "a"}, {'L', "\xEF\xBB\xBF" "b"}}},
+       "a\r\n\xEF\xBB\xBF"
+       "b",
+       {{'L', "a"},
+        {'L',
+         "\xEF\xBB\xBF"
+         "b"}}},
       {"byte-order mark alone is an empty file", "\xEF\xBB\xBF", {{'E', "1"}}},
-      {"byte-order mark then Ctrl+Z", "\xEF\xBB\xBF\x1A" "x", {{'E', "1"}}},
+      {"byte-order mark then Ctrl+Z",
+       "\xEF\xBB\xBF\x1A"
+       "x",
+       {{'E', "1"}}},
       {"line keeps blanks, commas and quotes",
        " a, \"b\" \r\nlast",
        {{'L', " a, \"b\" "}, {'L', "last"}, {'E', "1"}}},
@@ -202,11 +210,16 @@ TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
        "a,b,c\r\nline two\r\n",
        {{'T', "a"}, {'L', "b,c"}, {'L', "line two"}, {'E', "1"}}},
       {"Ctrl+Z ends the file for every reader",
-       "ab\r\ncd\x1A" "ef\r\n",
+       "ab\r\ncd\x1A"
+       "ef\r\n",
        {{'L', "ab"}, {'E', "0"}, {'T', "cd"}, {'E', "1"}, {'L', "", kInputPastEnd}}},
-      {"Ctrl+Z inside quotes ends the text too", "\"ab\x1A" "cd\"", {{'T', "ab"}, {'E', "1"}}},
+      {"Ctrl+Z inside quotes ends the text too",
+       "\"ab\x1A"
+       "cd\"",
+       {{'T', "ab"}, {'E', "1"}}},
       {"NUL bytes are never collected",
-       "a\0b\r\n\"x\0y\"\r\n1\0" "2\r\nl\0ine"s,
+       "a\0b\r\n\"x\0y\"\r\n1\0"
+       "2\r\nl\0ine"s,
        {{'T', "ab"}, {'T', "xy"}, {'I', "12"}, {'L', "line"}}},
       {"integers end at blank, comma, CR or LF",
        "1,2 ,  3\r\n4",
@@ -245,10 +258,18 @@ TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
       int error = 0;
       try {
         switch (r.kind) {
-          case 'T': got = io_.ReadItemText(1); break;
-          case 'I': got = std::to_string(io_.ReadItemInt(1)); break;
-          case 'L': got = io_.ReadLine(1); break;
-          case 'E': got = io_.AtEnd(1) ? "1" : "0"; break;
+          case 'T':
+            got = io_.ReadItemText(1);
+            break;
+          case 'I':
+            got = std::to_string(io_.ReadItemInt(1));
+            break;
+          case 'L':
+            got = io_.ReadLine(1);
+            break;
+          case 'E':
+            got = io_.AtEnd(1) ? "1" : "0";
+            break;
         }
       } catch (const QuiltoError& e) {
         error = e.code();
@@ -262,8 +283,8 @@ TEST_F(RecordFileTest, ReadersSplitTrickyInputs) {
 
 TEST_F(RecordFileTest, LinesLeftCountsWhatReadLineWouldStillReturn) {
   const std::string cases[] = {
-      "",          "a",           "a\r\n",      "a\r\nb",      "a\nb\n",         "\r\n\r\n",
-      "a\rb\r\n",  "a\r\r\nb",    "x\x1ay\r\n", "\n",          "a\r\n\n\r",     ",\r\n,\r\n",
+      "",         "a",        "a\r\n",      "a\r\nb", "a\nb\n",    "\r\n\r\n",
+      "a\rb\r\n", "a\r\r\nb", "x\x1ay\r\n", "\n",     "a\r\n\n\r", ",\r\n,\r\n",
   };
   for (const std::string& bytes : cases) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
@@ -282,7 +303,9 @@ TEST_F(RecordFileTest, LinesLeftCountsWhatReadLineWouldStillReturn) {
 }
 
 TEST_F(RecordFileTest, LengthCountsBytesBeyondCtrlZ) {
-  WriteFileBytes("doc.txt", "ab\x1A" "cd");
+  WriteFileBytes("doc.txt",
+                 "ab\x1A"
+                 "cd");
   io_.OpenInput("doc.txt", 1);
   EXPECT_EQ(io_.FileLength(1), 5);
   EXPECT_FALSE(io_.AtEnd(1));
@@ -306,8 +329,7 @@ TEST_F(RecordFileTest, ErrorCodes) {
       {"opening a missing file", [&] { io_.OpenInput("missing.txt", 1); }, kFileNotFound},
       {"deleting a missing file", [&] { io_.DeleteFile("missing.txt"); }, kFileNotFound},
       {"reading a number never opened", [&] { io_.ReadLine(3); }, kBadFileNumber},
-      {"writing a number never opened",
-       [&] { io_.WriteItem(3, 1, Separator::kNone); },
+      {"writing a number never opened", [&] { io_.WriteItem(3, 1, Separator::kNone); },
        kBadFileNumber},
       {"file number 0", [&] { io_.OpenInput("present.txt", 0); }, kBadFileNumber},
       {"file number 256", [&] { io_.OpenOutput("new.txt", 256); }, kBadFileNumber},
@@ -367,16 +389,12 @@ TEST_F(RecordFileTest, ErrorCodes) {
        },
        kBadFileMode},
       {"empty name", [&] { io_.OpenOutput("", 1); }, kBadFileName},
-      {"name with a NUL byte",
-       [&] { io_.OpenOutput("new.txt\0.bak"s, 1); },
-       kBadFileName},
+      {"name with a NUL byte", [&] { io_.OpenOutput("new.txt\0.bak"s, 1); }, kBadFileName},
       {"writing over a folder", [&] { io_.OpenOutput("folder", 1); }, kPathFileAccessError},
       {"reading a folder", [&] { io_.OpenInput("folder", 1); }, kPathFileAccessError},
-      {"writing into a missing folder",
-       [&] { io_.OpenOutput("nowhere/new.txt", 1); },
+      {"writing into a missing folder", [&] { io_.OpenOutput("nowhere/new.txt", 1); },
        kPathNotFound},
-      {"writing below a plain file",
-       [&] { io_.OpenOutput("present.txt/new.txt", 1); },
+      {"writing below a plain file", [&] { io_.OpenOutput("present.txt/new.txt", 1); },
        kPathNotFound},
   };
   for (const auto& c : cases) {
@@ -525,11 +543,21 @@ TEST_F(RecordFileTest, UnwritableFolderOrFileIsPermissionDenied) {
 
 TEST(ErrorCodeFromErrno, MapsSystemErrorsToFileErrors) {
   const std::pair<int, int> cases[] = {
-      {ENOENT, kFileNotFound},       {EACCES, kPermissionDenied},  {EPERM, kPermissionDenied},
-      {EROFS, kPermissionDenied},    {ENOSPC, kDiskFull},          {EDQUOT, kDiskFull},
-      {EIO, kDiskMediaError},        {ENOTDIR, kPathNotFound},     {ENAMETOOLONG, kBadFileName},
-      {EINVAL, kBadFileName},        {EMFILE, kTooManyFiles},      {ENFILE, kTooManyFiles},
-      {EISDIR, kPathFileAccessError}, {EBUSY, kPathFileAccessError}, {ETXTBSY, kPathFileAccessError},
+      {ENOENT, kFileNotFound},
+      {EACCES, kPermissionDenied},
+      {EPERM, kPermissionDenied},
+      {EROFS, kPermissionDenied},
+      {ENOSPC, kDiskFull},
+      {EDQUOT, kDiskFull},
+      {EIO, kDiskMediaError},
+      {ENOTDIR, kPathNotFound},
+      {ENAMETOOLONG, kBadFileName},
+      {EINVAL, kBadFileName},
+      {EMFILE, kTooManyFiles},
+      {ENFILE, kTooManyFiles},
+      {EISDIR, kPathFileAccessError},
+      {EBUSY, kPathFileAccessError},
+      {ETXTBSY, kPathFileAccessError},
       {EPIPE, kPathFileAccessError},
   };
   for (const auto& [err, code] : cases) EXPECT_EQ(ErrorCodeFromErrno(err), code) << err;

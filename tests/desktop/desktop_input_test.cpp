@@ -203,7 +203,8 @@ TEST_F(DesktopInputTest, ClicksOnTextCellsPickWhatTheyShow) {
                      std::to_string(digit_col) + "," + std::to_string(row));
         Start(kind).Click(digit_col, row);
         EXPECT_EQ(Run(), "D");
-        EXPECT_EQ(prog.PlannerDateText, (day < 10 ? "12-0" : "12-") + std::to_string(day) + "-2026");
+        EXPECT_EQ(prog.PlannerDateText,
+                  (day < 10 ? "12-0" : "12-") + std::to_string(day) + "-2026");
       }
       // The blank column after a number names no day: the planner opens for today.
       SCOPED_TRACE(kind + " blank after day " + std::to_string(day));

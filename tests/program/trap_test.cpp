@@ -150,7 +150,11 @@ TEST_F(TrapTest, RetryUnderTrapRepairsAndRetriesUntilTheStepSucceeds) {
   prog.ErrorTag = "address";
   int attempts = 0, repairs = 0;
   const auto resume = RetryUnderTrap(
-      prog, [&] { if (++attempts == 1) throw QuiltoError(kFileNotFound); }, [&] { ++repairs; });
+      prog,
+      [&] {
+        if (++attempts == 1) throw QuiltoError(kFileNotFound);
+      },
+      [&] { ++repairs; });
   EXPECT_FALSE(resume.has_value());
   EXPECT_EQ(attempts, 2);
   EXPECT_EQ(repairs, 1);
@@ -162,7 +166,11 @@ TEST_F(TrapTest, FailureWhileRepairingAddressFilesIsReportedOnceAndLeavesTheBook
   backend_.Key("x");
   int attempts = 0;
   const auto resume = RetryUnderTrap(
-      prog, [&] { ++attempts; throw QuiltoError(kFileNotFound); },
+      prog,
+      [&] {
+        ++attempts;
+        throw QuiltoError(kFileNotFound);
+      },
       [] { throw QuiltoError(kDiskFull); });
   EXPECT_EQ(resume, Resume::kDesktop);
   EXPECT_EQ(attempts, 1);

@@ -46,8 +46,8 @@ TEST_F(ViewerTest, ShippedManualLoadsInTheViewer) {
   prog.UseConsole(con);
   StartConsole(con);
   int document_end = 0, esc_flag = 0;
-  ASSERT_FALSE(
-      RunUntilScriptEnd([&] { LoadDocument(prog, name, prog.ScreenLines, document_end, esc_flag); }));
+  ASSERT_FALSE(RunUntilScriptEnd(
+      [&] { LoadDocument(prog, name, prog.ScreenLines, document_end, esc_flag); }));
   EXPECT_EQ(name, kManual);
   EXPECT_GT(document_end, 100);
   EXPECT_LE(document_end, kMaxDocumentLines + 1);

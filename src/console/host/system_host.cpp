@@ -9,7 +9,8 @@
 
 namespace quilto::host {
 
-SystemHost::SystemHost(std::string printer_dest, bool raw) : printer_(std::move(printer_dest), raw) {}
+SystemHost::SystemHost(std::string printer_dest, bool raw)
+    : printer_(std::move(printer_dest), raw) {}
 
 SystemHost::~SystemHost() { printer_.Flush(); }
 

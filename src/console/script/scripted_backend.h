@@ -28,9 +28,9 @@ class ScriptedBackend : public Display, public Host {
   explicit ScriptedBackend(Options options);
 
   // --- script steps (played in order; each returns *this for chaining) ---
-  ScriptedBackend& Key(std::string key_text);      // one key text as PollKey returns it
-  ScriptedBackend& Keys(std::string_view bytes);   // one ordinary key per byte
-  ScriptedBackend& Ext(char scan);                 // an extended key: NUL + scan code
+  ScriptedBackend& Key(std::string key_text);     // one key text as PollKey returns it
+  ScriptedBackend& Keys(std::string_view bytes);  // one ordinary key per byte
+  ScriptedBackend& Ext(char scan);                // an extended key: NUL + scan code
   ScriptedBackend& Enter();
   ScriptedBackend& Esc();
   // A click at a text cell (column, row from 1): a press, then a release. button 1 left, 2 right.
@@ -41,8 +41,8 @@ class ScriptedBackend : public Display, public Host {
   ScriptedBackend& Release(int col, int row);             // all buttons up
   ScriptedBackend& Move(int col, int row);                // buttons unchanged
   ScriptedBackend& MovePixel(int x, int y);
-  ScriptedBackend& Advance(double seconds);               // the clock moves on
-  ScriptedBackend& Close();                               // the display goes (a hang-up)
+  ScriptedBackend& Advance(double seconds);  // the clock moves on
+  ScriptedBackend& Close();                  // the display goes (a hang-up)
 
   // --- settings ---
   void SetClock(const ClockReading& clock) { clock_ = clock; }

@@ -370,7 +370,8 @@ std::string ScreenWriter::Show(RowSet rows) {
 }
 
 bool ScreenWriter::TooSmall() const {
-  return size_known_ && last_rows_ > 0 && (term_cols_ < ScreenModel::kColumns || term_rows_ < last_rows_);
+  return size_known_ && last_rows_ > 0 &&
+         (term_cols_ < ScreenModel::kColumns || term_rows_ < last_rows_);
 }
 
 // One line on a cleared terminal, sent once; the frame is sent whole when there is room again.

@@ -22,8 +22,8 @@
 namespace quilto::terminal {
 
 struct TerminalOptions {
-  bool mouse = true;         // false with --no-mouse: no pointer, reporting left off
-  std::string pictures;      // "braille", "blocks", or "" to guess from TERM
+  bool mouse = true;     // false with --no-mouse: no pointer, reporting left off
+  std::string pictures;  // "braille", "blocks", or "" to guess from TERM
 };
 
 // Thrown by the constructor when the terminal cannot be used; what() is a message for the user.
@@ -73,7 +73,7 @@ class TerminalBackend : public Display {
   int shown_rows_ = 25;  // rows of the screen last presented
   std::deque<InputEvent> events_;
   bool restored_ = false;
-  bool hung_up_ = false;  // the terminal has gone: nothing more can be read or shown
+  bool hung_up_ = false;           // the terminal has gone: nothing more can be read or shown
   std::int64_t last_byte_ms_ = 0;  // when input bytes last arrived (for the Esc timeout)
 };
 

@@ -38,7 +38,10 @@ TEST(ScreenDump, TextLayerIsUtf8OneLinePerRow) {
   std::string blanks(74, ' ');
   EXPECT_EQ(text, "  ╔══╗" + blanks + "\n  ║Hi║" + blanks + "\n  ╚══╝" + blanks + "\n");
   EXPECT_EQ(RowText(con.Screen(), 3).substr(0, 10), "  ║Hi║");
-  EXPECT_EQ(RowBytes(con.Screen(), 3, 3, 4), "\xBA" "Hi" "\xBA");
+  EXPECT_EQ(RowBytes(con.Screen(), 3, 3, 4),
+            "\xBA"
+            "Hi"
+            "\xBA");
 }
 
 TEST(ScreenDump, ColourLayerHasTwoHexDigitsPerCell) {
@@ -54,7 +57,8 @@ TEST(ScreenDump, ColourLayerHasTwoHexDigitsPerCell) {
 TEST(ScreenDump, RangesAreKeptInsideTheScreen) {
   ScriptedBackend backend;
   Console con(backend, backend, "");
-  EXPECT_EQ(DumpText(con.Screen(), 24, 99), std::string(80, ' ') + "\n" + std::string(80, ' ') + "\n");
+  EXPECT_EQ(DumpText(con.Screen(), 24, 99),
+            std::string(80, ' ') + "\n" + std::string(80, ' ') + "\n");
   EXPECT_EQ(DumpText(con.Screen(), 0, 1).size(), 81u);
   EXPECT_EQ(RowBytes(con.Screen(), 26), "");
   EXPECT_EQ(RowBytes(con.Screen(), 1, 79, 10), "  ");

@@ -32,7 +32,7 @@ TEST(ScriptedBackend, ClickIsAPressThenAReleaseAtTheSameCell) {
     bool in_cells;
     int x, y, buttons;
   } const expected[] = {
-      {true, 12, 7, 2}, {true, 12, 7, 0}, {true, 3, 4, 1}, {true, 5, 6, 1},
+      {true, 12, 7, 2}, {true, 12, 7, 0},     {true, 3, 4, 1},      {true, 5, 6, 1},
       {true, 5, 6, 0},  {false, 100, 200, 1}, {false, 100, 200, 0},
   };
   for (const auto& want : expected) {

@@ -255,9 +255,7 @@ TEST(OffScreenPressFilter, PressesBelowTheShownScreenAreOnlyMoves) {
       {"right of the 80 columns",
        {PointerAt(90, 5, 2), PointerAt(90, 5, 0)},
        {"P(90,5,0)", "P(90,5,0)"}},
-      {"moves without a button pass",
-       {PointerAt(70, 45, 0)},
-       {"P(70,45,0)"}},
+      {"moves without a button pass", {PointerAt(70, 45, 0)}, {"P(70,45,0)"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

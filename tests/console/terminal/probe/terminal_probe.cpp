@@ -14,8 +14,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/keys.h"
 #include "console/host/system_host.h"
+#include "console/keys.h"
 #include "console/terminal/terminal_backend.h"
 
 namespace {
