@@ -2,6 +2,7 @@
 // The address book's tables, its card view state and the steps the view is built from.
 // Shared by the files of this folder and their tests; the exchange modes use its sort and
 // name formatting, so that exported and imported books follow the card view.
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,6 +23,13 @@ struct AddressLayout {
 };
 inline constexpr int kEntrySlots = 102;  // entries 0..101: 100 entries, the empty slot and slot 0
 inline constexpr int kLineSlots = 22;    // lines 0..21
+
+// The labels of a new label file, one per card line.
+inline constexpr std::array<const char*, 21> kDefaultCardLabels = {
+    "NAME    : ", "        - ", "ADDRESS : ", "        : ", "        : ", "        : ",
+    "        - ", "PHONE #1: ", "        - ", "PHONE #2: ", "        - ", "FAX     : ",
+    "        - ", "E-MAIL  : ", "        - ", "NOTES   : ", "        : ", "        : ",
+    "        : ", "        : ", "        : "};
 
 // The in-memory book. EntryLines[k][i] is line k of entry i. Invariant: entry EntryCount + 1
 // (the slot just behind the last entry) holds 21 empty strings; add relies on it.

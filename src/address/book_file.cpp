@@ -16,12 +16,6 @@ namespace quilto::address {
 
 namespace {
 
-constexpr std::array<const char*, 21> kDefaultLabels = {
-    "NAME    : ", "        - ", "ADDRESS : ", "        : ", "        : ", "        : ",
-    "        - ", "PHONE #1: ", "        - ", "PHONE #2: ", "        - ", "FAX     : ",
-    "        - ", "E-MAIL  : ", "        - ", "NOTES   : ", "        : ", "        : ",
-    "        : ", "        : ", "        : "};
-
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -131,7 +125,7 @@ void CreateAddressDefaults(Program& prog, BookOpen missing) {
   }
   const int file = prog.files.NextFileNumber();
   prog.files.OpenOutput(prog.LabelFileName, file);
-  for (const char* label : kDefaultLabels) prog.files.WriteQuoted(file, {std::string(label)});
+  for (const char* label : kDefaultCardLabels) prog.files.WriteQuoted(file, {std::string(label)});
   prog.files.CloseFile(file);
   prog.ErrorTag = "";
 }

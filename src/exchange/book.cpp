@@ -11,12 +11,6 @@ namespace {
 
 constexpr int kFile = 1;
 
-constexpr std::array<const char*, kLinesPerEntry> kDefaultLabels = {
-    "NAME    : ", "        - ", "ADDRESS : ", "        : ", "        : ", "        : ",
-    "        - ", "PHONE #1: ", "        - ", "PHONE #2: ", "        - ", "FAX     : ",
-    "        - ", "E-MAIL  : ", "        - ", "NOTES   : ", "        : ", "        : ",
-    "        : ", "        : ", "        : "};
-
 std::string WithoutTrailingBlanks(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -101,7 +95,7 @@ std::array<std::string, kLinesPerEntry + 1> ReadLabels(const std::string& file) 
   std::array<std::string, kLinesPerEntry + 1> labels;
   RecordFiles files;
   if (!OpenIfPresent(files, file)) {
-    for (int k = 1; k <= kLinesPerEntry; ++k) labels[k] = kDefaultLabels[k - 1];
+    for (int k = 1; k <= kLinesPerEntry; ++k) labels[k] = address::kDefaultCardLabels[k - 1];
     return labels;
   }
   for (int k = 1; k <= kLinesPerEntry; ++k) {
