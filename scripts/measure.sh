@@ -20,6 +20,8 @@
 #   --callgrind    also count instructions (slow: runs under valgrind)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
+#   --only RUNS    with --program actions: only these runs, comma-separated (typing, pgdn-few,
+#                  pgdn-full, manual, bigdoc, book100)
 #
 # Quilto runs in a scratch folder of its own (it reads and writes its data files in the current
 # folder), so the repository is not touched. Needs tmux and python3; valgrind for --callgrind.
@@ -33,6 +35,7 @@ EXTRA=()
 RUNS=(--runs 5)
 IDLE=(--idle 10)
 QUICK=""
+ONLY=""
 
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -42,7 +45,8 @@ while [ $# -gt 0 ]; do
     --callgrind) EXTRA+=(--callgrind); shift ;;
     --quick) RUNS=(--runs 3); IDLE=(--idle 5); QUICK=1; shift ;;
     --out) OUT="$2"; shift 2 ;;
-    -h|--help) sed -n '2,25p' "$0"; exit 0 ;;
+    --only) ONLY="$2"; shift 2 ;;
+    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
     *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -192,19 +196,29 @@ measure_quilto() { measure_month; measure_viewer; measure_address; }
 # idle); the instructions come from callgrind, the bytes from the pty tap.
 measure_actions() {
   ACTIONS=()
-  quilto_run typing -- --phases run --setup-keys 'm Enter' --key 'x*20'
-  ACTIONS+=("type one character in a month note|typing|x")
-  quilto_run pgdn-few "$FIXTURES"/notes-few/*.cal -- --phases run --setup-keys 'm' --key 'NPage*10'
-  ACTIONS+=("month PgDn, few notes|pgdn-few|NPage")
-  quilto_run pgdn-full "$FIXTURES"/notes-full/*.cal -- --phases run --setup-keys 'm' --key 'NPage*10'
-  ACTIONS+=("month PgDn, every cell full|pgdn-full|NPage")
-  quilto_run manual "$REPO/docs/QUILTO.DOC" -- --phases run --setup-keys 'h NPage' --key 'Down*30'
-  ACTIONS+=("viewer line down (the manual)|manual|Down")
-  quilto_run bigdoc "$FIXTURES/bigdoc/QUILTO.DOC" -- --phases run --key 'h*1'
-  ACTIONS+=("open a 1,046,576-byte document|bigdoc|h")
-  quilto_run book100 "$FIXTURES/book100/ADDRESS.CAL" -- --phases run --key 'a*1'
-  ACTIONS+=("open a 100-entry address book|book100|a")
-  ACTIONS+=("desktop clock, per 10 s idle|all|idle")
+  action "type one character in a month note" typing x -- \
+    --phases run --setup-keys 'm Enter' --key 'x*20'
+  action "month PgDn, few notes" pgdn-few NPage "$FIXTURES"/notes-few/*.cal -- \
+    --phases run --setup-keys 'm' --key 'NPage*10'
+  action "month PgDn, every cell full" pgdn-full NPage "$FIXTURES"/notes-full/*.cal -- \
+    --phases run --setup-keys 'm' --key 'NPage*10'
+  action "viewer line down (the manual)" manual Down "$REPO/docs/QUILTO.DOC" -- \
+    --phases run --setup-keys 'h NPage' --key 'Down*30'
+  action "open a 1,046,576-byte document" bigdoc h "$FIXTURES/bigdoc/QUILTO.DOC" -- \
+    --phases run --key 'h*1'
+  action "open a 100-entry address book" book100 a "$FIXTURES/book100/ADDRESS.CAL" -- \
+    --phases run --key 'a*1'
+  [ ${#ACTIONS[@]} -gt 0 ] && ACTIONS+=("desktop clock, per 10 s idle|all|idle")
+  return 0
+}
+
+# One action of the table: LABEL RUN KEY [FIXTURES...] -- YARDSTICK ARGUMENTS. Skipped when
+# --only names other runs.
+action() {
+  local label="$1" name="$2" key="$3"; shift 3
+  if [ -n "$ONLY" ] && [[ ",$ONLY," != *",$name,"* ]]; then return 0; fi
+  quilto_run "$name" "$@"
+  ACTIONS+=("$label|$name|$key")
 }
 
 # The probe: a frame of box characters with a ticking digital clock; Down moves a highlighted

@@ -40,10 +40,15 @@ std::string WeekdayHeader(const Program& prog) {
   return header.substr(0, 78) + glyph::kDoubleVertical;
 }
 
-// The 10-character text of one day cell on line k of its week row.
-std::string CellText(int day, int k, int cell_height) {
-  if (day == 0 || k != cell_height) return std::string(10, ' ');
-  return std::string(day < 10 ? 8 : 7, ' ') + " " + std::to_string(day);
+// The 10-character text of one day cell on line k of its week row, added to `line`.
+void AddCellText(std::string& line, int day, int k, int cell_height) {
+  if (day == 0 || k != cell_height) {
+    line.append(10, ' ');
+    return;
+  }
+  line.append(day < 10 ? 9 : 8, ' ');
+  if (day >= 10) line += static_cast<char>('0' + day / 10);
+  line += static_cast<char>('0' + day % 10);
 }
 
 struct Today {
@@ -66,7 +71,8 @@ class MonthPainter {
     ++entry_;
     prog_.ScreenLines[entry_] = text;
     prog_.con().PlaceCursor(prog_.GridTop + entry_ - 1, 1, 0);
-    prog_.con().WriteText(text + " ");
+    prog_.con().WriteText(text);
+    prog_.con().WriteText(" ");
   }
   int Row() const { return prog_.GridTop + entry_; }  // screen row of the next line
 
@@ -106,7 +112,6 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
       int marked_col = 0;  // the column where today's number (with its blank) starts
       for (int c = 1; c <= 7; ++c) {
         const int day = prog.DayGrid[7 * (w - 1) + c];
-        std::string cell = CellText(day, k, prog.CellHeight);
         if (day != 0 && k == prog.CellHeight) {
           cell_day[w][c] = day;
           if (prog.ViewMonth == today.month && prog.ViewYear == today.year && day == today.day) {
@@ -114,7 +119,7 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
             prog.PlannerDayName = prog.WeekdayNames[c];
           }
         }
-        line += cell;
+        AddCellText(line, day, k, prog.CellHeight);
         if (c < 7) line += glyph::kSingleVertical;
       }
       line += glyph::kDoubleVertical;

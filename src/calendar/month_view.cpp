@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -91,7 +92,14 @@ Step Trap(Program& prog, const QuiltoError& e) {
 }
 
 void CreateTables(Program& prog, MonthState& s) {
-  s.cells = MakeSheet(prog.ScreenRows, 79);
+  // The sheet of the last month is emptied rather than made again: paging is the commonest
+  // key here, and its strings keep their storage for the next month's notes.
+  if (s.cells.size() == static_cast<std::size_t>(prog.ScreenRows) + 1) {
+    for (auto& row : s.cells)
+      for (auto& cell : row) cell.clear();
+  } else {
+    s.cells = MakeSheet(prog.ScreenRows, 79);
+  }
   s.file_rows = 0;
   s.file_cells.clear();
   s.cell_day = {};
@@ -125,9 +133,10 @@ void ReadNotes(Program& prog, MonthState& s) {
     s.file_rows = OtherHeight(prog.ScreenRows);
     s.file_cells = MakeSheet(50, 79);
   }
-  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row)
-    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col)
-      into[row][col] = prog.files.ReadItemText(kNotesFile);
+  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
+    prog.files.ReadItemTexts(kNotesFile, std::span(into[row]).subspan(
+                                             prog.NoteLeft, prog.NoteRight - prog.NoteLeft + 1));
+  }
   prog.files.CloseFile(kNotesFile);
   if (written_here) return;
   for (int row = there.NoteTop; row <= there.NoteBottom; ++row) {
@@ -151,16 +160,22 @@ Step Start(Program& prog, MonthState& s) {
 void OverlayNotes(Program& prog, const MonthState& s) {
   Console& con = prog.con();
   con.SetColors(prog.colors.TextColor, prog.colors.BackColor);
+  std::string run;
   for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row) {
+    std::string& line = prog.ScreenLines[row - prog.GridTop + 1];
+    // Each run of filled cells goes to the screen in one write.
     for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
-      const std::string& cell = s.cells[row][col];
-      if (cell.empty()) continue;
-      // A hand-edited cell may hold more than one character: only the first is shown.
-      con.PlaceCursor(row, col, 0);
-      con.WriteText(cell.substr(0, 1));
-      std::string& line = prog.ScreenLines[row - prog.GridTop + 1];
-      if (line.size() < static_cast<std::size_t>(col)) line.resize(col, ' ');
-      line[col - 1] = cell[0];
+      const int first = col;
+      run.clear();
+      for (; col <= prog.NoteRight && !s.cells[row][col].empty(); ++col) {
+        // A hand-edited cell may hold more than one character: only the first is shown.
+        run += s.cells[row][col][0];
+      }
+      if (run.empty()) continue;
+      con.PlaceCursor(row, first, 0);
+      con.WriteText(run);
+      if (line.size() < static_cast<std::size_t>(col - 1)) line.resize(col - 1, ' ');
+      line.replace(first - 1, run.size(), run);
     }
   }
 }

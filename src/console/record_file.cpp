@@ -491,68 +491,72 @@ int RecordFiles::ReadItemInt(int number) {
 namespace {
 
 // A text item in double quotes: everything up to the closing quote, line ends included.
-std::string ReadQuotedText(FileState& f) {
+void ReadQuotedText(FileState& f, std::string& text) {
   const std::size_t start = ++f.pos;
   const void* quote = std::memchr(f.data.get() + start, '"', f.end - start);
   const std::size_t stop =
       quote != nullptr ? static_cast<std::size_t>(static_cast<const char*>(quote) - f.data.get())
                        : f.end;
-  std::string text = TakeText(f, stop);
+  text = TakeText(f, stop);
   f.pos = stop < f.end ? stop + 1 : stop;  // past the closing quote
   SkipBlanks(f);
   FinishItem(f);
-  return text;
+}
+
+// One text item into `text`, reusing its storage.
+void ReadText(FileState& f, std::string& text) {
+  StartItem(f);
+  const char* data = f.data.get();
+  // The usual item of a note or sheet file: nothing on its line.
+  if (IsLineEnd(data[f.pos])) {
+    text.clear();
+    ConsumeLineEnd(f);
+    return;
+  }
+  // A text never starts with white space: tabs go with the blanks before it.
+  while (f.pos < f.end && (IsBlank(data[f.pos]) || data[f.pos] == '\t')) ++f.pos;
+  if (f.pos < f.end && data[f.pos] == '"') return ReadQuotedText(f, text);
+  std::size_t stop = f.pos;
+  while (stop < f.end && data[stop] != ',' && !IsLineEnd(data[stop])) ++stop;
+  std::size_t last = stop;  // trailing blanks are not part of the text
+  while (last > f.pos && IsBlank(data[last - 1])) --last;
+  if (f.has_nul) {
+    text = TakeText(f, last);
+    while (!text.empty() && IsBlank(text.back())) text.pop_back();  // blanks before NULs go too
+  } else {
+    text.assign(data + f.pos, last - f.pos);
+  }
+  f.pos = stop;
+  FinishItem(f);
 }
 
 }  // namespace
 
 std::string RecordFiles::ReadItemText(int number) {
-  FileState& f = Input(Get(number));
-  StartItem(f);
-  const char* data = f.data.get();
-  // A text never starts with white space: tabs go with the blanks before it.
-  while (f.pos < f.end && (IsBlank(data[f.pos]) || data[f.pos] == '\t')) ++f.pos;
-  if (f.pos < f.end && data[f.pos] == '"') return ReadQuotedText(f);
-  std::size_t stop = f.pos;
-  while (stop < f.end && data[stop] != ',' && !IsLineEnd(data[stop])) ++stop;
-  std::size_t last = stop;  // trailing blanks are not part of the text
-  while (last > f.pos && IsBlank(data[last - 1])) --last;
-  std::string text = TakeText(f, last);
-  if (f.has_nul) {  // blanks before NUL bytes at the end go too
-    while (!text.empty() && IsBlank(text.back())) text.pop_back();
-  }
-  f.pos = stop;
-  FinishItem(f);
+  std::string text;
+  ReadText(Input(Get(number)), text);
   return text;
+}
+
+void RecordFiles::ReadItemTexts(int number, std::span<std::string> into) {
+  FileState& f = Input(Get(number));
+  for (std::string& text : into) ReadText(f, text);
 }
 
 int RecordFiles::LinesLeft(int number) {
   FileState& f = Input(Get(number));
-  const char* data = f.data.get();
   // A CR ends a line (an LF right after it belongs to it), and so does any other LF; text after
-  // the last line end is one more line.
-  auto count_crs = [&](std::size_t from, std::size_t to) {
-    int crs = 0;
-    while (from < to) {
-      const void* cr = std::memchr(data + from, '\r', to - from);
-      if (cr == nullptr) break;
-      ++crs;
-      from = static_cast<std::size_t>(static_cast<const char*>(cr) - data) + 1;
-    }
-    return crs;
-  };
+  // the last line end is one more line. One pass over the bytes: the lines of note and sheet
+  // files are mostly empty, too short for a search per line to pay.
+  const auto* data = reinterpret_cast<const unsigned char*>(f.data.get());
   int lines = 0;
-  std::size_t i = f.pos;
-  while (i < f.end) {
-    const void* lf = std::memchr(data + i, '\n', f.end - i);
-    if (lf == nullptr) {
-      lines += count_crs(i, f.end) + (data[f.end - 1] == '\r' ? 0 : 1);
-      break;
-    }
-    const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - data);
-    lines += count_crs(i, at) + 1 - (at > i && data[at - 1] == '\r' ? 1 : 0);
-    i = at + 1;
+  unsigned char before = '\n';  // as if a line had just ended
+  for (std::size_t i = f.pos; i < f.end; ++i) {
+    const unsigned char c = data[i];
+    lines += (c == '\r') | (c == '\n' && before != '\r');
+    before = c;
   }
+  if (f.end > f.pos && before != '\r' && before != '\n') ++lines;
   return lines;
 }
 

@@ -8,6 +8,7 @@
 // one is written.
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <variant>
 #include <vector>
@@ -39,6 +40,8 @@ class RecordFiles {
   void WriteQuoted(int number, const std::vector<Item>& items);
   int ReadItemInt(int number);
   std::string ReadItemText(int number);
+  // ReadItemText for each of `into` in turn, reusing the strings' storage.
+  void ReadItemTexts(int number, std::span<std::string> into);
   std::string ReadLine(int number);
   // How many lines ReadLine would still return before the end, without reading them.
   int LinesLeft(int number);
