@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "console/errors.h"
@@ -12,6 +14,19 @@
 namespace quilto {
 
 namespace {
+
+// A screen's worth of cells set to one value: the first few one by one, then copied over in
+// doubling blocks, far cheaper than cell by cell for three-byte cells.
+void FillCells(Cell* cells, std::size_t count, Cell value) {
+  static_assert(std::is_trivially_copyable_v<Cell>);
+  std::size_t done = std::min<std::size_t>(count, 16);
+  std::fill(cells, cells + done, value);
+  while (done < count) {
+    const std::size_t n = std::min(done, count - done);
+    std::memcpy(cells + done, cells, n * sizeof(Cell));
+    done += n;
+  }
+}
 
 constexpr int kTextPointerHeight = 200;  // the driver's virtual screen in text modes is 640x200
 constexpr int kPointerWidth = 640;
@@ -135,13 +150,11 @@ void Console::ScrollWindowUp() {
 void Console::ClearScreen() {
   Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
   if (screen_.mode == kTextMode) {
-    std::fill(screen_.cells.begin(),
-              screen_.cells.begin() +
-                  static_cast<std::ptrdiff_t>(screen_.window_bottom) * ScreenModel::kColumns,
-              blank);
+    FillCells(screen_.cells.data(),
+              static_cast<std::size_t>(screen_.window_bottom) * ScreenModel::kColumns, blank);
     screen_.MarkRows(1, screen_.window_bottom);
   } else {
-    std::fill(screen_.cells.begin(), screen_.cells.end(), blank);
+    FillCells(screen_.cells.data(), screen_.cells.size(), blank);
     screen_.MarkAllRows();
     // On 640x480 the background is palette entry 0; on 640x350 it is the colour given.
     std::uint8_t back =
@@ -200,7 +213,8 @@ void Console::ResetSurface(int mode, int rows, int pixel_width, int pixel_height
   screen_.mode = mode;
   screen_.rows = rows;
   Cell blank{' ', static_cast<std::uint8_t>(screen_.fg), static_cast<std::uint8_t>(screen_.bg)};
-  screen_.cells.assign(static_cast<std::size_t>(rows) * ScreenModel::kColumns, blank);
+  screen_.cells.resize(static_cast<std::size_t>(rows) * ScreenModel::kColumns);
+  FillCells(screen_.cells.data(), screen_.cells.size(), blank);
   screen_.window_bottom = rows;
   screen_.cursor_row = 1;
   screen_.cursor_col = 1;

@@ -5,8 +5,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <cerrno>
+#include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +201,14 @@ void Commit(FileState& f) {
 }
 
 bool IsBlank(char c) { return c == ' '; }
+
+// The bytes of `word` equal to `byte`, as the top bit of each such byte. Exact: adding 0x7f to
+// the low seven bits of a byte never carries into the next byte.
+std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t x = word ^ (0x0101010101010101ull * byte);
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7full;
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
 
 void SkipBlanks(FileState& f) {
   while (f.pos < f.end && IsBlank(f.data[f.pos])) ++f.pos;
@@ -507,9 +518,18 @@ void ReadQuotedText(FileState& f, std::string& text) {
 void ReadText(FileState& f, std::string& text) {
   StartItem(f);
   const char* data = f.data.get();
-  // The usual item of a note or sheet file: nothing on its line.
-  if (IsLineEnd(data[f.pos])) {
+  // The usual items of note and sheet files: nothing, or one character, on a line of its own.
+  const char first = data[f.pos];
+  if (IsLineEnd(first)) {
     text.clear();
+    ConsumeLineEnd(f);
+    return;
+  }
+  if (f.pos + 1 < f.end && data[f.pos + 1] == '\r' && first != '\t' && first != '"' &&
+      first != ',' && first != '\0') {
+    text.clear();
+    text.push_back(first);
+    ++f.pos;
     ConsumeLineEnd(f);
     return;
   }
@@ -546,18 +566,32 @@ void RecordFiles::ReadItemTexts(int number, std::span<std::string> into) {
 int RecordFiles::LinesLeft(int number) {
   FileState& f = Input(Get(number));
   // A CR ends a line (an LF right after it belongs to it), and so does any other LF; text after
-  // the last line end is one more line. One pass over the bytes: the lines of note and sheet
-  // files are mostly empty, too short for a search per line to pay.
-  const auto* data = reinterpret_cast<const unsigned char*>(f.data.get());
-  int lines = 0;
-  unsigned char before = '\n';  // as if a line had just ended
-  for (std::size_t i = f.pos; i < f.end; ++i) {
-    const unsigned char c = data[i];
-    lines += (c == '\r') | (c == '\n' && before != '\r');
-    before = c;
+  // the last line end is one more line. Counted eight bytes at a time: the lines of note and
+  // sheet files are mostly empty, far too short for a search per line to pay.
+  const char* data = f.data.get();
+  long lines = 0;
+  std::size_t i = f.pos;
+  bool cr_before = false;  // the byte before i is a CR
+  for (; i + 8 <= f.end; i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, data + i, 8);
+    const std::uint64_t cr = BytesEqual(word, '\r'), lf = BytesEqual(word, '\n');
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    // The flag of the byte after each CR, and of the word's first and last bytes.
+    const std::uint64_t after_cr = kLittle ? cr << 8 : cr >> 8;
+    constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
+    constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
+    const std::uint64_t lf_after_cr = lf & (after_cr | (cr_before ? kFirst : 0));
+    lines += std::popcount(cr) + std::popcount(lf) - std::popcount(lf_after_cr);
+    cr_before = (cr & kLast) != 0;
   }
-  if (f.end > f.pos && before != '\r' && before != '\n') ++lines;
-  return lines;
+  for (; i < f.end; ++i) {
+    const char c = data[i];
+    lines += (c == '\r') || (c == '\n' && !cr_before);
+    cr_before = c == '\r';
+  }
+  if (f.end > f.pos && !IsLineEnd(data[f.end - 1])) ++lines;
+  return static_cast<int>(std::min<long>(lines, INT_MAX));
 }
 
 std::string RecordFiles::ReadLine(int number) {

@@ -286,7 +286,21 @@ TEST_F(RecordFileTest, LinesLeftCountsWhatReadLineWouldStillReturn) {
       "",         "a",        "a\r\n",      "a\r\nb", "a\nb\n",    "\r\n\r\n",
       "a\rb\r\n", "a\r\r\nb", "x\x1ay\r\n", "\n",     "a\r\n\n\r", ",\r\n,\r\n",
   };
-  for (const std::string& bytes : cases) {
+  std::vector<std::string> all(std::begin(cases), std::end(cases));
+  // Longer files are counted eight bytes at a time: CR LF pairs across those words, and a
+  // mixture of every kind of line end.
+  all.push_back("1234567\r\n89");
+  all.push_back("123456\r\n\r\n\n\r\r\nabc\n\n\n\n\n\n\n\n\r");
+  std::uint32_t seed = 12345;
+  for (int n = 0; n < 20; ++n) {
+    std::string bytes;
+    for (int i = 0; i < 40 + n * 7; ++i) {
+      seed = seed * 1103515245 + 12345;
+      bytes += "ab \r\n\r\n"[(seed >> 16) % 7];
+    }
+    all.push_back(bytes);
+  }
+  for (const std::string& bytes : all) {
     SCOPED_TRACE(::testing::PrintToString(bytes));
     WriteFileBytes("lines.cal", bytes);
     RecordFiles files;
@@ -300,6 +314,26 @@ TEST_F(RecordFileTest, LinesLeftCountsWhatReadLineWouldStillReturn) {
     EXPECT_EQ(counted, read);
     files.CloseFile(1);
   }
+}
+
+TEST_F(RecordFileTest, ReadingItemsInPlaceGivesWhatReadingThemOneByOneGives) {
+  const std::string bytes = std::string("\r\na\r\n b \r\nc\rd\n\"q,r\"\r\nx,y\r\n\tz\r\n,\r\n") +
+                            std::string("n\0\r\n\0\r\nlast", 11);
+  WriteFileBytes("items.cal", bytes);
+  RecordFiles one_by_one;
+  one_by_one.OpenInput("items.cal", 1);
+  std::vector<std::string> expected;
+  while (!one_by_one.AtEnd(1)) expected.push_back(one_by_one.ReadItemText(1));
+  ASSERT_EQ(expected.size(), 14u);
+  EXPECT_EQ(expected[1], "a");
+  EXPECT_EQ(expected[5], "q,r");
+
+  RecordFiles in_place;
+  in_place.OpenInput("items.cal", 1);
+  std::vector<std::string> got(expected.size(), "stale text longer than the small buffer");
+  in_place.ReadItemTexts(1, got);
+  EXPECT_EQ(got, expected);
+  EXPECT_TRUE(in_place.AtEnd(1));
 }
 
 TEST_F(RecordFileTest, LengthCountsBytesBeyondCtrlZ) {

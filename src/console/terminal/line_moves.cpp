@@ -62,6 +62,18 @@ long ScreenWriter::PairCost(const Shown* from, std::uint64_t from_hash, const Sh
   return entry.cost;
 }
 
+// BlankRowCost through the same table: the rows of a frame repeat (empty grid lines).
+long ScreenWriter::BlankCost(const Shown* to, std::uint64_t to_hash, int cols,
+                             RowFacts& facts) const {
+  const std::uint64_t key = to_hash * 37 + 0x2545f4914f6cdd1dull;
+  RowFacts::CostEntry& entry = facts.costs[key & (facts.costs.size() - 1)];
+  if (entry.cost < 0 || entry.key != key) {
+    entry.key = key;
+    entry.cost = BlankRowCost(to, cols);
+  }
+  return entry.cost;
+}
+
 std::uint64_t ScreenWriter::RowHash(const Shown* row, int cols) {
   static_assert(sizeof(Shown) == 12, "a cell is three 32-bit words");
   const auto* bytes = reinterpret_cast<const unsigned char*>(row);
@@ -114,29 +126,39 @@ long ScreenWriter::BlankRowCost(const Shown* to, int cols) const {
 
 void ScreenWriter::MoveLines(std::string& out, const std::vector<Shown>& target, int rows, int cols,
                              RowSet& check) {
-  if (rows < 2 || rows > kMaxRows) return;
+  const RowSet known = hash_known_;
+  hash_known_ = 0;
+  if (rows < 2 || rows > kMaxRows || cols != ScreenModel::kColumns) return;
   const std::size_t width = ScreenModel::kColumns;
   auto new_row = [&](int r) { return &target[static_cast<std::size_t>(r) * width]; };
   auto old_row = [&](int r) { return &frame_[static_cast<std::size_t>(r) * width]; };
   // Rows outside `check` are shown as the new frame has them.
   const RowSet shown = rows >= 64 ? kAllRows : (RowSet{1} << rows) - 1;
-  if (std::popcount(check & shown) < kMinChangedRows) return;
+  if (std::popcount(check & shown) < kMinChangedRows) {
+    hash_known_ = known & shown & ~check;  // the rows sent now will differ from their hashes
+    return;
+  }
 
   RowFacts facts;
   const std::vector<Shown> blank(width, Shown{U' ', kAnyColor, kDefaultBg});
   const std::uint64_t blank_hash = RowHash(blank.data(), cols);
   int changed = 0;
   for (int r = 0; r < rows; ++r) {
-    facts.old_hash[r] = RowHash(old_row(r), cols);
+    // The rows shown are the rows of the last frame, whose hashes are kept from then.
+    facts.old_hash[r] = ((known >> r) & 1) != 0 ? frame_hash_[r] : RowHash(old_row(r), cols);
     const bool same = ((check >> r) & 1) == 0;
     facts.new_hash[r] = same ? facts.old_hash[r] : RowHash(new_row(r), cols);
     if (facts.new_hash[r] != facts.old_hash[r]) ++changed;
   }
+  // Once this frame is sent the terminal shows its rows: their hashes serve the next frame.
+  std::copy(facts.new_hash.begin(), facts.new_hash.begin() + rows, frame_hash_.begin());
+  hash_known_ = shown;
   if (changed < kMinChangedRows) return;
   for (int r = 0; r < rows; ++r) {
     facts.direct[r] =
         PairCost(old_row(r), facts.old_hash[r], new_row(r), facts.new_hash[r], cols, facts);
-    facts.blank_cost[r] = facts.new_hash[r] == blank_hash ? 0 : BlankRowCost(new_row(r), cols);
+    facts.blank_cost[r] =
+        facts.new_hash[r] == blank_hash ? 0 : BlankCost(new_row(r), facts.new_hash[r], cols, facts);
   }
 
   for (int k = 0; k < kMaxLineMoves; ++k) {

@@ -116,7 +116,8 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
   const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
   // On 640x480 the background is whatever palette entry 0 holds; elsewhere the cell's colour.
   const bool palette_background = screen.mode == kGraphics640x480;
-  const std::uint32_t palette_bg = RgbKey(PaletteRgb(screen.palette0));
+  // (The nearest 256-colour entry is a search: only worked out when it is used.)
+  const std::uint32_t palette_bg = palette_background ? RgbKey(PaletteRgb(screen.palette0)) : 0;
   // Dot cells are worked out again only where their pixels changed: the clock redraws its
   // face every second, but only a few cells actually differ. last_pixels_ is the surface the
   // cached dot cells were made from.
@@ -401,9 +402,12 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
     frame_rows_ = rows;
     valid_ = true;
     check = kAllRows;
+    hash_known_ = 0;
   } else if (text_mode_ && line_moves_ && term_cols_ >= ScreenModel::kColumns) {
     // Scrolling moves whole terminal lines, so only when every column shown is ours.
     MoveLines(out, target, std::min(rows, term_rows_), ScreenModel::kColumns, check);
+  } else {
+    hash_known_ = 0;
   }
   const int draw_rows = std::min(rows, term_rows_);
   const int draw_cols = std::min(ScreenModel::kColumns, term_cols_);

@@ -124,6 +124,7 @@ class ScreenWriter {
   long BlankRowCost(const Shown* to, int cols) const;
   long PairCost(const Shown* from, std::uint64_t from_hash, const Shown* to, std::uint64_t to_hash,
                 int cols, RowFacts& facts) const;
+  long BlankCost(const Shown* to, std::uint64_t to_hash, int cols, RowFacts& facts) const;
   static std::uint64_t RowHash(const Shown* row, int cols);
   void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
   void SetColors(std::string& out, const Shown& cell);
@@ -160,6 +161,10 @@ class ScreenWriter {
   // What the terminal shows (valid_): frame_rows_ x 80 cells, the cursor and the colour state.
   bool valid_ = false;
   std::vector<Shown> frame_;
+  // RowHash of frame_'s rows, kept by the line-move search for the next frame; a row's bit in
+  // hash_known_ is cleared whenever the row may have changed without its hash.
+  std::array<std::uint64_t, 64> frame_hash_{};
+  RowSet hash_known_ = 0;
   int frame_rows_ = 0;
   CursorState cursor_;
   bool cursor_known_ = false;
