@@ -105,10 +105,12 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
   paint.Line(Framed(glyph::kDoubleTeeLeft, heading, glyph::kDoubleTeeRight));
 
   const Today today = ReadToday(con.DateText());
+  std::string line;  // one buffer for every week line
   for (int w = 1; w <= prog.WeekCount; ++w) {
     for (int k = 1; k <= prog.CellHeight; ++k) {
       const int row = paint.Row();
-      std::string line = std::string(" ") + glyph::kDoubleVertical;
+      line.assign(1, ' ');
+      line += glyph::kDoubleVertical;
       int marked_col = 0;  // the column where today's number (with its blank) starts
       for (int c = 1; c <= 7; ++c) {
         const int day = prog.DayGrid[7 * (w - 1) + c];

@@ -103,7 +103,9 @@ void CreateTables(Program& prog, MonthState& s) {
   s.file_rows = 0;
   s.file_cells.clear();
   s.cell_day = {};
-  prog.ScreenLines.assign(51, std::string());
+  // Emptied in place too: the print image is made again for every month shown.
+  prog.ScreenLines.resize(51);
+  for (std::string& line : prog.ScreenLines) line.clear();
 }
 
 // Start steps 3-8: the notes file replaces ViewMonth and ViewYear with its own first line.

@@ -210,6 +210,12 @@ std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
+// How many bytes BytesEqual flagged: the flags moved down to bit 0 of each byte and summed
+// into the top byte by one multiplication (a popcount instruction is not there on every x86-64).
+int FlagCount(std::uint64_t flags) {
+  return static_cast<int>(((flags >> 7) * 0x0101010101010101ull) >> 56);
+}
+
 void SkipBlanks(FileState& f) {
   while (f.pos < f.end && IsBlank(f.data[f.pos])) ++f.pos;
 }
@@ -582,7 +588,7 @@ int RecordFiles::LinesLeft(int number) {
     constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
     constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
     const std::uint64_t lf_after_cr = lf & (after_cr | (cr_before ? kFirst : 0));
-    lines += std::popcount(cr) + std::popcount(lf) - std::popcount(lf_after_cr);
+    lines += FlagCount(cr) + FlagCount(lf) - FlagCount(lf_after_cr);
     cr_before = (cr & kLast) != 0;
   }
   for (; i < f.end; ++i) {
