@@ -362,7 +362,7 @@ std::string Utf8ToCp437(std::string_view text) {
   return out;
 }
 
-void AppendUtf8(std::string& out, char32_t code_point) {
+void AppendWideUtf8(std::string& out, char32_t code_point) {
   if (code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF)) {
     code_point = kReplacement;
   }

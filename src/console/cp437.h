@@ -16,6 +16,14 @@ std::string Cp437ToUtf8(std::string_view bytes);
 // UTF-8 text as code page 437 bytes (characters without a byte and malformed UTF-8 are dropped).
 std::string Utf8ToCp437(std::string_view text);
 // Appends the UTF-8 form of a code point (U+FFFD for a surrogate or a value beyond U+10FFFF).
-void AppendUtf8(std::string& out, char32_t code_point);
+// Most of a screen is ASCII, so that case is written here, where the caller's loop can take it.
+void AppendWideUtf8(std::string& out, char32_t code_point);
+inline void AppendUtf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else {
+    AppendWideUtf8(out, code_point);
+  }
+}
 
 }  // namespace quilto

@@ -441,8 +441,8 @@ std::string ScreenWriter::Emit(const std::vector<Shown>& target, int rows,
   return out;
 }
 
-void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target) {
-  if (at_row_ == row && at_col_ == col) return;
+void ScreenWriter::MoveCursor(std::string& out, int row, int col,
+                              const std::vector<Shown>& target) {
   if (at_row_ == row && at_col_ > 0 && col > at_col_) {
     const int gap = col - at_col_;
     // A short gap is cheaper to write over (when it needs no colour change) than to skip.
@@ -480,7 +480,7 @@ void ScreenWriter::MoveTo(std::string& out, int row, int col, const std::vector<
   at_col_ = col;
 }
 
-void ScreenWriter::SetColors(std::string& out, const Shown& cell) {
+void ScreenWriter::ChangeColors(std::string& out, const Shown& cell) {
   const bool fg_change = cell.fg != kAnyColor && (!sgr_known_ || cell.fg != sgr_fg_);
   const bool bg_change = !sgr_known_ || cell.bg != sgr_bg_;
   if (!fg_change && !bg_change) return;

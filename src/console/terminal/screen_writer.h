@@ -126,8 +126,17 @@ class ScreenWriter {
                 int cols, RowFacts& facts) const;
   long BlankCost(const Shown* to, std::uint64_t to_hash, int cols, RowFacts& facts) const;
   static std::uint64_t RowHash(const Shown* row, int cols);
-  void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target);
-  void SetColors(std::string& out, const Shown& cell);
+  // MoveTo and SetColors send nothing for most cells of a row: those checks are made here.
+  void MoveTo(std::string& out, int row, int col, const std::vector<Shown>& target) {
+    if (at_row_ != row || at_col_ != col) MoveCursor(out, row, col, target);
+  }
+  void SetColors(std::string& out, const Shown& cell) {
+    if (!sgr_known_ || cell.bg != sgr_bg_ || (cell.fg != kAnyColor && cell.fg != sgr_fg_)) {
+      ChangeColors(out, cell);
+    }
+  }
+  void MoveCursor(std::string& out, int row, int col, const std::vector<Shown>& target);
+  void ChangeColors(std::string& out, const Shown& cell);
   void AppendColor(std::string& out, std::uint32_t key, bool background) const;
 
   ColorMode mode_;
