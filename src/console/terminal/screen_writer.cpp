@@ -116,8 +116,13 @@ void ScreenWriter::Compose(const ScreenModel& screen, std::vector<Shown>& out, R
   const bool graphics = screen.mode != kTextMode && !screen.pixels.empty();
   // On 640x480 the background is whatever palette entry 0 holds; elsewhere the cell's colour.
   const bool palette_background = screen.mode == kGraphics640x480;
-  // (The nearest 256-colour entry is a search: only worked out when it is used.)
-  const std::uint32_t palette_bg = palette_background ? RgbKey(PaletteRgb(screen.palette0)) : 0;
+  // (The nearest 256-colour entry is a search: worked out again only when the palette changes.)
+  if (palette_background && (!palette_key_known_ || palette_key_of_ != screen.palette0)) {
+    palette_key_ = RgbKey(PaletteRgb(screen.palette0));
+    palette_key_of_ = screen.palette0;
+    palette_key_known_ = true;
+  }
+  const std::uint32_t palette_bg = palette_background ? palette_key_ : 0;
   // Dot cells are worked out again only where their pixels changed: the clock redraws its
   // face every second, but only a few cells actually differ. last_pixels_ is the surface the
   // cached dot cells were made from.

@@ -142,7 +142,11 @@ class ScreenWriter {
   ColorMode mode_;
   PictureGlyphs glyphs_;
   std::array<std::uint32_t, 16> pc_keys_{};  // Key() of each PC colour in this mode
-  bool text_mode_ = false;                   // the last frame asked for is a text screen
+  // The key of palette entry 0's colour, for the palette0 it was worked out from.
+  std::uint32_t palette_key_ = 0;
+  std::uint32_t palette_key_of_ = 0;
+  bool palette_key_known_ = false;
+  bool text_mode_ = false;  // the last frame asked for is a text screen
   // Dot cells as last worked out, and the pixels they were made from.
   struct DotCell {
     Shown shown;
