@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "calendar/month_layout.h"
 #include "program/program.h"
 
 namespace quilto {
@@ -99,35 +100,25 @@ void FillNameTables(Program& prog) {
 }
 
 void PrepareMonth(Program& prog, const std::string& today) {
+  const MonthLayout m = LayOutMonth(prog.ViewMonth, prog.ViewYear, prog.ScreenRows);
   prog.MonthTitle = prog.MonthNames[prog.ViewMonth] + " " + YearText(prog.ViewYear);
-  prog.DayGrid.fill(0);
-
-  int sum = 0;
-  for (int y = 1899; y <= prog.ViewYear - 1; ++y) sum += IsLeapYear(y) ? 2 : 1;
-  for (int m = 1; m <= prog.ViewMonth - 1; ++m) sum += prog.MonthLengths[m];
-  prog.MonthDays = prog.MonthLengths[prog.ViewMonth];
-  if (IsLeapYear(prog.ViewYear)) {
-    if (prog.ViewMonth > 2) sum += 1;
-    if (prog.ViewMonth == 2) prog.MonthDays += 1;
-  }
-  prog.FirstWeekday = sum % 7;
+  prog.DayGrid = m.DayGrid;
+  prog.MonthDays = m.MonthDays;
+  prog.FirstWeekday = m.FirstWeekday;
 
   // Only the day of the month is compared with today, not its month or year.
   int today_day = LeadingNumber(today.size() >= 5 ? std::string_view(today).substr(3, 2) : "");
-  for (int d = 1; d <= prog.MonthDays; ++d) {
-    prog.DayGrid[d + prog.FirstWeekday] = d;
-    if (d == today_day)
-      prog.PlannerDayName = prog.WeekdayNames[((d + prog.FirstWeekday - 1) % 7) + 1];
+  if (today_day >= 1 && today_day <= prog.MonthDays) {
+    prog.PlannerDayName = prog.WeekdayNames[((today_day + prog.FirstWeekday - 1) % 7) + 1];
   }
 
-  prog.CellWidth = 11;
-  prog.GridWidth = 7 * prog.CellWidth + 1;
-  prog.WeekCount = -FloorDiv(-(prog.FirstWeekday + prog.MonthDays), 7);
-  const MonthGrid grid = MonthGridFor(prog.ScreenRows, prog.WeekCount);
-  prog.CellHeight = grid.CellHeight;
-  prog.GridTop = grid.GridTop;
-  prog.NoteBottom = grid.NoteBottom;
-  prog.NoteTop = grid.NoteTop;
+  prog.CellWidth = m.CellWidth;
+  prog.GridWidth = m.GridWidth;
+  prog.WeekCount = m.WeekCount;
+  prog.CellHeight = m.CellHeight;
+  prog.GridTop = m.GridTop;
+  prog.NoteBottom = m.NoteBottom;
+  prog.NoteTop = m.NoteTop;
 }
 
 MonthGrid MonthGridFor(int screen_rows, int week_count) {

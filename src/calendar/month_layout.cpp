@@ -40,12 +40,12 @@ MonthLayout LayOutMonth(int month, int year, int screen_rows) {
 
   m.GridWidth = 7 * m.CellWidth + 1;
   m.WeekCount = -FloorDiv(-(m.FirstWeekday + m.MonthDays), 7);
-  // (rows - 2w - 6) / w + 1 and (rows - h*w - 6) / 2 - 2, each rounded halves to even.
-  m.CellHeight = RoundHalfEven(screen_rows - 2 * m.WeekCount - 6 + m.WeekCount, m.WeekCount);
-  m.GridTop = RoundHalfEven(screen_rows - m.CellHeight * m.WeekCount - 6 - 4, 2);
-  if (m.CellHeight == 9 || m.GridTop < 1) m.GridTop = 1;
-  m.NoteBottom = (m.CellHeight + 1) * m.WeekCount + m.GridTop + 3;
-  m.NoteTop = m.GridTop + 5;
+  // The same grid as the month view draws.
+  const MonthGrid grid = MonthGridFor(screen_rows, m.WeekCount);
+  m.CellHeight = grid.CellHeight;
+  m.GridTop = grid.GridTop;
+  m.NoteTop = grid.NoteTop;
+  m.NoteBottom = grid.NoteBottom;
   return m;
 }
 

@@ -16,23 +16,12 @@ std::string WithoutTrailingBlanks(std::string text) {
   return text;
 }
 
-// Opens for reading; false when the file does not exist.
-bool OpenIfPresent(RecordFiles& files, const std::string& name) {
-  try {
-    files.OpenInput(name, kFile);
-    return true;
-  } catch (const QuiltoError& e) {
-    if (e.code() == kFileNotFound) return false;
-    throw ExchangeError(name, 0, "cannot be read (" + FileErrorText(e.code()) + ")");
-  }
-}
-
 }  // namespace
 
 std::vector<Entry> ReadBook(const std::string& file) {
   RecordFiles files;
   std::vector<Entry> entries;
-  if (!OpenIfPresent(files, file)) return entries;
+  if (!OpenIfPresent(files, file, kFile)) return entries;
   int count = 0;
   try {
     count = files.ReadItemInt(kFile);
@@ -94,7 +83,7 @@ void SortBook(std::vector<Entry>& entries) {
 std::array<std::string, kLinesPerEntry + 1> ReadLabels(const std::string& file) {
   std::array<std::string, kLinesPerEntry + 1> labels;
   RecordFiles files;
-  if (!OpenIfPresent(files, file)) {
+  if (!OpenIfPresent(files, file, kFile)) {
     for (int k = 1; k <= kLinesPerEntry; ++k) labels[k] = address::kDefaultCardLabels[k - 1];
     return labels;
   }

@@ -21,17 +21,6 @@ constexpr int kNoteColumns = 76;   // columns 3..78
 constexpr int kSheetColumns = 69;  // columns 10..78
 constexpr int kHourRows = 18;
 
-// Opens a data file for reading: false when it does not exist (nothing written for it yet).
-bool OpenIfPresent(RecordFiles& files, const std::string& name) {
-  try {
-    files.OpenInput(name, kFile);
-    return true;
-  } catch (const QuiltoError& e) {
-    if (e.code() == kFileNotFound) return false;
-    throw ExchangeError(name, 0, "cannot be read (" + FileErrorText(e.code()) + ")");
-  }
-}
-
 // Every remaining item of the open file, one per line, as the cell's character (a blank for
 // an empty cell). One byte per cell keeps a week's files in a few small pages.
 std::string ReadCells(RecordFiles& files) {
@@ -100,7 +89,7 @@ void SplitNoteRow(const std::string& row, const MonthLayout& layout, int week, M
 
 std::optional<MonthNotes> ReadMonthNotes(RecordFiles& files, int month, int year) {
   const std::string name = MonthNotesFileName(month, year);
-  if (!OpenIfPresent(files, name)) return std::nullopt;
+  if (!OpenIfPresent(files, name, kFile)) return std::nullopt;
   int file_month = 0;
   int file_year = 0;
   try {
@@ -170,7 +159,7 @@ std::vector<int> PlannerRowOwners(bool tall) {
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
 void ReadPlanner(RecordFiles& files, DayNotes& day) {
   const std::string name = PlannerFileName(day.date);
-  if (!OpenIfPresent(files, name)) return;
+  if (!OpenIfPresent(files, name, kFile)) return;
   const std::string cells = ReadCells(files);
   // The planner itself takes a count that fits neither screen height for a damaged file.
   const int rows = SheetFileRows(cells.size());
@@ -233,7 +222,7 @@ PlannerHours DefaultPlannerHours() {
 
 PlannerHours ReadPlannerHours(const std::string& settings_file) {
   RecordFiles files;
-  if (!OpenIfPresent(files, settings_file)) return DefaultPlannerHours();
+  if (!OpenIfPresent(files, settings_file, kFile)) return DefaultPlannerHours();
   constexpr int kItems = 40;  // eight lines of five; the hours are the last 18
   std::array<int, kItems> values{};
   for (int i = 0; i < kItems; ++i) {

@@ -4,6 +4,9 @@
 #include <stdexcept>
 #include <string>
 
+#include "console/errors.h"
+#include "console/record_file.h"
+
 namespace quilto::exchange {
 
 class ExchangeError : public std::runtime_error {
@@ -40,6 +43,18 @@ inline std::string FileErrorText(int code) {
       return "path not found";
     default:
       return "error " + std::to_string(code);
+  }
+}
+
+// Opens a data file for reading as `number`: false when it does not exist (nothing written
+// for it yet); any other failure is an ExchangeError naming the file.
+inline bool OpenIfPresent(RecordFiles& files, const std::string& name, int number) {
+  try {
+    files.OpenInput(name, number);
+    return true;
+  } catch (const QuiltoError& e) {
+    if (e.code() == kFileNotFound) return false;
+    throw ExchangeError(name, 0, "cannot be read (" + FileErrorText(e.code()) + ")");
   }
 }
 
