@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -126,8 +127,11 @@ TEST(DamagedFilesTest, NoDamagedFileEndsTheProgram) {
   for (const auto& [name, bytes] : good) names += name + " ";
   ASSERT_EQ(good.size(), 7u) << "the program wrote other files than expected: " << names;
 
+  // QUILTO_DAMAGE_RUNS asks for more damaged copies of each file, for a longer search by hand.
+  const char* runs_asked = std::getenv("QUILTO_DAMAGE_RUNS");
+  const std::uint32_t runs = runs_asked != nullptr ? std::strtoul(runs_asked, nullptr, 10) : 60;
   for (const auto& [name, bytes] : good) {
-    for (std::uint32_t seed = 0; seed < 60; ++seed) {
+    for (std::uint32_t seed = 0; seed < runs; ++seed) {
       for (const auto& [other, other_bytes] : good) WriteFileBytes(other, other_bytes);
       const std::string damaged = Damage(seed).Apply(bytes);
       WriteFileBytes(name, damaged);
