@@ -37,8 +37,11 @@ void VisitEveryView(ScriptedBackend& b) {
 
 // Runs the program once on a scripted display; false with a message when anything but the
 // script's own end escaped.
-bool RunOnce(const std::function<void(ScriptedBackend&)>& script, std::string& failure) {
-  ScriptedBackend backend;
+bool RunOnce(const std::function<void(ScriptedBackend&)>& script, std::string& failure,
+             int rows = 50) {
+  ScriptedBackend::Options options;
+  options.max_text_rows = rows;
+  ScriptedBackend backend(options);
   script(backend);
   Console con(backend, backend, "");
   Program prog(con);
@@ -135,7 +138,8 @@ TEST(DamagedFilesTest, NoDamagedFileEndsTheProgram) {
       for (const auto& [other, other_bytes] : good) WriteFileBytes(other, other_bytes);
       const std::string damaged = Damage(seed).Apply(bytes);
       WriteFileBytes(name, damaged);
-      EXPECT_TRUE(RunOnce(VisitEveryView, failure))
+      // Every other run on the smaller screen, which reads the same files with other layouts.
+      EXPECT_TRUE(RunOnce(VisitEveryView, failure, seed % 2 == 0 ? 50 : 43))
           << name << " damaged with seed " << seed << ": " << failure;
     }
   }
