@@ -14,6 +14,7 @@ declare -A below=(
   [address]="program console"
   [viewer]="program console"
   [exchange]="calendar address program console"
+  [exchange/ics]="exchange calendar address program console"
   [desktop]="calendar program console"
   [shell]="*"
 )

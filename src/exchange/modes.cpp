@@ -91,8 +91,9 @@ int ExportCalendar(const ExchangeRequest& r) {
   RequireArgs(r, 1, 3, "FILE [FROM [TO]]");
   const auto [from, to] = DateRange(r, 1, kCalendarDays);
   CheckOutputName(r.args[0], {r.settings_file});
+  if (!r.format_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be written");
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  WriteWholeFile(r.args[0], FormatCalendar(CollectDays(from, to), hours, r.now));
+  WriteWholeFile(r.args[0], r.format_calendar(CollectDays(from, to), hours, r.now));
   return 0;
 }
 

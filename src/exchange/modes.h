@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "exchange/date.h"
+#include "exchange/day_notes.h"
 
 namespace quilto::exchange {
 
@@ -27,6 +28,11 @@ struct ExchangeRequest {
   std::string settings_file = "quilto.ini";
   // The book and label file names for a book argument ("" for the default book).
   std::function<std::pair<std::string, std::string>(const std::string& book)> book_files;
+  // Writes the iCalendar file's text for --export-ics (FormatCalendar in exchange/ics/, given by
+  // the program that links it); without it that mode fails with a message.
+  std::function<std::string(const std::vector<DayNotes>& days, const PlannerHours& hours,
+                            std::time_t now)>
+      format_calendar;
 };
 
 bool IsExchangeMode(const std::string& option);

@@ -7,7 +7,6 @@
 
 #include "console/host/system_host.h"
 #include "console/terminal/terminal_backend.h"
-#include "console/window/window_display.h"
 
 namespace quilto {
 namespace {
@@ -31,13 +30,16 @@ bool WantsWindow(const CommandLine& line) {
   return line.window || (!HasTerminal() && HasGraphicalDisplay());
 }
 
-Backends MakeBackends(const CommandLine& line, std::string& error) {
+Backends MakeBackends(const CommandLine& line, const WindowOpener& open_window,
+                      std::string& error) {
   Backends made;
   made.host = std::make_unique<host::SystemHost>(line.printer, line.printer_raw);
   if (WantsWindow(line)) {
-    window::WindowOptions options;
-    options.mouse = line.mouse;
-    made.display = window::WindowDisplay::Open(options, error);
+    if (open_window) {
+      made.display = open_window(line, error);
+    } else {
+      error = "this program has no window";
+    }
     return made;
   }
   terminal::TerminalOptions options;

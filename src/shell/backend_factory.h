@@ -1,6 +1,7 @@
 #pragma once
 // The one place that picks the back-ends the program runs on: a display (the terminal, or a
 // window of its own) and the host services (clock, sleep, printer) that every real display shares.
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -19,8 +20,12 @@ struct Backends {
 // terminal at all but with a graphical display (from a desktop menu).
 bool WantsWindow(const CommandLine& line);
 
+// Opens the window for a command line; nullptr with `error` set when it cannot.
+using WindowOpener =
+    std::function<std::unique_ptr<Display>(const CommandLine& line, std::string& error)>;
+
 // The display and host for the command line's window, mouse and printer options; `display` is
 // nullptr with `error` saying why when no display can be used.
-Backends MakeBackends(const CommandLine& line, std::string& error);
+Backends MakeBackends(const CommandLine& line, const WindowOpener& open_window, std::string& error);
 
 }  // namespace quilto

@@ -5,6 +5,8 @@
 
 #include <map>
 
+#include "exchange/ics/calendar_file.h"
+
 namespace quilto::exchange {
 namespace {
 

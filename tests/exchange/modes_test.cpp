@@ -10,6 +10,7 @@
 
 #include "exchange/book.h"
 #include "exchange/day_notes.h"
+#include "exchange/ics/calendar_file.h"
 #include "notes_files.h"
 #include "support/scratch_dir.h"
 
@@ -36,6 +37,7 @@ class ModesTest : public ::testing::Test {
       const std::string base = book.empty() ? "ADDRESS" : book;
       return std::make_pair(base + ".CAL", base + ".BGR");
     };
+    request.format_calendar = FormatCalendar;
     std::ostringstream out, err;
     const int status = RunExchange(request, out, err);
     return {status, out.str(), err.str()};
@@ -187,6 +189,10 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   EXPECT_EQ(run("--agenda 2026-14-01").first, kBadInput);
   EXPECT_EQ(ReadFileBytes("err.txt"),
             "quilto: --agenda: \"2026-14-01\" is not a date (YYYY-MM-DD, 1899 to 2099)\n");
+  // iCalendar files are made by quilto-full, which the program hands the command line to.
+  EXPECT_EQ(run("--export-ics week.ics 2026-12-13 2026-12-20").first, 0)
+      << ReadFileBytes("err.txt");
+  EXPECT_EQ(ReadFileBytes("week.ics").substr(0, 15), "BEGIN:VCALENDAR");
   EXPECT_FALSE(FileExists("quilto.ini"));  // nothing of the full-screen start-up ran
 }
 

@@ -105,5 +105,21 @@ TEST(CommandLineTest, HelpAndRefusalsTouchNoFile) {
   fs::remove_all(dir);
 }
 
+// Loading the window system's and libical's libraries (and the ICU libraries behind libical)
+// cost more than the program's whole start-up: only quilto-full loads them.
+TEST(CommandLineTest, TheTerminalProgramLoadsNoWindowOrCalendarLibrary) {
+  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" QUILTO_BINARY "' </dev/null";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string loaded;
+  char buffer[4096];
+  while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) loaded.append(buffer, got);
+  pclose(pipe);
+  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
+  for (const char* library : {"libSDL2", "libical", "libicu", "libX11"}) {
+    EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+  }
+}
+
 }  // namespace
 }  // namespace quilto

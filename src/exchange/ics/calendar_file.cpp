@@ -1,5 +1,7 @@
 // The iCalendar file, built and serialised by libical (escaping, folding and line ends are
 // its business).
+#include "exchange/ics/calendar_file.h"
+
 #include <libical/ical.h>
 
 #include <algorithm>
@@ -7,7 +9,6 @@
 #include <memory>
 
 #include "console/cp437.h"
-#include "exchange/calendar_out.h"
 
 namespace quilto::exchange {
 

@@ -1,0 +1,159 @@
+// The program's main (see program_main.h):
+// quilto [--help] [--version] [--window] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
+#include "shell/program_main.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "console/errors.h"
+#include "console/record_file.h"
+#include "exchange/modes.h"
+#include "program/program.h"
+#include "shell/backend_factory.h"
+#include "shell/command_line.h"
+#include "shell/folder_lock.h"
+#include "shell/startup.h"
+
+namespace {
+
+// Exit status when there is no terminal to run on at all (no /dev/tty): not the refusal of a
+// terminal that is too small, so the refusal text must not follow.
+constexpr int kNoTerminalExitStatus = 3;
+// Exit status when another copy of the program runs in the same folder.
+constexpr int kLockedExitStatus = 4;
+
+#ifndef QUILTO_DOC_DIR
+#define QUILTO_DOC_DIR "/usr/local/share/doc/quilto"
+#endif
+#ifndef QUILTO_LIBEXEC_DIR
+#define QUILTO_LIBEXEC_DIR "/usr/local/libexec/quilto"
+#endif
+
+// Runs the program; the display (and with it the terminal state) is gone when this returns.
+// A display that went away (a hang-up, a closed window) ends the run as quitting does, once
+// the views have saved what the user typed.
+int RunOnDisplay(const quilto::CommandLine& line, const quilto::FullParts& parts) {
+  std::string error;
+  quilto::Backends backends = quilto::MakeBackends(line, parts.open_window, error);
+  if (!backends.display) {
+    std::cerr << "quilto: " << error << "\n";
+    return kNoTerminalExitStatus;
+  }
+  quilto::Console con(*backends.display, *backends.host, line.tail);
+  quilto::Program prog(con);
+  prog.InstalledManual = std::string(QUILTO_DOC_DIR) + "/QUILTO.DOC";
+  int status = 0;
+  try {
+    status = quilto::RunQuilto(prog);
+  } catch (const quilto::DisplayClosed&) {
+    status = 0;
+  }
+  backends.host->FlushPrinter();
+  if (status == 0) backends.display->Shutdown();
+  return status;
+}
+
+// The modes that read or write the data files for other programs; they need no terminal.
+int RunExchangeMode(const quilto::CommandLine& line, const quilto::FullParts& parts) {
+  quilto::exchange::ExchangeRequest request;
+  request.mode = line.exchange_mode;
+  request.args = line.exchange_args;
+  request.today = quilto::exchange::Today();
+  request.now = std::time(nullptr);
+  request.book_files = [&line](const std::string& book) {
+    return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);
+  };
+  request.format_calendar = parts.format_calendar;
+  return quilto::exchange::RunExchange(request, std::cout, std::cerr);
+}
+
+// Hands the command line over to quilto-full; returns only when that cannot be started.
+int HandOver(char** argv, int status) {
+  const std::string path = quilto::FullProgramPath();
+  ::execv(path.c_str(), argv);
+  std::cerr << "quilto: this needs " << path << ": " << std::strerror(errno) << "\n";
+  return status;
+}
+
+}  // namespace
+
+namespace quilto {
+
+std::string FullProgramPath() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const std::filesystem::path beside = self.parent_path() / "quilto-full";
+    if (::access(beside.c_str(), X_OK) == 0) return beside.string();
+  }
+  return std::string(QUILTO_LIBEXEC_DIR) + "/quilto-full";
+}
+
+int QuiltoMain(int argc, char** argv, const FullParts& parts) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const quilto::CommandLine line = quilto::ParseCommandLine(args);
+  if (!line.bad_option.empty()) {
+    std::cerr << "quilto: unknown option " << line.bad_option << "\n"
+              << quilto::UsageText() << quilto::exchange::ExchangeUsage();
+    return 2;
+  }
+  if (line.help) {
+    std::cout << quilto::UsageText() << quilto::exchange::ExchangeUsage();
+    return 0;
+  }
+  if (!line.exchange_mode.empty()) {
+    // An import rewrites the book: not while a copy of the program may hold it in memory.
+    quilto::FolderLock lock;
+    std::string lock_error;
+    if (line.exchange_mode == "--import-vcard" && !lock.Acquire(".", lock_error)) {
+      std::cerr << "quilto: " << lock_error << "\n";
+      return kLockedExitStatus;
+    }
+    if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
+      return HandOver(argv, quilto::exchange::kBadInput);
+    }
+    return RunExchangeMode(line, parts);
+  }
+  if (line.version) {
+    std::cout << "Quilto 6.4\n";
+    return 0;
+  }
+  if (quilto::WantsWindow(line) && !parts.open_window) return HandOver(argv, kNoTerminalExitStatus);
+  // A save over a file-size limit fails with "Disk full!" instead of ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
+  quilto::FolderLock lock;
+  std::string lock_error;
+  if (!lock.Acquire(".", lock_error)) {
+    std::cerr << "quilto: " << lock_error << "\n";
+    return kLockedExitStatus;
+  }
+  // Temporaries of saves cut short by a kill; no other copy can be saving here now.
+  quilto::RemoveStaleTemporaries(".");
+  int status = 0;
+  try {
+    status = RunOnDisplay(line, parts);
+  } catch (const quilto::QuiltoError& e) {
+    std::cerr << "quilto: error " << e.code() << "\n";
+    return 1;
+  } catch (const std::exception& e) {
+    std::cerr << "quilto: " << e.what() << "\n";
+    return 1;
+  }
+  if (status == quilto::kRefusedExitStatus) {
+    // The terminal's own screen has been restored; say it where the user can still read it.
+    std::cerr << quilto::kRefusalMessage << "\n" << quilto::kRefusalDetail << "\n";
+  }
+  return status;
+}
+
+}  // namespace quilto
