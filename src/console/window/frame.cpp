@@ -118,6 +118,20 @@ Area CursorCell(const ScreenModel& s, bool lit) {
   return lit && CursorVisible(s) ? CellArea(s, s.cursor_row, s.cursor_col) : Area{};
 }
 
+// Which pixel rows of a graphics screen lie under a text row marked changed. A surface that the
+// text rows do not tile exactly is compared whole.
+struct PixelRows {
+  std::uint64_t rows = ~std::uint64_t{0};
+  int cell_height = 0;
+  bool operator()(int y) const { return cell_height == 0 || ((rows >> (y / cell_height)) & 1); }
+};
+
+PixelRows MarkedPixelRows(const ScreenModel& s) {
+  const int h = s.CellPixelHeight();
+  if (s.rows * h != s.pixel_height || s.rows > 64) return PixelRows{};
+  return PixelRows{s.changed_rows, h};
+}
+
 }  // namespace
 
 int TextCellHeight(int rows) { return rows <= 25 ? 16 : 8; }
@@ -177,7 +191,9 @@ Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& 
         before.palette0 != after.palette0) {
       return whole;
     }
+    const PixelRows marked = MarkedPixelRows(after);
     for (int y = 0; y < height; ++y) {
+      if (!marked(y)) continue;
       const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * width];
       const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * width];
       if (std::equal(a, a + width, b)) continue;
@@ -192,10 +208,12 @@ Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& 
     }
     return changed;
   }
-  for (int row = 1; row <= after.rows; ++row)
+  for (int row = 1; row <= after.rows; ++row) {
+    if (!after.RowChanged(row)) continue;
     for (int col = 1; col <= ScreenModel::kColumns; ++col)
       if (!(before.At(row, col) == after.At(row, col)))
         changed = Union(changed, CellArea(after, row, col));
+  }
   // The pointer and the cursor are drawn over cells: where they were and where they are now.
   const Area pointer_then = PointerCell(before), pointer_now = PointerCell(after);
   if (!(pointer_then == pointer_now)) changed = Union(changed, Union(pointer_then, pointer_now));
@@ -220,6 +238,52 @@ void FrameToDriver(const ScreenModel& s, int fx, int fy, int& x, int& y) {
     const int h = TextCellHeight(s.rows);
     y = fy / h * 8 + fy % h * 8 / h;
   }
+}
+
+void FollowModel(const ScreenModel& next, ScreenModel& shown) {
+  if (&next == &shown) {
+    shown.changed_rows = 0;
+    return;
+  }
+  const bool same_surface =
+      shown.mode == next.mode && shown.rows == next.rows && shown.pixel_width == next.pixel_width &&
+      shown.pixel_height == next.pixel_height && shown.cells.size() == next.cells.size() &&
+      shown.pixels.size() == next.pixels.size() &&
+      shown.cell_draw_order.size() == next.cell_draw_order.size();
+  if (!same_surface || next.rows > 64) {
+    shown = next;
+    shown.changed_rows = 0;
+    return;
+  }
+  // Copying the whole surface for every clock tick would cost more than drawing the tick:
+  // only the rows marked changed are brought over, then every small field.
+  const PixelRows marked = IsGraphics(next) ? MarkedPixelRows(next) : PixelRows{};
+  for (int row = 1; row <= next.rows; ++row) {
+    if (!next.RowChanged(row)) continue;
+    const std::size_t at = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns;
+    std::copy_n(&next.cells[at], ScreenModel::kColumns, &shown.cells[at]);
+    if (!next.cell_draw_order.empty()) {
+      std::copy_n(&next.cell_draw_order[at], ScreenModel::kColumns, &shown.cell_draw_order[at]);
+    }
+  }
+  if (!next.pixels.empty()) {
+    const std::size_t width = static_cast<std::size_t>(next.pixel_width);
+    for (int y = 0; y < next.pixel_height; ++y)
+      if (marked(y)) std::copy_n(&next.pixels[y * width], width, &shown.pixels[y * width]);
+  }
+  shown.window_bottom = next.window_bottom;
+  shown.cursor_row = next.cursor_row;
+  shown.cursor_col = next.cursor_col;
+  shown.cursor_shown = next.cursor_shown;
+  shown.cursor_first_line = next.cursor_first_line;
+  shown.cursor_last_line = next.cursor_last_line;
+  shown.fg = next.fg;
+  shown.bg = next.bg;
+  shown.palette0 = next.palette0;
+  shown.pointer_shown = next.pointer_shown;
+  shown.pointer_x = next.pointer_x;
+  shown.pointer_y = next.pointer_y;
+  shown.changed_rows = 0;
 }
 
 }  // namespace quilto::window

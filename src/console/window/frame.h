@@ -47,9 +47,15 @@ void RenderArea(const ScreenModel& screen, const TextFonts& fonts, bool cursor_l
                 const Area& area, Frame& out);
 // The smallest area outside which two models (of the same picture size) look the same, with
 // the cursor's blink phase of each; empty when nothing changed, the whole picture when the
-// mode, size or palette changed.
+// mode, size or palette changed. Only the text rows marked in after.changed_rows are compared
+// (the console marks every row it writes to), and the pixel rows under them.
 Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& after,
                  bool lit_after);
+
+// Makes `shown` equal to `next` (cheaply: on the same surface only the rows marked in
+// next.changed_rows are copied) and clears shown.changed_rows, so that `shown` compared with
+// itself shows no change.
+void FollowModel(const ScreenModel& next, ScreenModel& shown);
 
 // The pointer driver's position for a picture pixel (clamped to the picture): the same pixel on
 // the graphics screens; in text modes the driver's 8 by 8 virtual cells, scaled within a cell.

@@ -80,6 +80,7 @@ WindowDisplay::WindowDisplay(WindowOptions options)
     throw WindowError("cannot open a window: " + why);
   }
   SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+  x11_ = X11Link::For(window_);
   tone_ = std::make_unique<Tone>();
   model_.cells.assign(static_cast<std::size_t>(model_.rows) * ScreenModel::kColumns, Cell{});
 }
@@ -98,9 +99,13 @@ WindowDisplay::~WindowDisplay() { Shutdown(); }
 void WindowDisplay::Shutdown() {
   tone_.reset();
   if (!window_) return;
+  // A lost connection's exit handler points into the link, so the link goes after SDL has
+  // closed the connection; a live one is given back first.
+  if (x11_ && !x11_->Lost()) x11_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  x11_.reset();
 }
 
 const Glyphs* WindowDisplay::TextGlyphs(int cell_height) const {
@@ -111,19 +116,23 @@ const Glyphs* WindowDisplay::TextGlyphs(int cell_height) const {
 }
 
 void WindowDisplay::Present(const ScreenModel& screen) {
-  if (!window_) return;
+  if (Gone()) return;
   const bool lit = (SDL_GetTicks() / kBlinkMs) % 2 == 0;
   Show(screen, lit);
 }
 
 void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   last_upload_ = 0;
-  const bool pointer = options_.mouse && screen.pointer_shown;
+  if (screen.pointer_shown && !options_.mouse) {
+    ScreenModel without = screen;  // no mouse, so no pointer drawn whatever the model says
+    without.pointer_shown = false;
+    Show(without, cursor_lit);
+    return;
+  }
   int width = 0, height = 0;
   FrameSize(screen, width, height);
   if (width != shown_.width || height != shown_.height) {
-    model_ = screen;
-    model_.pointer_shown = pointer;
+    FollowModel(screen, model_);
     cursor_lit_ = cursor_lit;
     RenderFrame(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, shown_);
     last_upload_ = static_cast<long long>(width) * height;
@@ -131,10 +140,8 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     return;
   }
   // Only what differs from the picture already shown is drawn again and sent to the window.
-  ScreenModel next = screen;
-  next.pointer_shown = pointer;
-  const Area changed = ChangedArea(model_, cursor_lit_, next, cursor_lit);
-  model_ = std::move(next);
+  const Area changed = ChangedArea(model_, cursor_lit_, screen, cursor_lit);
+  FollowModel(screen, model_);
   cursor_lit_ = cursor_lit;
   if (changed.Empty()) return;
   RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
@@ -143,7 +150,8 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   if (!surface) return;
   const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
   const SDL_Rect dst = Blit(surface, p, SDL_Rect{changed.x, changed.y, changed.w, changed.h});
-  if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+  if (dst.w > 0 && !(x11_ && x11_->Put(surface, dst)))
+    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
 SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area) {
@@ -180,7 +188,7 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const SDL
 }
 
 void WindowDisplay::Redraw() {
-  if (!window_) return;
+  if (Gone()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -191,7 +199,7 @@ void WindowDisplay::Redraw() {
 
 Frame WindowDisplay::ReadWindowPixels() {
   Frame out;
-  SDL_Surface* surface = window_ ? SDL_GetWindowSurface(window_) : nullptr;
+  SDL_Surface* surface = Gone() ? nullptr : SDL_GetWindowSurface(window_);
   if (!surface) return out;
   const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
   out.width = shown_.width;
@@ -223,12 +231,13 @@ void WindowDisplay::Bell(int frequency_hz, int ticks) {
 
 void WindowDisplay::BlinkCursor() {
   const bool lit = (SDL_GetTicks() / kBlinkMs) % 2 == 0;
-  if (lit != cursor_lit_ && window_) Show(model_, lit);
+  if (lit != cursor_lit_ && !Gone() && CursorVisible(model_)) Show(model_, lit);
 }
 
 std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
   const Uint32 start = SDL_GetTicks();
   while (events_.empty()) {
+    if (x11_ && x11_->Lost()) closed_ = true;  // the X server is gone: as if the window closed
     if (closed_) return InputEvent{InputEvent::Kind::kClosed, "", false, 0, 0, 0};
     int wait = -1;
     if (timeout_ms >= 0) {
@@ -241,9 +250,7 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
       wait = wait < 0 ? to_blink : std::min(wait, to_blink);
     }
     SDL_Event event;
-    const bool got =
-        wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
-    if (got) {
+    if (NextSdlEvent(event, wait)) {
       Translate(event);
       continue;
     }
@@ -254,6 +261,26 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
   InputEvent event = std::move(events_.front());
   events_.pop_front();
   return event;
+}
+
+bool WindowDisplay::NextSdlEvent(SDL_Event& event, int wait) {
+  if (!x11_) return wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
+  // SDL's own wait reads the connection a dozen times before it sleeps; watching the
+  // connection here lets a wait that ends with nothing arrived cost a single poll.
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+    if (x11_->Lost()) return false;
+    int left = -1;
+    if (wait >= 0) {
+      const Uint32 spent = SDL_GetTicks() - start;
+      left = spent >= static_cast<Uint32>(wait) ? 0 : wait - static_cast<int>(spent);
+    }
+    if (!x11_->WaitReadable(left)) return false;
+    SDL_PumpEvents();
+    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
+    if (wait >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(wait)) return false;
+  }
 }
 
 void WindowDisplay::Translate(const SDL_Event& e) {

@@ -3,8 +3,9 @@
 // whole factor with black bars, into the window's own surface (only the changed area is drawn
 // and sent to the window system, so a ticking clock costs a few small rectangles), SDL's keyboard
 // and mouse turned into PC key texts and pointer driver positions, the tone through SDL audio.
-// Closing the window is the display's end. Owns SDL's video subsystem and the window; only one
-// WindowDisplay may exist at a time, and it is used from the thread that made it.
+// Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
+// and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
+// made it.
 #include <SDL.h>
 
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "console/display.h"
 #include "console/window/frame.h"
 #include "console/window/tone.h"
+#include "console/window/x11_link.h"
 
 namespace quilto::window {
 
@@ -76,13 +78,19 @@ class WindowDisplay : public Display {
   void Redraw();
   // Draws an area of the picture into the window surface; returns the window rectangle drawn.
   SDL_Rect Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area);
+  // Takes one SDL event, waiting up to `wait` ms for it (negative: for ever); false when none
+  // came in time or the X server is gone.
+  bool NextSdlEvent(SDL_Event& event, int wait);
   void Translate(const SDL_Event& event);
   void PushPointer(int wx, int wy, int buttons);
   void BlinkCursor();
+  // Whether nothing can be shown any more: no window, or its X server is gone.
+  bool Gone() const { return !window_ || (x11_ && x11_->Lost()); }
 
   WindowOptions options_;
   Glyphs glyphs8_, glyphs14_, glyphs16_;
   SDL_Window* window_ = nullptr;
+  std::unique_ptr<X11Link> x11_;  // on an X server only
   std::unique_ptr<Tone> tone_;
   ScreenModel model_;  // the model shown (pointer left out without a mouse)
   Frame shown_;        // its picture, as the window shows it

@@ -1,0 +1,46 @@
+#pragma once
+// The window's own use of SDL's X server connection, when SDL draws through X11: changed
+// rectangles are sent to the window without waiting for the server to answer (SDL's update
+// waits for a round trip every time, a second wake-up for every clock tick), and the server
+// going away is noticed instead of ending the process.
+// Owns a graphics context on the window and the connection's exit handler; does not own the
+// connection or the window (SDL does). Invariant: once Lost(), nothing here touches the
+// connection again, and the handler stays installed until SDL has closed the connection.
+#include <SDL.h>
+
+#include <memory>
+
+namespace quilto::window {
+
+class X11Link {
+ public:
+  // Nothing when the window is not on an X server (another video driver, or no window info).
+  static std::unique_ptr<X11Link> For(SDL_Window* window);
+  // Gives the connection back as it was (its default exit handler) unless it was lost: then
+  // the connection must already be closed, as the handler points here.
+  ~X11Link();
+  X11Link(const X11Link&) = delete;
+  X11Link& operator=(const X11Link&) = delete;
+
+  // Whether the connection to the server broke; then no more SDL video call may be made
+  // except closing the window and the subsystem.
+  bool Lost() const;
+  // Sends a rectangle of the window surface (SDL's framebuffer of the window) to the window
+  // and flushes, without waiting for an answer. False when this surface cannot be sent this
+  // way; then SDL's own update is the way.
+  bool Put(const SDL_Surface* surface, const SDL_Rect& rect);
+
+  // Waits up to `timeout_ms` (negative: for ever) until the server has sent something, after
+  // sending what is still buffered; true when something is there to read (or already read and
+  // queued, or the connection broke), false on timeout.
+  bool WaitReadable(int timeout_ms);
+
+  struct State;  // the connection's parts; also what the exit handler is given
+
+ private:
+  explicit X11Link(std::unique_ptr<State> state);
+
+  std::unique_ptr<State> state_;  // never null
+};
+
+}  // namespace quilto::window
