@@ -99,13 +99,16 @@ WindowDisplay::~WindowDisplay() { Shutdown(); }
 void WindowDisplay::Shutdown() {
   tone_.reset();
   if (!window_) return;
-  // A lost connection's exit handler points into the link, so the link goes after SDL has
-  // closed the connection; a live one is given back first.
-  if (x11_ && !x11_->Lost()) x11_.reset();
+  if (x11_ && x11_->Lost()) {
+    // SDL's teardown waits for answers that a dead server never sends (it would spin for
+    // ever), so the window and SDL's video state are left to the end of the process.
+    window_ = nullptr;
+    return;
+  }
+  x11_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  x11_.reset();
 }
 
 const Glyphs* WindowDisplay::TextGlyphs(int cell_height) const {
@@ -302,6 +305,7 @@ void WindowDisplay::Translate(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       if (IsFullScreenToggle(e.key.keysym.sym, e.key.keysym.mod)) {
+        if (Gone()) break;
         const bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
         SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
         break;

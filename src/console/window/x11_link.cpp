@@ -14,10 +14,15 @@ struct X11Link::State {
   Window window = 0;
   GC gc = nullptr;
   int depth = 0;
+  XIOErrorHandler previous_handler = nullptr;
   bool lost = false;
 };
 
 namespace {
+
+// Xlib's own handler ends the process at once; returning hands the matter to the connection's
+// exit handler below.
+int ReturnFromIoError(Display*) { return 0; }
 
 void OnConnectionLost(Display*, void* state) {
   // Returning tells Xlib to carry on with the connection marked dead: its calls then do
@@ -46,7 +51,8 @@ std::unique_ptr<X11Link> X11Link::For(SDL_Window* window) {
   state->gc = XCreateGC(state->display, state->window, 0, nullptr);
   if (!state->gc) return nullptr;
   std::unique_ptr<X11Link> link(new X11Link(std::move(state)));
-  // Without this Xlib ends the process when the server goes, and what was typed is lost.
+  // Without these Xlib ends the process when the server goes, and what was typed is lost.
+  link->state_->previous_handler = XSetIOErrorHandler(&ReturnFromIoError);
   XSetIOErrorExitHandler(link->state_->display, &OnConnectionLost, link->state_.get());
   return link;
 }
@@ -55,6 +61,7 @@ X11Link::~X11Link() {
   if (state_->lost) return;
   XFreeGC(state_->display, state_->gc);
   XSetIOErrorExitHandler(state_->display, nullptr, nullptr);
+  XSetIOErrorHandler(state_->previous_handler);
 }
 
 bool X11Link::Lost() const { return state_->lost; }

@@ -5,7 +5,8 @@
 // going away is noticed instead of ending the process.
 // Owns a graphics context on the window and the connection's exit handler; does not own the
 // connection or the window (SDL does). Invariant: once Lost(), nothing here touches the
-// connection again, and the handler stays installed until SDL has closed the connection.
+// connection again; the handler stays installed, pointing into this object, and the dead
+// connection is never closed (SDL's teardown would wait for ever on it).
 #include <SDL.h>
 
 #include <memory>
@@ -16,8 +17,8 @@ class X11Link {
  public:
   // Nothing when the window is not on an X server (another video driver, or no window info).
   static std::unique_ptr<X11Link> For(SDL_Window* window);
-  // Gives the connection back as it was (its default exit handler) unless it was lost: then
-  // the connection must already be closed, as the handler points here.
+  // Gives the connection back as it was (Xlib's handlers) unless it was lost; then no Xlib
+  // call may be made on the connection afterwards.
   ~X11Link();
   X11Link(const X11Link&) = delete;
   X11Link& operator=(const X11Link&) = delete;

@@ -1,10 +1,12 @@
 // The whole program in a window on a virtual X server: the window's pixels for the desktop, a
 // month and the address card against pixels worked out from the screen model; keys and clicks
-// pushed through SDL reach the views; closing the window ends the program, saving what leaving
-// the view would save.
+// pushed through SDL reach the views; closing the window, or the X server going away, ends the
+// program, saving what leaving the view would save.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 
 #include "console/script/scripted_backend.h"
@@ -168,6 +170,39 @@ TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   EXPECT_FALSE(w->TimedOut());
   const std::string saved = quilto::test::ReadFileBytes("week.cal");
   for (char c : std::string("Gym")) EXPECT_NE(saved.find(c), std::string::npos) << saved;
+}
+
+// The X server going away in the middle of typing is a hang-up, not a crash: the notes are
+// saved and the program ends normally. Run in a child process of its own, as SDL's state for
+// a dead server cannot be used again.
+using ViewsInWindowDeathTest = ViewsInWindow;
+TEST_F(ViewsInWindowDeathTest, TheXServerGoingAwayWhileTypingSavesTheNotes) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child works in this test's folder
+  EXPECT_EXIT(
+      {
+        test::Xvfb own;  // the server this run's window is on, ended by the last step
+        if (!own.running()) std::_Exit(3);
+        std::unique_ptr<test::ProbedWindow> w = Open(true);
+        w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
+            .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
+                  [](test::ProbedWindow& p) {
+                    p.Click(4 * 8 + 3, 9 * 8 + 3);
+                    p.Type("Hi");
+                  })
+            .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
+                  [&own](test::ProbedWindow&) { own.Stop(); });
+        const int status = Run(*w);
+        const bool clean = w->AllStepsRan() && !w->TimedOut();
+        w->Shutdown();
+        w.reset();
+        std::exit(status == 0 && clean ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
+  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
+  // The save went all the way: no temporary file is left beside the notes.
+  for (const auto& entry : std::filesystem::directory_iterator("."))
+    EXPECT_NE(entry.path().filename().string().rfind(".DEC26", 0), 0u) << entry.path();
 }
 
 }  // namespace

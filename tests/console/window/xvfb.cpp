@@ -47,10 +47,13 @@ Xvfb::Xvfb() {
   setenv("SDL_AUDIODRIVER", "dummy", 1);
 }
 
-Xvfb::~Xvfb() {
+Xvfb::~Xvfb() { Stop(); }
+
+void Xvfb::Stop() {
   if (pid_ <= 0) return;
   kill(pid_, SIGTERM);
   waitpid(pid_, nullptr, 0);
+  pid_ = -1;
 }
 
 }  // namespace quilto::window::test

@@ -16,6 +16,8 @@ class Xvfb {
   Xvfb& operator=(const Xvfb&) = delete;
   bool running() const { return pid_ > 0; }
   const std::string& error() const { return error_; }
+  // Ends the server now, as when the user's X session ends under a running program.
+  void Stop();
 
  private:
   pid_t pid_ = -1;
