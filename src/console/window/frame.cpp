@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 namespace quilto::window {
@@ -132,6 +133,30 @@ PixelRows MarkedPixelRows(const ScreenModel& s) {
   return PixelRows{s.changed_rows, h};
 }
 
+// Where two byte rows known to differ first and last differ, eight bytes at a time: a clock
+// hand changes a few pixels in the middle of a row.
+int FirstDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int i = 0;
+  for (std::uint64_t x = 0, y = 0; i + 8 <= n; i += 8) {
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) break;
+  }
+  while (a[i] == b[i]) ++i;
+  return i;
+}
+
+int LastDifference(const std::uint8_t* a, const std::uint8_t* b, int n) {
+  int i = n;
+  for (std::uint64_t x = 0, y = 0; i >= 8; i -= 8) {
+    std::memcpy(&x, a + i - 8, 8);
+    std::memcpy(&y, b + i - 8, 8);
+    if (x != y) break;
+  }
+  for (--i; a[i] == b[i];) --i;
+  return i;
+}
+
 }  // namespace
 
 int TextCellHeight(int rows) { return rows <= 25 ? 16 : 8; }
@@ -176,54 +201,79 @@ void RenderArea(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, c
   }
 }
 
-Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& after,
-                 bool lit_after) {
+Area TakeChanges(ScreenModel& shown, bool lit_shown, const ScreenModel& next, bool lit_next) {
   int width = 0, height = 0;
-  FrameSize(after, width, height);
+  FrameSize(next, width, height);
   const Area whole{0, 0, width, height};
-  if (before.mode != after.mode || before.rows != after.rows ||
-      IsGraphics(before) != IsGraphics(after)) {
+  const bool same_surface =
+      shown.mode == next.mode && shown.rows == next.rows && IsGraphics(shown) == IsGraphics(next) &&
+      shown.pixel_width == next.pixel_width && shown.pixel_height == next.pixel_height &&
+      shown.palette0 == next.palette0 && shown.cells.size() == next.cells.size() &&
+      shown.pixels.size() == next.pixels.size() &&
+      shown.cell_draw_order.size() == next.cell_draw_order.size() && next.rows <= 64;
+  if (!same_surface) {
+    if (&shown != &next) shown = next;
+    shown.changed_rows = 0;
     return whole;
   }
+  // The pointer and the cursor are drawn over the picture: where they were and where they are.
   Area changed;
-  if (IsGraphics(after)) {
-    if (before.pixel_width != after.pixel_width || before.pixel_height != after.pixel_height ||
-        before.palette0 != after.palette0) {
-      return whole;
+  if (IsGraphics(next)) {
+    if (shown.pointer_shown != next.pointer_shown || shown.pointer_x != next.pointer_x ||
+        shown.pointer_y != next.pointer_y) {
+      changed = Union(ArrowArea(shown), ArrowArea(next));
     }
-    const PixelRows marked = MarkedPixelRows(after);
+  } else {
+    const Area pointer_then = PointerCell(shown), pointer_now = PointerCell(next);
+    if (!(pointer_then == pointer_now)) changed = Union(pointer_then, pointer_now);
+    const Area cursor_then = CursorCell(shown, lit_shown), cursor_now = CursorCell(next, lit_next);
+    const bool shape_changed = shown.cursor_first_line != next.cursor_first_line ||
+                               shown.cursor_last_line != next.cursor_last_line;
+    if (!(cursor_then == cursor_now) || shape_changed) {
+      changed = Union(changed, Union(cursor_then, cursor_now));
+    }
+  }
+  // Copying or even comparing the whole surface for every clock tick would cost more than
+  // drawing the tick: only the rows marked changed are compared, and only what differs copied.
+  for (int row = 1; row <= next.rows; ++row) {
+    if (!next.RowChanged(row)) continue;
+    const std::size_t at = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns;
+    if (!next.cell_draw_order.empty()) {
+      std::copy_n(&next.cell_draw_order[at], ScreenModel::kColumns, &shown.cell_draw_order[at]);
+    }
+    Cell* was = &shown.cells[at];
+    const Cell* now = &next.cells[at];
+    if (std::equal(now, now + ScreenModel::kColumns, was)) continue;
+    if (!IsGraphics(next)) {  // on the graphics screens the text is in the pixels already
+      for (int col = 1; col <= ScreenModel::kColumns; ++col)
+        if (!(now[col - 1] == was[col - 1])) changed = Union(changed, CellArea(next, row, col));
+    }
+    std::copy_n(now, ScreenModel::kColumns, was);
+  }
+  if (IsGraphics(next)) {
+    const PixelRows marked = MarkedPixelRows(next);
     for (int y = 0; y < height; ++y) {
       if (!marked(y)) continue;
-      const std::uint8_t* a = &before.pixels[static_cast<std::size_t>(y) * width];
-      const std::uint8_t* b = &after.pixels[static_cast<std::size_t>(y) * width];
-      if (std::equal(a, a + width, b)) continue;
-      int left = 0, right = width - 1;
-      while (a[left] == b[left]) ++left;
-      while (a[right] == b[right]) --right;
+      std::uint8_t* a = &shown.pixels[static_cast<std::size_t>(y) * width];
+      const std::uint8_t* b = &next.pixels[static_cast<std::size_t>(y) * width];
+      if (std::equal(b, b + width, a)) continue;
+      const int left = FirstDifference(a, b, width), right = LastDifference(a, b, width);
+      std::copy(b + left, b + right + 1, a + left);
       changed = Union(changed, Area{left, y, right - left + 1, 1});
     }
-    if (before.pointer_shown != after.pointer_shown || before.pointer_x != after.pointer_x ||
-        before.pointer_y != after.pointer_y) {
-      changed = Union(changed, Union(ArrowArea(before), ArrowArea(after)));
-    }
-    return changed;
   }
-  for (int row = 1; row <= after.rows; ++row) {
-    if (!after.RowChanged(row)) continue;
-    for (int col = 1; col <= ScreenModel::kColumns; ++col)
-      if (!(before.At(row, col) == after.At(row, col)))
-        changed = Union(changed, CellArea(after, row, col));
-  }
-  // The pointer and the cursor are drawn over cells: where they were and where they are now.
-  const Area pointer_then = PointerCell(before), pointer_now = PointerCell(after);
-  if (!(pointer_then == pointer_now)) changed = Union(changed, Union(pointer_then, pointer_now));
-  const Area cursor_then = CursorCell(before, lit_before),
-             cursor_now = CursorCell(after, lit_after);
-  const bool shape_changed = before.cursor_first_line != after.cursor_first_line ||
-                             before.cursor_last_line != after.cursor_last_line;
-  if (!(cursor_then == cursor_now) || shape_changed) {
-    changed = Union(changed, Union(cursor_then, cursor_now));
-  }
+  shown.window_bottom = next.window_bottom;
+  shown.cursor_row = next.cursor_row;
+  shown.cursor_col = next.cursor_col;
+  shown.cursor_shown = next.cursor_shown;
+  shown.cursor_first_line = next.cursor_first_line;
+  shown.cursor_last_line = next.cursor_last_line;
+  shown.fg = next.fg;
+  shown.bg = next.bg;
+  shown.pointer_shown = next.pointer_shown;
+  shown.pointer_x = next.pointer_x;
+  shown.pointer_y = next.pointer_y;
+  shown.changed_rows = 0;
   return changed;
 }
 
@@ -238,52 +288,6 @@ void FrameToDriver(const ScreenModel& s, int fx, int fy, int& x, int& y) {
     const int h = TextCellHeight(s.rows);
     y = fy / h * 8 + fy % h * 8 / h;
   }
-}
-
-void FollowModel(const ScreenModel& next, ScreenModel& shown) {
-  if (&next == &shown) {
-    shown.changed_rows = 0;
-    return;
-  }
-  const bool same_surface =
-      shown.mode == next.mode && shown.rows == next.rows && shown.pixel_width == next.pixel_width &&
-      shown.pixel_height == next.pixel_height && shown.cells.size() == next.cells.size() &&
-      shown.pixels.size() == next.pixels.size() &&
-      shown.cell_draw_order.size() == next.cell_draw_order.size();
-  if (!same_surface || next.rows > 64) {
-    shown = next;
-    shown.changed_rows = 0;
-    return;
-  }
-  // Copying the whole surface for every clock tick would cost more than drawing the tick:
-  // only the rows marked changed are brought over, then every small field.
-  const PixelRows marked = IsGraphics(next) ? MarkedPixelRows(next) : PixelRows{};
-  for (int row = 1; row <= next.rows; ++row) {
-    if (!next.RowChanged(row)) continue;
-    const std::size_t at = static_cast<std::size_t>(row - 1) * ScreenModel::kColumns;
-    std::copy_n(&next.cells[at], ScreenModel::kColumns, &shown.cells[at]);
-    if (!next.cell_draw_order.empty()) {
-      std::copy_n(&next.cell_draw_order[at], ScreenModel::kColumns, &shown.cell_draw_order[at]);
-    }
-  }
-  if (!next.pixels.empty()) {
-    const std::size_t width = static_cast<std::size_t>(next.pixel_width);
-    for (int y = 0; y < next.pixel_height; ++y)
-      if (marked(y)) std::copy_n(&next.pixels[y * width], width, &shown.pixels[y * width]);
-  }
-  shown.window_bottom = next.window_bottom;
-  shown.cursor_row = next.cursor_row;
-  shown.cursor_col = next.cursor_col;
-  shown.cursor_shown = next.cursor_shown;
-  shown.cursor_first_line = next.cursor_first_line;
-  shown.cursor_last_line = next.cursor_last_line;
-  shown.fg = next.fg;
-  shown.bg = next.bg;
-  shown.palette0 = next.palette0;
-  shown.pointer_shown = next.pointer_shown;
-  shown.pointer_x = next.pointer_x;
-  shown.pointer_y = next.pointer_y;
-  shown.changed_rows = 0;
 }
 
 }  // namespace quilto::window

@@ -45,17 +45,13 @@ void RenderFrame(const ScreenModel& screen, const TextFonts& fonts, bool cursor_
 // screen, every cell the area meets).
 void RenderArea(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit,
                 const Area& area, Frame& out);
-// The smallest area outside which two models (of the same picture size) look the same, with
-// the cursor's blink phase of each; empty when nothing changed, the whole picture when the
-// mode, size or palette changed. Only the text rows marked in after.changed_rows are compared
-// (the console marks every row it writes to), and the pixel rows under them.
-Area ChangedArea(const ScreenModel& before, bool lit_before, const ScreenModel& after,
-                 bool lit_after);
-
-// Makes `shown` equal to `next` (cheaply: on the same surface only the rows marked in
-// next.changed_rows are copied) and clears shown.changed_rows, so that `shown` compared with
-// itself shows no change.
-void FollowModel(const ScreenModel& next, ScreenModel& shown);
+// Brings `shown` (the model on the screen, its cursor drawn in blink phase `lit_shown`) up to
+// `next` and returns the smallest area outside which the two look the same, `next` with its
+// cursor in phase `lit_next`: empty when nothing changed, the whole picture when the mode, size
+// or palette changed. On the same surface only the text rows marked in next.changed_rows (the
+// console marks every row it writes to) and the pixel rows under them are compared and copied.
+// Leaves shown.changed_rows empty, so `shown` taken into itself shows no change of its own.
+Area TakeChanges(ScreenModel& shown, bool lit_shown, const ScreenModel& next, bool lit_next);
 
 // The pointer driver's position for a picture pixel (clamped to the picture): the same pixel on
 // the graphics screens; in text modes the driver's 8 by 8 virtual cells, scaled within a cell.

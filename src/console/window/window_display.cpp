@@ -1,6 +1,7 @@
 #include "console/window/window_display.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/window/glyph_set.h"
 #include "console/window/key_map.h"
@@ -135,7 +136,7 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   int width = 0, height = 0;
   FrameSize(screen, width, height);
   if (width != shown_.width || height != shown_.height) {
-    FollowModel(screen, model_);
+    TakeChanges(model_, cursor_lit_, screen, cursor_lit);
     cursor_lit_ = cursor_lit;
     RenderFrame(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, shown_);
     last_upload_ = static_cast<long long>(width) * height;
@@ -143,8 +144,7 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     return;
   }
   // Only what differs from the picture already shown is drawn again and sent to the window.
-  const Area changed = ChangedArea(model_, cursor_lit_, screen, cursor_lit);
-  FollowModel(screen, model_);
+  const Area changed = TakeChanges(model_, cursor_lit_, screen, cursor_lit);
   cursor_lit_ = cursor_lit;
   if (changed.Empty()) return;
   RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
@@ -169,17 +169,23 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const SDL
                       surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(visible.w) * bpp);
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  std::vector<std::uint32_t> row(direct ? static_cast<std::size_t>(visible.w) : 0);
   int built_for = -1;  // the picture row `line` holds
   for (int wy = visible.y; wy < visible.y + visible.h; ++wy) {
     const int fy = (wy - p.y) / p.scale;
     if (fy != built_for) {
       const std::uint32_t* src = &shown_.pixels[static_cast<std::size_t>(fy) * shown_.width];
-      for (int i = 0; i < visible.w; ++i) {
-        const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
-        const Uint32 value =
-            direct ? rgb
-                   : SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-        SDL_memcpy(&line[static_cast<std::size_t>(i) * bpp], &value, bpp);
+      if (direct) {
+        // The usual case, pixel for pixel in the window's own format: no conversion at all.
+        for (int i = 0; i < visible.w; ++i) row[i] = src[(visible.x + i - p.x) / p.scale];
+        std::memcpy(line.data(), row.data(), line.size());
+      } else {
+        for (int i = 0; i < visible.w; ++i) {
+          const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
+          const Uint32 value =
+              SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+          std::memcpy(&line[static_cast<std::size_t>(i) * bpp], &value, bpp);
+        }
       }
       built_for = fy;
     }

@@ -67,9 +67,9 @@ X11Link::~X11Link() {
 bool X11Link::Lost() const { return state_->lost; }
 
 bool X11Link::WaitReadable(int timeout_ms) {
-  if (state_->lost || XEventsQueued(state_->display, QueuedAlready) > 0) return true;
+  // Flushing also reads what has arrived, so the queue is looked at after it.
   XFlush(state_->display);
-  if (state_->lost) return true;
+  if (state_->lost || XEventsQueued(state_->display, QueuedAlready) > 0) return true;
   pollfd watch{ConnectionNumber(state_->display), POLLIN, 0};
   // Interrupted or failed: report readiness, so that SDL's pump finds out what happened.
   return poll(&watch, 1, timeout_ms) != 0;

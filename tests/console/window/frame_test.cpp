@@ -141,6 +141,9 @@ TEST(Frame, RedrawingTheChangedAreaMatchesAFullDrawing) {
         [](ScreenModel& s, bool&) { s.pointer_shown = false, s.At(1, 1).bg = 4; }}},
       {&graphics,
        {[](ScreenModel& s, bool&) { s.pixels[5 * 640 + 600] = 14; },
+        // At both ends of rows and on either side of an eight-pixel boundary.
+        [](ScreenModel& s, bool&) { s.pixels[20 * 640] = 3, s.pixels[21 * 640 + 639] = 4; },
+        [](ScreenModel& s, bool&) { s.pixels[30 * 640 + 7] = 5, s.pixels[30 * 640 + 632] = 6; },
         [](ScreenModel& s, bool&) { s.pointer_shown = true, s.pointer_x = 598, s.pointer_y = 2; },
         [](ScreenModel& s, bool&) { s.pixels[10 * 640 + 601] = 12; },  // under the arrow
         [](ScreenModel& s, bool&) { s.pointer_x = 630, s.pointer_y = 470; },
@@ -153,16 +156,19 @@ TEST(Frame, RedrawingTheChangedAreaMatchesAFullDrawing) {
     RenderFrame(s, fonts, lit, incremental);
     for (std::size_t i = 0; i < changes.size(); ++i) {
       ScreenModel next = s;
+      next.MarkAllRows();  // as the console marks the rows it writes to
       bool next_lit = lit;
       changes[i](next, next_lit);
-      const Area area = ChangedArea(s, lit, next, next_lit);
+      const Area area = TakeChanges(s, lit, next, next_lit);
       EXPECT_FALSE(area.Empty()) << "change " << i;
+      // The model kept for the next comparison is the one just shown.
+      EXPECT_TRUE(s.cells == next.cells && s.pixels == next.pixels) << "change " << i;
       RenderArea(next, fonts, next_lit, area, incremental);
       RenderFrame(next, fonts, next_lit, whole);
       EXPECT_TRUE(incremental.pixels == whole.pixels) << "mode " << s.mode << " change " << i;
-      s = next, lit = next_lit;
+      lit = next_lit;
     }
-    EXPECT_TRUE(ChangedArea(s, lit, s, lit).Empty());
+    EXPECT_TRUE(TakeChanges(s, lit, s, lit).Empty());
   }
 }
 
