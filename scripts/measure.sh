@@ -17,7 +17,8 @@
 #                  the desktop clock while idle; best with --callgrind), or window (idle cost
 #                  of the desktop in a window under Xvfb beside the same figures in a tmux
 #                  pane, by scripts/measure_window.py)
-#   --callgrind    also count instructions (slow: runs under valgrind)
+#   --callgrind    also count instructions (slow: runs under valgrind; with window, the
+#                  window program's instructions per 10 s idle)
 #   --quick        fewer runs and a shorter idle window, for a first look
 #   --out DIR      where the result folders go (default: /tmp/quilto-measure)
 #   --only RUNS    with --program actions: only these runs, comma-separated (typing, pgdn-few,
@@ -46,7 +47,7 @@ while [ $# -gt 0 ]; do
     --quick) RUNS=(--runs 3); IDLE=(--idle 5); QUICK=1; shift ;;
     --out) OUT="$2"; shift 2 ;;
     --only) ONLY="$2"; shift 2 ;;
-    -h|--help) sed -n '2,27p' "$0"; exit 0 ;;
+    -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
     *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -234,10 +235,12 @@ measure_probe() {
 
 if [ "$PROGRAM" = window ]; then
   [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
+  WINDOW_EXTRA=()
+  [ ${#EXTRA[@]} -gt 0 ] && WINDOW_EXTRA=(--callgrind)
   if [ -n "$QUICK" ]; then
-    exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" --runs 1 --idle 5
+    exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" --runs 1 --idle 5 "${WINDOW_EXTRA[@]}"
   fi
-  exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto"
+  exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" "${WINDOW_EXTRA[@]}"
 fi
 make_fixtures
 case "$PROGRAM" in

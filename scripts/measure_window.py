@@ -3,9 +3,11 @@
 pane), measured the same way: the process's CPU time from /proc schedstat (all its threads) and
 its context switches over an idle window of time, after it has settled on the desktop.
 
-    measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N]
+    measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
 
-Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux."""
+Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux. With
+--callgrind it also counts the window's instructions over the idle time (under valgrind, after
+a longer settling time), for where its idle cost goes."""
 import argparse, os, shutil, signal, statistics, subprocess, sys, tempfile, time
 
 
@@ -85,14 +87,52 @@ def run_terminal(binary, work, settle, idle):
         subprocess.run(["tmux", "kill-session", "-t", session], stderr=subprocess.DEVNULL)
 
 
+def window_instructions(binary, work, settle, idle):
+    """Instructions the window program runs while idle on the desktop, per 10 s (callgrind)."""
+    # quilto hands --window over to quilto-full; run that directly so valgrind sees it.
+    full = os.path.join(os.path.dirname(binary), "quilto-full")
+    program = full if os.access(full, os.X_OK) else binary
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    out = os.path.join(work, "callgrind.out")
+    proc = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                             program, "--window"], cwd=work, env=env, stdin=subprocess.DEVNULL,
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        time.sleep(settle)
+        control = ["callgrind_control"]
+        subprocess.run(control + ["-z", str(proc.pid)], check=True, stdout=subprocess.DEVNULL)
+        time.sleep(idle)
+        subprocess.run(control + ["-d", str(proc.pid)], check=True, stdout=subprocess.DEVNULL)
+        dumps = sorted((f for f in os.listdir(work) if f.startswith("callgrind.out.")),
+                       key=lambda f: os.path.getmtime(os.path.join(work, f)))
+        with open(os.path.join(work, dumps[-1])) as f:
+            total = next(int(line.split()[1]) for line in f if line.startswith("totals:"))
+        return total * 10 / idle
+    finally:
+        proc.send_signal(signal.SIGTERM)
+        proc.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("binary")
     ap.add_argument("--idle", type=float, default=10)
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--runs", type=int, default=3)
+    ap.add_argument("--callgrind", action="store_true")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
+    if a.callgrind:
+        work = tempfile.mkdtemp(prefix="quilto-idle-")
+        try:
+            ir = window_instructions(binary, work, a.settle + 12, max(a.idle, 20))
+        finally:
+            shutil.rmtree(work, ignore_errors=True)
+        print(f"window instructions: {ir / 1e6:.2f} M per 10 s idle", flush=True)
     results = {"window": [], "terminal": []}
     for run in range(a.runs):
         for name, fn in (("window", run_window), ("terminal", run_terminal)):
