@@ -275,7 +275,8 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
 bool WindowDisplay::NextSdlEvent(SDL_Event& event, int wait) {
   if (!x11_) return wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
   // SDL's own wait reads the connection a dozen times before it sleeps; watching the
-  // connection here lets a wait that ends with nothing arrived cost a single poll.
+  // connection here lets a wait that ends with nothing arrived cost a single poll. Only the
+  // server wakes it: an event pushed from another thread (the program pushes none) waits.
   const Uint32 start = SDL_GetTicks();
   for (;;) {
     if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;

@@ -1,5 +1,7 @@
 #include "probed_window.h"
 
+#include <algorithm>
+
 namespace quilto::window::test {
 namespace {
 
@@ -35,7 +37,20 @@ std::optional<InputEvent> ProbedWindow::WaitEvent(int timeout_ms) {
     steps_.pop_front();
     step.action(*this);
   }
-  return WindowDisplay::WaitEvent(timeout_ms);
+  // The time limit's close comes from SDL's timer thread, which does not wake a wait on the X
+  // connection: waits are cut into short ones so that it is seen.
+  constexpr int kSlice = 100;
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    int slice = kSlice;
+    if (timeout_ms >= 0) {
+      const int left = timeout_ms - static_cast<int>(SDL_GetTicks() - start);
+      slice = std::max(0, std::min(left, kSlice));
+    }
+    std::optional<InputEvent> event = WindowDisplay::WaitEvent(slice);
+    if (event || (timeout_ms >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(timeout_ms)))
+      return event;
+  }
 }
 
 void ProbedWindow::Type(const std::string& utf8) {
