@@ -5,6 +5,11 @@ its context switches over an idle window of time, after it has settled on the de
 
     measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
 
+Beside the program's own figure it gives the CPU of the program together with what shows it:
+the X server for the window, the tmux server (one of its own) for the terminal. The window
+draws its pixels itself and sends them to the server; the terminal sends a few bytes and leaves
+the drawing to tmux (and, for a user, to the terminal emulator too, which is not counted here).
+
 Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux. With
 --callgrind it also counts the window's instructions over the idle time (under valgrind, after
 a longer settling time), for where its idle cost goes."""
@@ -34,13 +39,18 @@ def rss_kib(pid):
     return 0
 
 
-def idle_figures(pid, settle, idle):
+def idle_figures(pid, settle, idle, shown_by):
+    """The program's idle CPU (%), wake-ups/s and RSS (MiB), and the idle CPU (%) of the
+    program and the process that shows it (`shown_by`) together."""
     time.sleep(settle)
     c0, s0, t0 = *task_totals(pid), time.monotonic()
+    d0 = task_totals(shown_by)[0]
     time.sleep(idle)
     c1, s1, t1 = *task_totals(pid), time.monotonic()
+    d1 = task_totals(shown_by)[0]
     dt = t1 - t0
-    return 100.0 * (c1 - c0) / 1e9 / dt, (s1 - s0) / dt, rss_kib(pid) / 1024
+    own = 100.0 * (c1 - c0) / 1e9 / dt
+    return own, (s1 - s0) / dt, rss_kib(pid) / 1024, own + 100.0 * (d1 - d0) / 1e9 / dt
 
 
 def start_xvfb():
@@ -67,7 +77,7 @@ def run_window(binary, work, settle, idle):
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        return idle_figures(proc.pid, settle, idle)
+        return idle_figures(proc.pid, settle, idle, xvfb.pid)
     finally:
         proc.send_signal(signal.SIGTERM)
         proc.wait()
@@ -76,15 +86,16 @@ def run_window(binary, work, settle, idle):
 
 
 def run_terminal(binary, work, settle, idle):
-    session = f"quilto-measure-{os.getpid()}"
-    subprocess.run(["tmux", "new-session", "-d", "-s", session, "-x", "80", "-y", "50", "-c", work,
-                    binary], check=True)
+    # A tmux server of its own, so that its CPU is this pane's alone.
+    tmux = ["tmux", "-L", f"quilto-measure-{os.getpid()}", "-f", "/dev/null"]
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "50", "-c", work, binary],
+                   check=True)
     try:
-        pid = int(subprocess.check_output(["tmux", "display-message", "-p", "-t", session,
-                                           "#{pane_pid}"]).decode())
-        return idle_figures(pid, settle, idle)
+        pid = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pane_pid}"]).decode())
+        server = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pid}"]).decode())
+        return idle_figures(pid, settle, idle, server)
     finally:
-        subprocess.run(["tmux", "kill-session", "-t", session], stderr=subprocess.DEVNULL)
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
 def window_instructions(binary, work, settle, idle):
@@ -117,6 +128,9 @@ def window_instructions(binary, work, settle, idle):
         xvfb.wait()
 
 
+SHOWN_BY = {"window": "the X server", "terminal": "the tmux server"}
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("binary")
@@ -138,16 +152,18 @@ def main():
         for name, fn in (("window", run_window), ("terminal", run_terminal)):
             work = tempfile.mkdtemp(prefix="quilto-idle-")
             try:
-                cpu, wakeups, rss = fn(binary, work, a.settle, a.idle)
+                cpu, wakeups, rss, with_display = fn(binary, work, a.settle, a.idle)
             finally:
                 shutil.rmtree(work, ignore_errors=True)
-            results[name].append((cpu, wakeups, rss))
+            results[name].append((cpu, wakeups, rss, with_display))
             print(f"run {run + 1} {name:8s}: idle CPU {cpu:.3f}% of one core, "
-                  f"{wakeups:.1f} wake-ups/s, RSS {rss:.1f} MiB", flush=True)
+                  f"{wakeups:.1f} wake-ups/s, RSS {rss:.1f} MiB; "
+                  f"with {SHOWN_BY[name]} {with_display:.3f}%", flush=True)
     for name, rows in results.items():
         print(f"median {name:8s}: idle CPU {statistics.median(r[0] for r in rows):.3f}% of one core, "
               f"{statistics.median(r[1] for r in rows):.1f} wake-ups/s, "
-              f"RSS {statistics.median(r[2] for r in rows):.1f} MiB")
+              f"RSS {statistics.median(r[2] for r in rows):.1f} MiB; "
+              f"with {SHOWN_BY[name]} {statistics.median(r[3] for r in rows):.3f}%")
 
 
 if __name__ == "__main__":
