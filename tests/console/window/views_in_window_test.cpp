@@ -15,7 +15,7 @@
 #include "program/program.h"
 #include "shell/startup.h"
 #include "support/scratch_dir.h"
-#include "xvfb.h"
+#include "xvfb_suite.h"
 
 namespace quilto::window {
 namespace {
@@ -49,15 +49,8 @@ Frame Expected(const ScreenModel& s, const Glyphs* text_glyphs) {
   return f;
 }
 
-class ViewsInWindow : public ::testing::Test {
+class ViewsInWindow : public test::XvfbSuite {
  protected:
-  static void SetUpTestSuite() { server_ = new test::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(server_->running()) << server_->error(); }
-
   std::unique_ptr<test::ProbedWindow> Open(bool mouse) {
     WindowOptions options;
     options.scale = 1;
@@ -95,9 +88,7 @@ class ViewsInWindow : public ::testing::Test {
   }
 
   quilto::test::ScratchDir dir_;
-  static test::Xvfb* server_;
 };
-test::Xvfb* ViewsInWindow::server_ = nullptr;
 
 bool OnDesktop(const ScreenModel& s) { return s.mode == kGraphics640x480; }
 // A calendar view on the 50-row screen showing the text.

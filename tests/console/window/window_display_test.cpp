@@ -7,19 +7,13 @@
 #include <memory>
 
 #include "console/window/frame.h"
-#include "xvfb.h"
+#include "xvfb_suite.h"
 
 namespace quilto::window {
 namespace {
 
-class WindowDisplayTest : public ::testing::Test {
+class WindowDisplayTest : public test::XvfbSuite {
  protected:
-  static void SetUpTestSuite() { server_ = new test::Xvfb(); }
-  static void TearDownTestSuite() {
-    delete server_;
-    server_ = nullptr;
-  }
-  void SetUp() override { ASSERT_TRUE(server_->running()) << server_->error(); }
   std::unique_ptr<WindowDisplay> Open(int scale) {
     WindowOptions options;
     options.scale = scale;
@@ -28,9 +22,7 @@ class WindowDisplayTest : public ::testing::Test {
     EXPECT_TRUE(d) << error;
     return d;
   }
-  static test::Xvfb* server_;
 };
-test::Xvfb* WindowDisplayTest::server_ = nullptr;
 
 ScreenModel TextScreen(int rows) {
   ScreenModel s;
