@@ -27,7 +27,8 @@ class X11Link {
   // except closing the window and the subsystem.
   bool Lost() const;
   // Sends a rectangle of the window surface (SDL's framebuffer of the window) to the window
-  // and flushes, without waiting for an answer. False when this surface cannot be sent this
+  // and flushes, without waiting for an answer: through memory shared with the server when it
+  // runs on this machine, else in the request itself. False when this surface cannot be sent this
   // way; then SDL's own update is the way.
   bool Put(const SDL_Surface* surface, const SDL_Rect& rect);
 
@@ -40,6 +41,9 @@ class X11Link {
 
  private:
   explicit X11Link(std::unique_ptr<State> state);
+  // Put through a shared memory segment, so the pixels do not travel through the socket; false
+  // when the server cannot share memory with this process.
+  bool PutShared(const SDL_Surface* surface, const SDL_Rect& rect);
 
   std::unique_ptr<State> state_;  // never null
 };
