@@ -75,13 +75,16 @@ WindowDisplay::WindowDisplay(WindowOptions options)
   }
   window_ = SDL_CreateWindow("Quilto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                              kBaseWidth * scale, kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
-  if (!window_ || !SDL_GetWindowSurface(window_)) {
+  if (window_) {
+    SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+    SDL_GetWindowSize(window_, &window_w_, &window_h_);
+    x11_ = X11Link::For(window_);
+  }
+  if (!window_ || !Target()) {
     const std::string why = SDL_GetError();
     Shutdown();
     throw WindowError("cannot open a window: " + why);
   }
-  SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
-  x11_ = X11Link::For(window_);
   tone_ = std::make_unique<Tone>();
   model_.cells.assign(static_cast<std::size_t>(model_.rows) * ScreenModel::kColumns, Cell{});
 }
@@ -149,88 +152,131 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   if (changed.Empty()) return;
   RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
   last_upload_ = static_cast<long long>(changed.w) * changed.h;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
-  const SDL_Rect dst = Blit(surface, p, SDL_Rect{changed.x, changed.y, changed.w, changed.h});
-  if (dst.w > 0 && !(x11_ && x11_->Put(surface, dst)))
-    SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
+  const std::optional<Canvas> canvas = Target();
+  if (!canvas) return;
+  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
+  const SDL_Rect dst = Blit(*canvas, p, SDL_Rect{changed.x, changed.y, changed.w, changed.h});
+  if (dst.w > 0) Send(*canvas, dst);
 }
 
-SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area) {
+std::optional<WindowDisplay::Canvas> WindowDisplay::Target() {
+  if (Gone()) return std::nullopt;
+  if (x11_) {
+    if (const std::optional<X11Link::Canvas> shared = x11_->SharedCanvas(window_w_, window_h_))
+      return Canvas{shared->pixels, shared->pitch, shared->width, shared->height, nullptr};
+  }
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return std::nullopt;
+  return Canvas{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
+                surface->h, surface};
+}
+
+void WindowDisplay::Send(const Canvas& canvas, const SDL_Rect& rect) {
+  if (!canvas.surface) {
+    x11_->ShowShared(rect);
+  } else if (!(x11_ && x11_->Put(canvas.surface, rect))) {
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  }
+}
+
+SDL_Rect WindowDisplay::Blit(const Canvas& canvas, const Placement& p, const SDL_Rect& area) {
   // Whole-factor scaling: each picture pixel becomes a square of scale by scale window pixels.
   const SDL_Rect dst{p.x + area.x * p.scale, p.y + area.y * p.scale, area.w * p.scale,
                      area.h * p.scale};
-  const SDL_Rect clip{0, 0, surface->w, surface->h};
+  const SDL_Rect clip{0, 0, canvas.width, canvas.height};
   SDL_Rect visible{};
   if (!SDL_IntersectRect(&dst, &clip, &visible)) return SDL_Rect{0, 0, 0, 0};
-  const int bpp = surface->format->BytesPerPixel;
-  const bool direct = bpp == 4 && surface->format->Rmask == 0xFF0000 &&
-                      surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
-  std::vector<std::uint8_t> line(static_cast<std::size_t>(visible.w) * bpp);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  std::vector<std::uint32_t> row(direct ? static_cast<std::size_t>(visible.w) : 0);
-  int built_for = -1;  // the picture row `line` holds
+  SDL_Surface* surface = canvas.surface;
+  const int bpp = surface ? surface->format->BytesPerPixel : 4;
+  // The usual case is the picture's own format, pixel for pixel: no conversion at all.
+  const bool direct = !surface || (bpp == 4 && surface->format->Rmask == 0xFF0000 &&
+                                   surface->format->Gmask == 0xFF00 &&
+                                   surface->format->Bmask == 0xFF);
+  const std::size_t row_bytes = static_cast<std::size_t>(visible.w) * bpp;
+  if (surface && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  const std::uint8_t* built = nullptr;  // the window row that holds picture row `built_for`
+  int built_for = -1;
   for (int wy = visible.y; wy < visible.y + visible.h; ++wy) {
+    std::uint8_t* out = canvas.pixels + static_cast<std::size_t>(wy) * canvas.pitch +
+                        static_cast<std::size_t>(visible.x) * bpp;
     const int fy = (wy - p.y) / p.scale;
-    if (fy != built_for) {
-      const std::uint32_t* src = &shown_.pixels[static_cast<std::size_t>(fy) * shown_.width];
-      if (direct) {
-        // The usual case, pixel for pixel in the window's own format: no conversion at all.
-        for (int i = 0; i < visible.w; ++i) row[i] = src[(visible.x + i - p.x) / p.scale];
-        std::memcpy(line.data(), row.data(), line.size());
-      } else {
-        for (int i = 0; i < visible.w; ++i) {
-          const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
-          const Uint32 value =
-              SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
-          std::memcpy(&line[static_cast<std::size_t>(i) * bpp], &value, bpp);
-        }
-      }
-      built_for = fy;
+    if (fy == built_for) {
+      std::memcpy(out, built, row_bytes);  // the next window row of the same picture row
+      continue;
     }
-    SDL_memcpy(static_cast<std::uint8_t*>(surface->pixels) + wy * surface->pitch + visible.x * bpp,
-               line.data(), line.size());
+    const std::uint32_t* src = &shown_.pixels[static_cast<std::size_t>(fy) * shown_.width];
+    if (direct) {
+      std::uint32_t* px = reinterpret_cast<std::uint32_t*>(out);
+      for (int i = 0; i < visible.w; ++i) px[i] = src[(visible.x + i - p.x) / p.scale];
+    } else {
+      converted_.resize(row_bytes);
+      for (int i = 0; i < visible.w; ++i) {
+        const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
+        const Uint32 value =
+            SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
+        std::memcpy(&converted_[static_cast<std::size_t>(i) * bpp], &value, bpp);
+      }
+      std::memcpy(out, converted_.data(), row_bytes);
+    }
+    built = out;
+    built_for = fy;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return visible;
 }
 
 void WindowDisplay::Redraw() {
   if (Gone()) return;
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
-  Blit(surface, p, SDL_Rect{0, 0, shown_.width, shown_.height});
-  SDL_UpdateWindowSurface(window_);
+  SDL_GetWindowSize(window_, &window_w_, &window_h_);
+  const std::optional<Canvas> canvas = Target();
+  if (!canvas) return;
+  if (canvas->surface) {
+    SDL_FillRect(canvas->surface, nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
+  } else {
+    for (int y = 0; y < canvas->height; ++y)
+      std::memset(canvas->pixels + static_cast<std::size_t>(y) * canvas->pitch, 0,
+                  static_cast<std::size_t>(canvas->width) * 4);
+  }
+  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
+  Blit(*canvas, p, SDL_Rect{0, 0, shown_.width, shown_.height});
+  if (canvas->surface) {
+    SDL_UpdateWindowSurface(window_);
+  } else {
+    Send(*canvas, SDL_Rect{0, 0, canvas->width, canvas->height});
+  }
 }
 
 Frame WindowDisplay::ReadWindowPixels() {
   Frame out;
-  SDL_Surface* surface = Gone() ? nullptr : SDL_GetWindowSurface(window_);
-  if (!surface) return out;
-  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
+  const std::optional<Canvas> canvas = Target();
+  if (!canvas) return out;
+  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
   out.width = shown_.width;
   out.height = shown_.height;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  SDL_Surface* surface = canvas->surface;
+  const int bpp = surface ? surface->format->BytesPerPixel : 4;
+  if (surface && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       const int wx = p.x + x * p.scale, wy = p.y + y * p.scale;
       Uint32 value = 0;
-      if (wx >= 0 && wy >= 0 && wx < surface->w && wy < surface->h) {
-        SDL_memcpy(&value,
-                   reinterpret_cast<const std::uint8_t*>(surface->pixels) + wy * surface->pitch +
-                       wx * surface->format->BytesPerPixel,
-                   surface->format->BytesPerPixel);
+      if (wx >= 0 && wy >= 0 && wx < canvas->width && wy < canvas->height) {
+        std::memcpy(&value,
+                    canvas->pixels + static_cast<std::size_t>(wy) * canvas->pitch +
+                        static_cast<std::size_t>(wx) * bpp,
+                    bpp);
       }
-      Uint8 r = 0, g = 0, b = 0;
-      SDL_GetRGB(value, surface->format, &r, &g, &b);
-      out.pixels[static_cast<std::size_t>(y) * out.width + x] = r << 16 | g << 8 | b;
+      std::uint32_t rgb = value & 0xFFFFFF;
+      if (surface) {
+        Uint8 r = 0, g = 0, b = 0;
+        SDL_GetRGB(value, surface->format, &r, &g, &b);
+        rgb = static_cast<std::uint32_t>(r) << 16 | g << 8 | b;
+      }
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] = rgb;
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return out;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The display in a window of its own (SDL2): the screen model drawn pixel for pixel, scaled by a
-// whole factor with black bars, into the window's own surface (only the changed area is drawn
-// and sent to the window system, so a ticking clock costs a few small rectangles), SDL's keyboard
+// whole factor with black bars, into memory shared with the X server or else the window's own
+// surface (only the changed area is drawn and sent to the window system, so a ticking clock
+// costs a small rectangle), SDL's keyboard
 // and mouse turned into PC key texts and pointer driver positions, the tone through SDL audio.
 // Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
 // and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
@@ -14,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/display.h"
@@ -75,9 +77,19 @@ class WindowDisplay : public Display {
  private:
   // Shows a model with the cursor in a blink phase, drawing only what changed.
   void Show(const ScreenModel& screen, bool cursor_lit);
+  // What the picture is drawn on for the window: the picture shared with the X server, or else
+  // SDL's surface of the window (`surface` set; its own pixel format).
+  struct Canvas {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+    SDL_Surface* surface = nullptr;
+  };
+  std::optional<Canvas> Target();
+  // Hands a rectangle of the canvas to the window system to show.
+  void Send(const Canvas& canvas, const SDL_Rect& rect);
   void Redraw();
-  // Draws an area of the picture into the window surface; returns the window rectangle drawn.
-  SDL_Rect Blit(SDL_Surface* surface, const Placement& p, const SDL_Rect& area);
+  // Draws an area of the picture onto the canvas; returns the window rectangle drawn.
+  SDL_Rect Blit(const Canvas& canvas, const Placement& p, const SDL_Rect& area);
   // Takes one SDL event, waiting up to `wait` ms for it (negative: for ever); false when none
   // came in time or the X server is gone.
   bool NextSdlEvent(SDL_Event& event, int wait);
@@ -99,6 +111,8 @@ class WindowDisplay : public Display {
   bool system_cursor_shown_ = true;
   int buttons_ = 0;
   std::deque<InputEvent> events_;
+  int window_w_ = 0, window_h_ = 0;     // the window's size in pixels, as last reported
+  std::vector<std::uint8_t> converted_;  // a row in another pixel format than the picture's
   long long last_upload_ = 0;
   bool closed_ = false;
 };

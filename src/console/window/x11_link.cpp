@@ -42,10 +42,10 @@ void OnConnectionLost(Display*, void* state) {
 
 int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
-bool SameLayout(const XImage& image, const SDL_Surface& surface) {
-  return image.bits_per_pixel == 32 && surface.format->BytesPerPixel == 4 &&
-         image.red_mask == surface.format->Rmask && image.green_mask == surface.format->Gmask &&
-         image.blue_mask == surface.format->Bmask &&
+// Pixels as the window display draws them: 0x00RRGGBB in a 32-bit word of this machine's order.
+bool XRgb(const XImage& image) {
+  return image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
+         image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
          image.byte_order == (SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst);
 }
 
@@ -182,7 +182,6 @@ bool X11Link::WaitReadable(int timeout_ms) {
 bool X11Link::Put(const SDL_Surface* surface, const SDL_Rect& rect) {
   if (state_->lost) return true;  // nothing can be shown any more; SDL must not try either
   if (!surface || surface->format->BytesPerPixel != 4 || rect.w <= 0 || rect.h <= 0) return false;
-  if (PutShared(surface, rect)) return true;
   // An image header over the surface's own pixels: XPutImage copies the rectangle into the
   // request, so the surface may change as soon as the call returns.
   XImage image{};
@@ -207,31 +206,31 @@ bool X11Link::Put(const SDL_Surface* surface, const SDL_Rect& rect) {
   return true;
 }
 
-bool X11Link::PutShared(const SDL_Surface* surface, const SDL_Rect& rect) {
+std::optional<X11Link::Canvas> X11Link::SharedCanvas(int width, int height) {
   State& s = *state_;
-  if (!s.can_share) return false;
-  if (s.mirror && (s.mirror->width != surface->w || s.mirror->height != surface->h))
-    DropMirror(s);
-  if (!s.mirror && !MakeMirror(s, surface->w, surface->h)) {
+  if (!s.can_share || s.lost || width <= 0 || height <= 0) return std::nullopt;
+  if (s.mirror && (s.mirror->width != width || s.mirror->height != height)) DropMirror(s);
+  if (!s.mirror && !MakeMirror(s, width, height)) {
     s.can_share = false;  // not this server: the socket it is, from now on
-    return false;
+    return std::nullopt;
   }
-  if (!SameLayout(*s.mirror, *surface)) return false;
-  // The mirror holds the window's pixels at their own places, and a place is only ever given
-  // newer pixels; so the server may read the rectangle before or after the next copy into it
-  // and still show what the window shows now. No waiting for the server to finish.
-  const std::size_t row_bytes = static_cast<std::size_t>(rect.w) * 4;
-  for (int y = rect.y; y < rect.y + rect.h; ++y) {
-    std::memcpy(s.mirror->data + static_cast<std::size_t>(y) * s.mirror->bytes_per_line +
-                    static_cast<std::size_t>(rect.x) * 4,
-                static_cast<const char*>(surface->pixels) +
-                    static_cast<std::size_t>(y) * surface->pitch + static_cast<std::size_t>(rect.x) * 4,
-                row_bytes);
+  if (!XRgb(*s.mirror)) {
+    DropMirror(s);
+    s.can_share = false;
+    return std::nullopt;
   }
+  return Canvas{reinterpret_cast<std::uint8_t*>(s.mirror->data), s.mirror->bytes_per_line,
+                width, height};
+}
+
+void X11Link::ShowShared(const SDL_Rect& rect) {
+  State& s = *state_;
+  if (s.lost || !s.mirror || rect.w <= 0 || rect.h <= 0) return;
+  // The server reads the rectangle when it gets to the request; whatever was drawn there by
+  // then is newer still, so it never shows anything older than this.
   XShmPutImage(s.display, s.window, s.gc, s.mirror, rect.x, rect.y, rect.x, rect.y,
                static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h), False);
   XFlush(s.display);
-  return true;
 }
 
 }  // namespace quilto::window

@@ -9,7 +9,9 @@
 // connection is never closed (SDL's teardown would wait for ever on it).
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace quilto::window {
 
@@ -26,9 +28,22 @@ class X11Link {
   // Whether the connection to the server broke; then no more SDL video call may be made
   // except closing the window and the subsystem.
   bool Lost() const;
+  // The window's picture kept in memory shared with the server: `width` by `height` pixels,
+  // 0x00RRGGBB in 32 bits, `pitch` bytes from one row to the next.
+  struct Canvas {
+    std::uint8_t* pixels = nullptr;
+    int pitch = 0, width = 0, height = 0;
+  };
+  // The shared picture for a window of that size (made, or made anew after a resize; its
+  // pixels are then undefined); nothing when the server cannot share memory with this process
+  // (another machine, another container) or keeps its pixels in another layout.
+  std::optional<Canvas> SharedCanvas(int width, int height);
+  // Shows a rectangle of the shared picture in the window and flushes, without waiting for an
+  // answer. The picture may be drawn on again at once: the server shows what it finds there.
+  void ShowShared(const SDL_Rect& rect);
+
   // Sends a rectangle of the window surface (SDL's framebuffer of the window) to the window
-  // and flushes, without waiting for an answer: through memory shared with the server when it
-  // runs on this machine, else in the request itself. False when this surface cannot be sent this
+  // and flushes, without waiting for an answer; for a server that cannot share memory. False when this surface cannot be sent this
   // way; then SDL's own update is the way.
   bool Put(const SDL_Surface* surface, const SDL_Rect& rect);
 
@@ -41,9 +56,6 @@ class X11Link {
 
  private:
   explicit X11Link(std::unique_ptr<State> state);
-  // Put through a shared memory segment, so the pixels do not travel through the socket; false
-  // when the server cannot share memory with this process.
-  bool PutShared(const SDL_Surface* surface, const SDL_Rect& rect);
 
   std::unique_ptr<State> state_;  // never null
 };

@@ -5,9 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "console/window/frame.h"
+#include "xvfb.h"
 #include "xvfb_suite.h"
+
+// Last: Xlib's headers define macros (None, Bool) that other headers use as names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace quilto::window {
 namespace {
@@ -82,6 +89,77 @@ TEST_F(WindowDisplayTest, GraphicsScreenShowsThePixelSurfaceWithItsPalette) {
   EXPECT_EQ(shown.pixels[240 * 640 + 14], 0xFFFF55u);
   EXPECT_EQ(shown.pixels[240 * 640 + 16], 0x0000FFu);
   EXPECT_EQ(shown.pixels[240 * 640 + 17], 0x0000AAu);
+}
+
+// What the X server itself shows in the window (one pixel of every scaled square), read back
+// from the server once it has handled everything sent so far.
+Frame ServerPixels(WindowDisplay& d) {
+  Frame out;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
+  ::Display* x = info.info.x11.display;
+  XSync(x, False);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(d.window(), &ww, &wh);
+  // Read from the screen where the window is (the root window can always be read).
+  const Window root = DefaultRootWindow(x);
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, info.info.x11.window, root, 0, 0, &left, &top, &child);
+  XImage* image = XGetImage(x, root, left, top, static_cast<unsigned>(ww),
+                            static_cast<unsigned>(wh), AllPlanes, ZPixmap);
+  if (!image) return out;
+  const Placement p = PlaceFrame(ww, wh, d.Shown().width, d.Shown().height);
+  out.width = d.Shown().width;
+  out.height = d.Shown().height;
+  for (int y = 0; y < out.height; ++y)
+    for (int x0 = 0; x0 < out.width; ++x0)
+      out.pixels.push_back(XGetPixel(image, p.x + x0 * p.scale, p.y + y * p.scale) & 0xFFFFFF);
+  XDestroyImage(image);
+  return out;
+}
+
+int PixelsDiffering(const Frame& a, const Frame& b) {
+  if (a.width != b.width || a.height != b.height) return -1;
+  int wrong = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) wrong += a.pixels[i] != b.pixels[i];
+  return wrong;
+}
+
+// The window's pixels reach the server whichever way they travel: through memory shared with
+// a server on this machine, or in the requests themselves when the server cannot share memory
+// (as over ssh -X). Checked on the whole picture, after a small change, and after a resize.
+TEST(WindowOnTheServer, ShowsThePictureWithAndWithoutSharedMemory) {
+  const std::vector<std::vector<std::string>> servers = {{}, {"-extension", "MIT-SHM"}};
+  for (const std::vector<std::string>& extra : servers) {
+    SCOPED_TRACE(extra.empty() ? "shared memory" : "no shared memory");
+    test::Xvfb server(extra);
+    ASSERT_TRUE(server.running()) << server.error();
+    WindowOptions options;
+    options.scale = 2;
+    std::string error;
+    std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
+    ASSERT_TRUE(d) << error;
+    ScreenModel s = TextScreen(30);
+    s.mode = kGraphics640x480;
+    s.pixel_width = 640, s.pixel_height = 480;
+    s.pixels.assign(640 * 480, 1);
+    for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
+    d->Present(s);
+    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+
+    for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
+    d->Present(s);
+    EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
+    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+
+    SDL_SetWindowSize(d->window(), 1280, 984);   // scale 2 still fits, the bars change
+    for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
+    s.pixels[479 * 640 + 639] = 12;
+    d->Present(s);
+    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  }
 }
 
 SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {

@@ -9,7 +9,7 @@
 
 namespace quilto::window::test {
 
-Xvfb::Xvfb() {
+Xvfb::Xvfb(std::vector<std::string> extra) {
   int fds[2];
   if (pipe(fds) != 0) {
     error_ = "no pipe";
@@ -19,8 +19,13 @@ Xvfb::Xvfb() {
   if (pid_ == 0) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
+                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+    args.insert(args.end(), extra.begin(), extra.end());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execvp("Xvfb", argv.data());
     _exit(127);
   }
   close(fds[1]);

@@ -4,13 +4,15 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 namespace quilto::window::test {
 
 class Xvfb {
  public:
   // Starts the server and waits until it accepts clients; `error` says why when it cannot.
-  Xvfb();
+  // `extra` goes on the server's command line (for example "-extension", "MIT-SHM").
+  explicit Xvfb(std::vector<std::string> extra = {});
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
   Xvfb& operator=(const Xvfb&) = delete;
