@@ -167,8 +167,8 @@ std::optional<WindowDisplay::Canvas> WindowDisplay::Target() {
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return std::nullopt;
-  return Canvas{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w,
-                surface->h, surface};
+  return Canvas{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
+                surface};
 }
 
 void WindowDisplay::Send(const Canvas& canvas, const SDL_Rect& rect) {
@@ -189,9 +189,9 @@ SDL_Rect WindowDisplay::Blit(const Canvas& canvas, const Placement& p, const SDL
   SDL_Surface* surface = canvas.surface;
   const int bpp = surface ? surface->format->BytesPerPixel : 4;
   // The usual case is the picture's own format, pixel for pixel: no conversion at all.
-  const bool direct = !surface || (bpp == 4 && surface->format->Rmask == 0xFF0000 &&
-                                   surface->format->Gmask == 0xFF00 &&
-                                   surface->format->Bmask == 0xFF);
+  const bool direct =
+      !surface || (bpp == 4 && surface->format->Rmask == 0xFF0000 &&
+                   surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF);
   const std::size_t row_bytes = static_cast<std::size_t>(visible.w) * bpp;
   if (surface && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   const std::uint8_t* built = nullptr;  // the window row that holds picture row `built_for`

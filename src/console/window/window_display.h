@@ -111,7 +111,7 @@ class WindowDisplay : public Display {
   bool system_cursor_shown_ = true;
   int buttons_ = 0;
   std::deque<InputEvent> events_;
-  int window_w_ = 0, window_h_ = 0;     // the window's size in pixels, as last reported
+  int window_w_ = 0, window_h_ = 0;      // the window's size in pixels, as last reported
   std::vector<std::uint8_t> converted_;  // a row in another pixel format than the picture's
   long long last_upload_ = 0;
   bool closed_ = false;

@@ -44,8 +44,8 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 // Pixels as the window display draws them: 0x00RRGGBB in a 32-bit word of this machine's order.
 bool XRgb(const XImage& image) {
-  return image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 &&
-         image.green_mask == 0xFF00 && image.blue_mask == 0xFF &&
+  return image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
+         image.blue_mask == 0xFF &&
          image.byte_order == (SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst);
 }
 
@@ -73,9 +73,9 @@ bool MakeMirror(X11Link::State& s, int width, int height) {
   // The image keeps a pointer to its segment's description, so that lives in the state.
   XShmSegmentInfo& segment = s.segment;
   segment = XShmSegmentInfo{};
-  XImage* image = XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap,
-                                  nullptr, &segment, static_cast<unsigned>(width),
-                                  static_cast<unsigned>(height));
+  XImage* image =
+      XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, nullptr,
+                      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!image) return false;
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
@@ -219,8 +219,8 @@ std::optional<X11Link::Canvas> X11Link::SharedCanvas(int width, int height) {
     s.can_share = false;
     return std::nullopt;
   }
-  return Canvas{reinterpret_cast<std::uint8_t*>(s.mirror->data), s.mirror->bytes_per_line,
-                width, height};
+  return Canvas{reinterpret_cast<std::uint8_t*>(s.mirror->data), s.mirror->bytes_per_line, width,
+                height};
 }
 
 void X11Link::ShowShared(const SDL_Rect& rect) {

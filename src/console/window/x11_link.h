@@ -43,8 +43,8 @@ class X11Link {
   void ShowShared(const SDL_Rect& rect);
 
   // Sends a rectangle of the window surface (SDL's framebuffer of the window) to the window
-  // and flushes, without waiting for an answer; for a server that cannot share memory. False when this surface cannot be sent this
-  // way; then SDL's own update is the way.
+  // and flushes, without waiting for an answer; for a server that cannot share memory. False when
+  // this surface cannot be sent this way; then SDL's own update is the way.
   bool Put(const SDL_Surface* surface, const SDL_Rect& rect);
 
   // Waits up to `timeout_ms` (negative: for ever) until the server has sent something, after

@@ -154,7 +154,7 @@ TEST(WindowOnTheServer, ShowsThePictureWithAndWithoutSharedMemory) {
     EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
     EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
 
-    SDL_SetWindowSize(d->window(), 1280, 984);   // scale 2 still fits, the bars change
+    SDL_SetWindowSize(d->window(), 1280, 984);     // scale 2 still fits, the bars change
     for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
     s.pixels[479 * 640 + 639] = 12;
     d->Present(s);

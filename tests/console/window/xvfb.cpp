@@ -20,7 +20,7 @@ Xvfb::Xvfb(std::vector<std::string> extra) {
     close(fds[0]);
     const std::string fd = std::to_string(fds[1]);
     std::vector<std::string> args = {"Xvfb",         "-displayfd", fd,    "-screen", "0",
-                                      "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
+                                     "1280x1024x24", "-nolisten",  "tcp", "-noreset"};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
