@@ -6,7 +6,9 @@ its context switches over an idle window of time, after it has settled on the de
     measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
 
 Beside the program's own figure it gives the CPU of the program together with what shows it:
-the X server for the window, the tmux server (one of its own) for the terminal. The window
+the X server for the window, the tmux server (one of its own) for the terminal, and, when xterm
+is installed, xterm and its X server for the terminal front-end in a terminal emulator, the
+way a desktop user would otherwise run it. The window
 draws its pixels itself and sends them to the server; the terminal sends a few bytes and leaves
 the drawing to tmux (and, for a user, to the terminal emulator too, which is not counted here).
 
@@ -98,6 +100,50 @@ def run_terminal(binary, work, settle, idle):
         subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
+def child_pid(pid, name, wait=10.0):
+    """The first child process of `pid` called `name`, waiting for it to appear."""
+    deadline = time.monotonic() + wait
+    while time.monotonic() < deadline:
+        for tid in os.listdir(f"/proc/{pid}/task"):
+            try:
+                with open(f"/proc/{pid}/task/{tid}/children") as f:
+                    for child in f.read().split():
+                        with open(f"/proc/{child}/comm") as c:
+                            if c.read().strip() == name:
+                                return int(child)
+            except FileNotFoundError:
+                pass
+        time.sleep(0.05)
+    raise RuntimeError(f"no {name} under process {pid}")
+
+
+def run_xterm(binary, work, settle, idle):
+    # The terminal front-end as a desktop user runs it: in a terminal emulator (xterm) on an X
+    # server; "with" counts the program, xterm and the X server together.
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("WAYLAND_DISPLAY", None)
+    term = subprocess.Popen(["xterm", "-geometry", "80x50", "-e", binary], cwd=work, env=env,
+                            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL)
+    try:
+        pid = child_pid(term.pid, os.path.basename(binary)[:15])
+        time.sleep(settle)
+        c0, s0, t0 = *task_totals(pid), time.monotonic()
+        d0 = task_totals(term.pid)[0] + task_totals(xvfb.pid)[0]
+        time.sleep(idle)
+        c1, s1, t1 = *task_totals(pid), time.monotonic()
+        d1 = task_totals(term.pid)[0] + task_totals(xvfb.pid)[0]
+        dt = t1 - t0
+        own = 100.0 * (c1 - c0) / 1e9 / dt
+        return own, (s1 - s0) / dt, rss_kib(pid) / 1024, own + 100.0 * (d1 - d0) / 1e9 / dt
+    finally:
+        term.terminate()
+        term.wait()
+        xvfb.terminate()
+        xvfb.wait()
+
+
 def window_instructions(binary, work, settle, idle):
     """Instructions the window program runs while idle on the desktop, per 10 s (callgrind)."""
     # quilto hands --window over to quilto-full; run that directly so valgrind sees it.
@@ -128,7 +174,8 @@ def window_instructions(binary, work, settle, idle):
         xvfb.wait()
 
 
-SHOWN_BY = {"window": "the X server", "terminal": "the tmux server"}
+SHOWN_BY = {"window": "the X server", "terminal": "the tmux server",
+            "xterm": "xterm and the X server"}
 
 
 def main():
@@ -147,9 +194,12 @@ def main():
         finally:
             shutil.rmtree(work, ignore_errors=True)
         print(f"window instructions: {ir / 1e6:.2f} M per 10 s idle", flush=True)
-    results = {"window": [], "terminal": []}
+    fronts = [("window", run_window), ("terminal", run_terminal)]
+    if shutil.which("xterm"):
+        fronts.append(("xterm", run_xterm))
+    results = {name: [] for name, _ in fronts}
     for run in range(a.runs):
-        for name, fn in (("window", run_window), ("terminal", run_terminal)):
+        for name, fn in fronts:
             work = tempfile.mkdtemp(prefix="quilto-idle-")
             try:
                 cpu, wakeups, rss, with_display = fn(binary, work, a.settle, a.idle)
