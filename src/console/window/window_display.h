@@ -2,8 +2,8 @@
 // The display in a window of its own (SDL2): the screen model drawn pixel for pixel, scaled by a
 // whole factor with black bars, into memory shared with the X server or else the window's own
 // surface (only the changed area is drawn and sent to the window system, so a ticking clock
-// costs a small rectangle), SDL's keyboard
-// and mouse turned into PC key texts and pointer driver positions, the tone through SDL audio.
+// costs a small rectangle), SDL's keyboard and mouse turned into PC key texts and pointer driver
+// positions, the tone through SDL audio.
 // Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
 // and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
 // made it.
