@@ -163,12 +163,13 @@ std::optional<WindowDisplay::Canvas> WindowDisplay::Target() {
   if (Gone()) return std::nullopt;
   if (x11_) {
     if (const std::optional<X11Link::Canvas> shared = x11_->SharedCanvas(window_w_, window_h_))
-      return Canvas{shared->pixels, shared->pitch, shared->width, shared->height, nullptr};
+      return Canvas{*shared, nullptr};
   }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return std::nullopt;
-  return Canvas{static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h,
-                surface};
+  return Canvas{
+      {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h},
+      surface};
 }
 
 void WindowDisplay::Send(const Canvas& canvas, const SDL_Rect& rect) {

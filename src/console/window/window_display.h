@@ -79,9 +79,7 @@ class WindowDisplay : public Display {
   void Show(const ScreenModel& screen, bool cursor_lit);
   // What the picture is drawn on for the window: the picture shared with the X server, or else
   // SDL's surface of the window (`surface` set; its own pixel format).
-  struct Canvas {
-    std::uint8_t* pixels = nullptr;
-    int pitch = 0, width = 0, height = 0;
+  struct Canvas : X11Link::Canvas {
     SDL_Surface* surface = nullptr;
   };
   std::optional<Canvas> Target();

@@ -66,9 +66,9 @@ void DropMirror(X11Link::State& s) {
   s.segment = XShmSegmentInfo{};
 }
 
-// A segment of `width` by `height` pixels that the server has attached and can read, or
-// nothing. The segment is marked for removal at once, so it goes with the last of the two
-// processes that use it, however this one ends.
+// A segment of `width` by `height` pixels in the picture's own layout that the server has
+// attached and can read, or nothing. The segment is marked for removal at once, so it goes with the
+// last of the two processes that use it, however this one ends.
 bool MakeMirror(X11Link::State& s, int width, int height) {
   // The image keeps a pointer to its segment's description, so that lives in the state.
   XShmSegmentInfo& segment = s.segment;
@@ -77,6 +77,10 @@ bool MakeMirror(X11Link::State& s, int width, int height) {
       XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, nullptr,
                       &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
   if (!image) return false;
+  if (!XRgb(*image)) {  // the server keeps its pixels in another layout than the picture's
+    XDestroyImage(image);
+    return false;
+  }
   const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
   segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
   if (segment.shmid < 0) {
@@ -212,11 +216,6 @@ std::optional<X11Link::Canvas> X11Link::SharedCanvas(int width, int height) {
   if (s.mirror && (s.mirror->width != width || s.mirror->height != height)) DropMirror(s);
   if (!s.mirror && !MakeMirror(s, width, height)) {
     s.can_share = false;  // not this server: the socket it is, from now on
-    return std::nullopt;
-  }
-  if (!XRgb(*s.mirror)) {
-    DropMirror(s);
-    s.can_share = false;
     return std::nullopt;
   }
   return Canvas{reinterpret_cast<std::uint8_t*>(s.mirror->data), s.mirror->bytes_per_line, width,
