@@ -3,9 +3,9 @@
 # with --tests also what the test suite needs.
 set -euo pipefail
 # libical builds the iCalendar export, ncurses reads the terminfo entry; the window needs SDL2,
-# libX11, libXext and zlib to build, and the console fonts to run.
+# libX11, XCB's rendering extension and zlib to build, and the console fonts to run.
 packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsdl2-dev libx11-dev
-          libxext-dev zlib1g-dev console-setup-linux)
+          libxcb-render0-dev zlib1g-dev console-setup-linux)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
   packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb)

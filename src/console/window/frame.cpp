@@ -277,6 +277,15 @@ Area TakeChanges(ScreenModel& shown, bool lit_shown, const ScreenModel& next, bo
   return changed;
 }
 
+Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h) {
+  Placement p;
+  if (frame_w <= 0 || frame_h <= 0) return p;
+  p.scale = std::max(1, std::min(window_w / frame_w, window_h / frame_h));
+  p.x = (window_w - frame_w * p.scale) / 2;
+  p.y = (window_h - frame_h * p.scale) / 2;
+  return p;
+}
+
 void FrameToDriver(const ScreenModel& s, int fx, int fy, int& x, int& y) {
   int width = 0, height = 0;
   FrameSize(s, width, height);

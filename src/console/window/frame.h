@@ -53,6 +53,14 @@ void RenderArea(const ScreenModel& screen, const TextFonts& fonts, bool cursor_l
 // Leaves shown.changed_rows empty, so `shown` taken into itself shows no change of its own.
 Area TakeChanges(ScreenModel& shown, bool lit_shown, const ScreenModel& next, bool lit_next);
 
+// Where the picture goes in a window of that size: the largest whole factor that fits (at
+// least 1), centred.
+struct Placement {
+  int scale = 1;
+  int x = 0, y = 0;
+};
+Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h);
+
 // The pointer driver's position for a picture pixel (clamped to the picture): the same pixel on
 // the graphics screens; in text modes the driver's 8 by 8 virtual cells, scaled within a cell.
 void FrameToDriver(const ScreenModel& screen, int fx, int fy, int& x, int& y);

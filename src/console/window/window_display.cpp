@@ -45,15 +45,6 @@ Glyphs Load(const std::string& dir, int height) {
 
 }  // namespace
 
-Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h) {
-  Placement p;
-  if (frame_w <= 0 || frame_h <= 0) return p;
-  p.scale = std::max(1, std::min(window_w / frame_w, window_h / frame_h));
-  p.x = (window_w - frame_w * p.scale) / 2;
-  p.y = (window_h - frame_h * p.scale) / 2;
-  return p;
-}
-
 WindowDisplay::WindowDisplay(WindowOptions options)
     : options_(std::move(options)),
       glyphs8_(Load(options_.font_dir, 8)),
@@ -80,7 +71,7 @@ WindowDisplay::WindowDisplay(WindowOptions options)
     SDL_GetWindowSize(window_, &window_w_, &window_h_);
     x11_ = X11Link::For(window_);
   }
-  if (!window_ || !Target()) {
+  if (!window_ || !(ServerScales() || Surface())) {
     const std::string why = SDL_GetError();
     Shutdown();
     throw WindowError("cannot open a window: " + why);
@@ -152,53 +143,40 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   if (changed.Empty()) return;
   RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
   last_upload_ = static_cast<long long>(changed.w) * changed.h;
-  const std::optional<Canvas> canvas = Target();
-  if (!canvas) return;
-  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
-  const SDL_Rect dst = Blit(*canvas, p, SDL_Rect{changed.x, changed.y, changed.w, changed.h});
-  if (dst.w > 0) Send(*canvas, dst);
-}
-
-std::optional<WindowDisplay::Canvas> WindowDisplay::Target() {
-  if (Gone()) return std::nullopt;
-  if (x11_) {
-    if (const std::optional<X11Link::Canvas> shared = x11_->SharedCanvas(window_w_, window_h_))
-      return Canvas{*shared, nullptr};
+  const Placement p = PlaceFrame(window_w_, window_h_, shown_.width, shown_.height);
+  if (ServerScales()) {
+    x11_->Show(shown_, changed, p);
+    return;
   }
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
-  if (!surface) return std::nullopt;
-  return Canvas{
-      {static_cast<std::uint8_t*>(surface->pixels), surface->pitch, surface->w, surface->h},
-      surface};
+  SDL_Surface* surface = Surface();
+  if (!surface) return;
+  const SDL_Rect dst = Blit(surface, p, changed);
+  if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
-void WindowDisplay::Send(const Canvas& canvas, const SDL_Rect& rect) {
-  if (!canvas.surface) {
-    x11_->ShowShared(rect);
-  } else if (!(x11_ && x11_->Put(canvas.surface, rect))) {
-    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
-  }
+SDL_Surface* WindowDisplay::Surface() {
+  if (Gone()) return nullptr;
+  return SDL_GetWindowSurface(window_);
 }
 
-SDL_Rect WindowDisplay::Blit(const Canvas& canvas, const Placement& p, const SDL_Rect& area) {
+SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const Area& area) {
   // Whole-factor scaling: each picture pixel becomes a square of scale by scale window pixels.
   const SDL_Rect dst{p.x + area.x * p.scale, p.y + area.y * p.scale, area.w * p.scale,
                      area.h * p.scale};
-  const SDL_Rect clip{0, 0, canvas.width, canvas.height};
+  const SDL_Rect clip{0, 0, surface->w, surface->h};
   SDL_Rect visible{};
   if (!SDL_IntersectRect(&dst, &clip, &visible)) return SDL_Rect{0, 0, 0, 0};
-  SDL_Surface* surface = canvas.surface;
-  const int bpp = surface ? surface->format->BytesPerPixel : 4;
+  const int bpp = surface->format->BytesPerPixel;
   // The usual case is the picture's own format, pixel for pixel: no conversion at all.
-  const bool direct =
-      !surface || (bpp == 4 && surface->format->Rmask == 0xFF0000 &&
-                   surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF);
+  const bool direct = bpp == 4 && surface->format->Rmask == 0xFF0000 &&
+                      surface->format->Gmask == 0xFF00 && surface->format->Bmask == 0xFF;
   const std::size_t row_bytes = static_cast<std::size_t>(visible.w) * bpp;
-  if (surface && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const std::uint8_t* built = nullptr;  // the window row that holds picture row `built_for`
   int built_for = -1;
   for (int wy = visible.y; wy < visible.y + visible.h; ++wy) {
-    std::uint8_t* out = canvas.pixels + static_cast<std::size_t>(wy) * canvas.pitch +
+    std::uint8_t* out = pixels + static_cast<std::size_t>(wy) * surface->pitch +
                         static_cast<std::size_t>(visible.x) * bpp;
     const int fy = (wy - p.y) / p.scale;
     if (fy == built_for) {
@@ -222,62 +200,59 @@ SDL_Rect WindowDisplay::Blit(const Canvas& canvas, const Placement& p, const SDL
     built = out;
     built_for = fy;
   }
-  if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return visible;
 }
 
 void WindowDisplay::Redraw() {
   if (Gone()) return;
   SDL_GetWindowSize(window_, &window_w_, &window_h_);
-  const std::optional<Canvas> canvas = Target();
-  if (!canvas) return;
-  if (canvas->surface) {
-    SDL_FillRect(canvas->surface, nullptr, SDL_MapRGB(canvas->surface->format, 0, 0, 0));
-  } else {
-    for (int y = 0; y < canvas->height; ++y)
-      std::memset(canvas->pixels + static_cast<std::size_t>(y) * canvas->pitch, 0,
-                  static_cast<std::size_t>(canvas->width) * 4);
+  const Placement p = PlaceFrame(window_w_, window_h_, shown_.width, shown_.height);
+  if (ServerScales()) {
+    x11_->Repaint(shown_, p, window_w_, window_h_);
+    return;
   }
-  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
-  Blit(*canvas, p, SDL_Rect{0, 0, shown_.width, shown_.height});
-  if (canvas->surface) {
-    SDL_UpdateWindowSurface(window_);
-  } else {
-    Send(*canvas, SDL_Rect{0, 0, canvas->width, canvas->height});
-  }
+  SDL_Surface* surface = Surface();
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  Blit(surface, PlaceFrame(surface->w, surface->h, shown_.width, shown_.height),
+       Area{0, 0, shown_.width, shown_.height});
+  SDL_UpdateWindowSurface(window_);
 }
 
 Frame WindowDisplay::ReadWindowPixels() {
+  if (Gone()) return Frame{};
+  if (ServerScales()) {
+    return x11_->ReadBack(shown_.width, shown_.height,
+                          PlaceFrame(window_w_, window_h_, shown_.width, shown_.height));
+  }
   Frame out;
-  const std::optional<Canvas> canvas = Target();
-  if (!canvas) return out;
-  const Placement p = PlaceFrame(canvas->width, canvas->height, shown_.width, shown_.height);
+  SDL_Surface* surface = Surface();
+  if (!surface) return out;
+  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
   out.width = shown_.width;
   out.height = shown_.height;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
-  SDL_Surface* surface = canvas->surface;
-  const int bpp = surface ? surface->format->BytesPerPixel : 4;
-  if (surface && SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  const int bpp = surface->format->BytesPerPixel;
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   for (int y = 0; y < out.height; ++y) {
     for (int x = 0; x < out.width; ++x) {
       const int wx = p.x + x * p.scale, wy = p.y + y * p.scale;
       Uint32 value = 0;
-      if (wx >= 0 && wy >= 0 && wx < canvas->width && wy < canvas->height) {
+      if (wx >= 0 && wy >= 0 && wx < surface->w && wy < surface->h) {
         std::memcpy(&value,
-                    canvas->pixels + static_cast<std::size_t>(wy) * canvas->pitch +
+                    static_cast<const std::uint8_t*>(surface->pixels) +
+                        static_cast<std::size_t>(wy) * surface->pitch +
                         static_cast<std::size_t>(wx) * bpp,
                     bpp);
       }
-      std::uint32_t rgb = value & 0xFFFFFF;
-      if (surface) {
-        Uint8 r = 0, g = 0, b = 0;
-        SDL_GetRGB(value, surface->format, &r, &g, &b);
-        rgb = static_cast<std::uint32_t>(r) << 16 | g << 8 | b;
-      }
-      out.pixels[static_cast<std::size_t>(y) * out.width + x] = rgb;
+      Uint8 r = 0, g = 0, b = 0;
+      SDL_GetRGB(value, surface->format, &r, &g, &b);
+      out.pixels[static_cast<std::size_t>(y) * out.width + x] =
+          static_cast<std::uint32_t>(r) << 16 | g << 8 | b;
     }
   }
-  if (surface && SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   return out;
 }
 

@@ -38,14 +38,6 @@ class WindowError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// Where the picture goes in a window of that size: the largest whole factor that fits (at
-// least 1), centred.
-struct Placement {
-  int scale = 1;
-  int x = 0, y = 0;
-};
-Placement PlaceFrame(int window_w, int window_h, int frame_w, int frame_h);
-
 class WindowDisplay : public Display {
  public:
   explicit WindowDisplay(WindowOptions options);
@@ -67,8 +59,8 @@ class WindowDisplay : public Display {
   const ScreenModel& Presented() const { return model_; }
   // The picture as last drawn (what the window shows, before scaling).
   const Frame& Shown() const { return shown_; }
-  // Reads back the picture from the window's surface (one pixel of every scaled square);
-  // empty when the window is gone.
+  // Reads back the picture from what the window shows (one pixel of every scaled square);
+  // empty when the window is gone or cannot be read.
   Frame ReadWindowPixels();
   // How many picture pixels the last Present redrew (only the changed area is redrawn).
   long long LastUploadPixels() const { return last_upload_; }
@@ -77,17 +69,17 @@ class WindowDisplay : public Display {
  private:
   // Shows a model with the cursor in a blink phase, drawing only what changed.
   void Show(const ScreenModel& screen, bool cursor_lit);
-  // What the picture is drawn on for the window: the picture shared with the X server, or else
-  // SDL's surface of the window (`surface` set; its own pixel format).
-  struct Canvas : X11Link::Canvas {
-    SDL_Surface* surface = nullptr;
-  };
-  std::optional<Canvas> Target();
-  // Hands a rectangle of the canvas to the window system to show.
-  void Send(const Canvas& canvas, const SDL_Rect& rect);
+  // Whether the X server keeps and scales the picture; otherwise it is drawn, scaled, into
+  // SDL's surface of the window.
+  bool ServerScales() const { return x11_ && x11_->Scales(); }
+  // SDL's surface of the window, for drawing the picture when the server does not scale it.
+  SDL_Surface* Surface();
+  // Shows the whole picture anew, with its bars (after a resize, or when the window system lost
+  // what the window showed).
   void Redraw();
-  // Draws an area of the picture onto the canvas; returns the window rectangle drawn.
-  SDL_Rect Blit(const Canvas& canvas, const Placement& p, const SDL_Rect& area);
+  // Draws an area of the picture scaled onto the window surface; returns the window rectangle
+  // drawn.
+  SDL_Rect Blit(SDL_Surface* surface, const Placement& p, const Area& area);
   // Takes one SDL event, waiting up to `wait` ms for it (negative: for ever); false when none
   // came in time or the X server is gone.
   bool NextSdlEvent(SDL_Event& event, int wait);
@@ -110,7 +102,7 @@ class WindowDisplay : public Display {
   int buttons_ = 0;
   std::deque<InputEvent> events_;
   int window_w_ = 0, window_h_ = 0;      // the window's size in pixels, as last reported
-  std::vector<std::uint8_t> converted_;  // a row in another pixel format than the picture's
+  std::vector<std::uint8_t> converted_;  // a row in the surface's format, when not the picture's
   long long last_upload_ = 0;
   bool closed_ = false;
 };

@@ -3,136 +3,193 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XShm.h>
 #include <poll.h>
-#include <sys/ipc.h>
-#include <sys/mman.h>
-#include <sys/shm.h>
+#include <signal.h>
+#include <xcb/render.h>
+#include <xcb/xcb.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace quilto::window {
 
 struct X11Link::State {
-  Display* display = nullptr;
+  ::Display* display = nullptr;
   Window window = 0;
-  GC gc = nullptr;
   int depth = 0;
-  Visual* visual = nullptr;
   XIOErrorHandler previous_handler = nullptr;
+  struct sigaction previous_pipe {};
   bool lost = false;
-  // The copy of the window's picture the server reads through shared memory; `mirror` is null
-  // while there is none (not made yet, or the server cannot share memory with us).
-  bool can_share = false;
-  XImage* mirror = nullptr;
-  XShmSegmentInfo segment{};
+  // The number of the first request made after the last flush: while XNextRequest still gives
+  // it, Xlib holds nothing unsent and has read what had arrived.
+  unsigned long flushed_before = 0;
+  // A connection of its own for the picture, null when the server cannot scale it. Nothing is
+  // ever read from it while drawing (it selects no events), so sending costs one write and
+  // the events on SDL's connection stay SDL's.
+  xcb_connection_t* draw = nullptr;
+  xcb_render_pictformat_t format = 0;
+  xcb_gcontext_t gc = 0;
+  xcb_render_picture_t window_picture = 0;
+  // The picture's copy on the server; 0 while there is none (none sent yet).
+  xcb_pixmap_t copy = 0;
+  xcb_render_picture_t copy_picture = 0;
+  int copy_w = 0, copy_h = 0;
+  int copy_scale = 1;              // the scale the copy's picture is set to show at
+  std::vector<std::uint8_t> rows;  // an area's rows one after the other, as a request takes them
 };
 
 namespace {
 
 // Xlib's own handler ends the process at once; returning hands the matter to the connection's
 // exit handler below.
-int ReturnFromIoError(Display*) { return 0; }
+int ReturnFromIoError(::Display*) { return 0; }
 
-void OnConnectionLost(Display*, void* state) {
+void OnConnectionLost(::Display*, void* state) {
   // Returning tells Xlib to carry on with the connection marked dead: its calls then do
   // nothing, and the next wait reports the window closed.
   static_cast<X11Link::State*>(state)->lost = true;
 }
 
-int IgnoreError(Display*, XErrorEvent*) { return 0; }
-
-// Pixels as the window display draws them: 0x00RRGGBB in a 32-bit word of this machine's order.
-bool XRgb(const XImage& image) {
-  return image.bits_per_pixel == 32 && image.red_mask == 0xFF0000 && image.green_mask == 0xFF00 &&
-         image.blue_mask == 0xFF &&
-         image.byte_order == (SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst);
+// Sends what Xlib holds unsent. Flushing also reads what has arrived, two reads that find
+// nothing on an idle tick; with no request made since the last flush there is nothing to send
+// and nothing read since, so the flush is left out.
+void Flush(X11Link::State& s) {
+  if (s.lost || XNextRequest(s.display) == s.flushed_before) return;
+  XFlush(s.display);
+  s.flushed_before = XNextRequest(s.display);
 }
 
-// Only a server on this machine can reach our memory; one across the network (ssh -X) would
-// take the request and fail it later.
-bool LocalServer(Display* display) {
-  const char* name = DisplayString(display);
-  return name && (name[0] == ':' || std::strncmp(name, "unix:", 5) == 0);
+// Whether the server takes the picture's pixels as they are: 0x00RRGGBB in a 32-bit word for
+// the window's visual, so no conversion is needed on either side.
+bool TakesXRgb(::Display* display, const XWindowAttributes& window) {
+  const Visual* v = window.visual;
+  if (!v || v->red_mask != 0xFF0000 || v->green_mask != 0xFF00 || v->blue_mask != 0xFF) {
+    return false;
+  }
+  int count = 0;
+  XPixmapFormatValues* formats = XListPixmapFormats(display, &count);
+  bool found = false;
+  for (int i = 0; i < count; ++i) {
+    if (formats[i].depth == window.depth) found = formats[i].bits_per_pixel == 32;
+  }
+  if (formats) XFree(formats);
+  return found;
 }
 
-void DropMirror(X11Link::State& s) {
-  if (!s.mirror) return;
-  if (!s.lost) XShmDetach(s.display, &s.segment);
-  shmdt(s.segment.shmaddr);
-  s.mirror->data = nullptr;  // the segment is not Xlib's to free
-  XDestroyImage(s.mirror);
-  s.mirror = nullptr;
-  s.segment = XShmSegmentInfo{};
-}
-
-// A segment of `width` by `height` pixels in the picture's own layout that the server has
-// attached and can read, or nothing. The segment is marked for removal at once, so it goes with the
-// last of the two processes that use it, however this one ends.
-bool MakeMirror(X11Link::State& s, int width, int height) {
-  // The image keeps a pointer to its segment's description, so that lives in the state.
-  XShmSegmentInfo& segment = s.segment;
-  segment = XShmSegmentInfo{};
-  XImage* image =
-      XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap, nullptr,
-                      &segment, static_cast<unsigned>(width), static_cast<unsigned>(height));
-  if (!image) return false;
-  if (!XRgb(*image)) {  // the server keeps its pixels in another layout than the picture's
-    XDestroyImage(image);
-    return false;
-  }
-  const std::size_t bytes = static_cast<std::size_t>(image->bytes_per_line) * height;
-  segment.shmid = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
-  if (segment.shmid < 0) {
-    XDestroyImage(image);
-    return false;
-  }
-  segment.shmaddr = image->data = static_cast<char*>(shmat(segment.shmid, nullptr, 0));
-  segment.readOnly = False;  // the probe below has the server write into it
-  if (segment.shmaddr == reinterpret_cast<char*>(-1)) {
-    shmctl(segment.shmid, IPC_RMID, nullptr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    return false;
-  }
-#ifdef MADV_POPULATE_WRITE
-  // Mapped now in one go rather than a page at a time as the clock's hands first reach each
-  // part of the window: a page fault per page would cost the idle desktop its first minute.
-  // An older kernel refuses, and the pages come one by one as before.
-  madvise(segment.shmaddr, bytes, MADV_POPULATE_WRITE);
-#endif
-  // A server that shares the display but not the memory (another container, another IPC
-  // namespace) fails the attach with an error; the probe below reads through the segment and
-  // so reports that failure as its own, while the error itself is ignored.
-  XSync(s.display, False);
-  XErrorHandler previous = XSetErrorHandler(&IgnoreError);
-  bool attached = XShmAttach(s.display, &segment) != 0;
-  if (attached) {
-    // A one-pixel image over the start of the segment: the server reads as much of a drawable
-    // as the image is big.
-    XImage* pixel = XShmCreateImage(s.display, s.visual, static_cast<unsigned>(s.depth), ZPixmap,
-                                    segment.shmaddr, &segment, 1, 1);
-    const Pixmap probe = XCreatePixmap(s.display, s.window, 1, 1, static_cast<unsigned>(s.depth));
-    attached = pixel && XShmGetImage(s.display, probe, pixel, 0, 0, AllPlanes) != 0;
-    XFreePixmap(s.display, probe);
-    if (pixel) {
-      pixel->data = nullptr;
-      XDestroyImage(pixel);
+// The pictformat of the window's visual, or 0 when the server has no RENDER.
+xcb_render_pictformat_t FormatOf(xcb_connection_t* c, xcb_visualid_t visual) {
+  const xcb_query_extension_reply_t* render = xcb_get_extension_data(c, &xcb_render_id);
+  if (!render || !render->present) return 0;
+  xcb_render_query_pict_formats_reply_t* reply =
+      xcb_render_query_pict_formats_reply(c, xcb_render_query_pict_formats(c), nullptr);
+  if (!reply) return 0;
+  xcb_render_pictformat_t found = 0;
+  for (auto screen = xcb_render_query_pict_formats_screens_iterator(reply); screen.rem && !found;
+       xcb_render_pictscreen_next(&screen)) {
+    for (auto depth = xcb_render_pictscreen_depths_iterator(screen.data); depth.rem && !found;
+         xcb_render_pictdepth_next(&depth)) {
+      for (auto v = xcb_render_pictdepth_visuals_iterator(depth.data); v.rem;
+           xcb_render_pictvisual_next(&v)) {
+        if (v.data->visual == visual) found = v.data->format;
+      }
     }
-    if (!attached) XShmDetach(s.display, &segment);
   }
-  XSync(s.display, False);
-  XSetErrorHandler(previous);
-  shmctl(segment.shmid, IPC_RMID, nullptr);
-  if (!attached || s.lost) {
-    shmdt(segment.shmaddr);
-    image->data = nullptr;
-    XDestroyImage(image);
-    segment = XShmSegmentInfo{};
-    return false;
+  std::free(reply);
+  return found;
+}
+
+void DropCopy(X11Link::State& s) {
+  if (!s.copy) return;
+  xcb_render_free_picture(s.draw, s.copy_picture);
+  xcb_free_pixmap(s.draw, s.copy);
+  s.copy = 0;
+  s.copy_picture = 0;
+  s.copy_w = s.copy_h = 0;
+}
+
+xcb_render_fixed_t Fixed(int n) { return static_cast<xcb_render_fixed_t>(n * 65536); }
+
+// The server's copy sized for the picture, made anew when the size changed, and set to show
+// at `scale`. The server samples the copy at each window pixel's centre divided by the scale
+// (the matrix's last row scales the divisor), which for a whole factor is the copy's pixel
+// under it: every copy pixel becomes a square, as it would be drawn here.
+void FitCopy(X11Link::State& s, int width, int height, int scale) {
+  if (s.copy && (s.copy_w != width || s.copy_h != height)) DropCopy(s);
+  if (!s.copy) {
+    s.copy = xcb_generate_id(s.draw);
+    xcb_create_pixmap(s.draw, static_cast<std::uint8_t>(s.depth), s.copy,
+                      static_cast<xcb_drawable_t>(s.window), static_cast<std::uint16_t>(width),
+                      static_cast<std::uint16_t>(height));
+    s.copy_picture = xcb_generate_id(s.draw);
+    xcb_render_create_picture(s.draw, s.copy_picture, s.copy, s.format, 0, nullptr);
+    static constexpr char kNearest[] = "nearest";
+    xcb_render_set_picture_filter(s.draw, s.copy_picture, sizeof kNearest - 1, kNearest, 0,
+                                  nullptr);
+    s.copy_w = width;
+    s.copy_h = height;
+    s.copy_scale = 1;
   }
-  s.mirror = image;
-  return true;
+  if (scale != s.copy_scale) {
+    xcb_render_set_picture_transform(
+        s.draw, s.copy_picture,
+        xcb_render_transform_t{Fixed(1), 0, 0, 0, Fixed(1), 0, 0, 0, Fixed(scale)});
+    s.copy_scale = scale;
+  }
+}
+
+// Sends an area of the picture to the copy, in bands that keep each request well inside the
+// size every server takes.
+void Upload(X11Link::State& s, const Frame& picture, const Area& a) {
+  const std::size_t row_bytes = static_cast<std::size_t>(a.w) * 4;
+  const int band = std::max(1, static_cast<int>(65536 / row_bytes));
+  for (int top = a.y; top < a.y + a.h; top += band) {
+    const int rows = std::min(band, a.y + a.h - top);
+    s.rows.resize(row_bytes * rows);
+    for (int r = 0; r < rows; ++r) {
+      std::memcpy(&s.rows[row_bytes * r],
+                  &picture.pixels[static_cast<std::size_t>(top + r) * picture.width + a.x],
+                  row_bytes);
+    }
+    xcb_put_image(s.draw, XCB_IMAGE_FORMAT_Z_PIXMAP, s.copy, s.gc, static_cast<std::uint16_t>(a.w),
+                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(a.x),
+                  static_cast<std::int16_t>(top), 0, static_cast<std::uint8_t>(s.depth),
+                  static_cast<std::uint32_t>(s.rows.size()), s.rows.data());
+  }
+}
+
+void Composite(X11Link::State& s, const Area& a, const Placement& at) {
+  const int k = at.scale;
+  xcb_render_composite(
+      s.draw, XCB_RENDER_PICT_OP_SRC, s.copy_picture, XCB_RENDER_PICTURE_NONE, s.window_picture,
+      static_cast<std::int16_t>(a.x * k), static_cast<std::int16_t>(a.y * k), 0, 0,
+      static_cast<std::int16_t>(at.x + a.x * k), static_cast<std::int16_t>(at.y + a.y * k),
+      static_cast<std::uint16_t>(a.w * k), static_cast<std::uint16_t>(a.h * k));
+}
+
+// A connection for the picture when the server can hold and scale it for this window.
+void OpenDrawing(X11Link::State& s, const XWindowAttributes& attributes) {
+  if (!TakesXRgb(s.display, attributes)) return;
+  xcb_connection_t* c = xcb_connect(DisplayString(s.display), nullptr);
+  // The pixels go as they are, so the server must also keep them least significant byte first.
+  const bool native_order =
+      SDL_BYTEORDER == SDL_BIG_ENDIAN ? XCB_IMAGE_ORDER_MSB_FIRST : XCB_IMAGE_ORDER_LSB_FIRST;
+  if (xcb_connection_has_error(c) || xcb_get_setup(c)->image_byte_order != native_order) {
+    xcb_disconnect(c);
+    return;
+  }
+  s.format = FormatOf(c, static_cast<xcb_visualid_t>(XVisualIDFromVisual(attributes.visual)));
+  if (!s.format) {
+    xcb_disconnect(c);
+    return;
+  }
+  s.draw = c;
+  s.gc = xcb_generate_id(c);
+  xcb_create_gc(c, s.gc, static_cast<xcb_drawable_t>(s.window), 0, nullptr);
+  s.window_picture = xcb_generate_id(c);
+  xcb_render_create_picture(c, s.window_picture, static_cast<xcb_drawable_t>(s.window), s.format, 0,
+                            nullptr);
 }
 
 }  // namespace
@@ -153,83 +210,111 @@ std::unique_ptr<X11Link> X11Link::For(SDL_Window* window) {
     return nullptr;
   }
   state->depth = attributes.depth;
-  state->visual = attributes.visual;
-  state->can_share = LocalServer(state->display) && XShmQueryExtension(state->display);
-  state->gc = XCreateGC(state->display, state->window, 0, nullptr);
-  if (!state->gc) return nullptr;
+  OpenDrawing(*state, attributes);
   std::unique_ptr<X11Link> link(new X11Link(std::move(state)));
   // Without these Xlib ends the process when the server goes, and what was typed is lost.
   link->state_->previous_handler = XSetIOErrorHandler(&ReturnFromIoError);
   XSetIOErrorExitHandler(link->state_->display, &OnConnectionLost, link->state_.get());
+  // A server that goes away between two waits must fail the next write (then the connection
+  // is marked broken), not end the process with SIGPIPE before what was typed is saved.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &link->state_->previous_pipe);
   return link;
 }
 
 X11Link::~X11Link() {
-  DropMirror(*state_);
-  if (state_->lost) return;
-  XFreeGC(state_->display, state_->gc);
-  XSetIOErrorExitHandler(state_->display, nullptr, nullptr);
-  XSetIOErrorHandler(state_->previous_handler);
+  State& s = *state_;
+  if (s.draw) {
+    if (!s.lost) {
+      DropCopy(s);
+      xcb_render_free_picture(s.draw, s.window_picture);
+      xcb_free_gc(s.draw, s.gc);
+    }
+    xcb_disconnect(s.draw);  // waits for nothing, so also safe when the server is gone
+  }
+  if (s.lost) return;  // SIGPIPE stays ignored: the dead connection may still be written to
+  sigaction(SIGPIPE, &s.previous_pipe, nullptr);
+  XSetIOErrorExitHandler(s.display, nullptr, nullptr);
+  XSetIOErrorHandler(s.previous_handler);
 }
 
 bool X11Link::Lost() const { return state_->lost; }
 
+bool X11Link::Scales() const { return state_->draw != nullptr; }
+
+void X11Link::Show(const Frame& picture, const Area& area, const Placement& at) {
+  State& s = *state_;
+  if (s.lost || !s.draw || area.Empty()) return;
+  FitCopy(s, picture.width, picture.height, at.scale);
+  Upload(s, picture, area);
+  Composite(s, area, at);
+  xcb_flush(s.draw);
+}
+
+void X11Link::Repaint(const Frame& picture, const Placement& at, int window_w, int window_h) {
+  State& s = *state_;
+  if (s.lost || !s.draw || picture.width <= 0 || picture.height <= 0) return;
+  // Errors for requests on a window already gone (while it closes) would pile up unread.
+  while (xcb_generic_event_t* e = xcb_poll_for_event(s.draw)) std::free(e);
+  const Area whole{0, 0, picture.width, picture.height};
+  FitCopy(s, picture.width, picture.height, at.scale);
+  Upload(s, picture, whole);
+  // The bars: above and below the picture across the window, then left and right beside it.
+  const int w = picture.width * at.scale, h = picture.height * at.scale;
+  const auto rect = [](int x, int y, int rw, int rh) {
+    return xcb_rectangle_t{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                           static_cast<std::uint16_t>(std::max(rw, 0)),
+                           static_cast<std::uint16_t>(std::max(rh, 0))};
+  };
+  const xcb_rectangle_t bars[4] = {
+      rect(0, 0, window_w, at.y), rect(0, at.y + h, window_w, window_h - at.y - h),
+      rect(0, at.y, at.x, h), rect(at.x + w, at.y, window_w - at.x - w, h)};
+  xcb_render_fill_rectangles(s.draw, XCB_RENDER_PICT_OP_SRC, s.window_picture,
+                             xcb_render_color_t{0, 0, 0, 0xFFFF}, 4, bars);
+  Composite(s, whole, at);
+  xcb_flush(s.draw);
+}
+
+Frame X11Link::ReadBack(int width, int height, const Placement& at) {
+  State& s = *state_;
+  Frame out;
+  if (s.lost || !s.draw || width <= 0 || height <= 0) return out;
+  // Asked on the picture's own connection, so the answer comes after everything drawn. A
+  // window not all on the screen cannot be read: the server answers with an error.
+  xcb_get_image_reply_t* image = xcb_get_image_reply(
+      s.draw,
+      xcb_get_image(s.draw, XCB_IMAGE_FORMAT_Z_PIXMAP, static_cast<xcb_drawable_t>(s.window),
+                    static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y),
+                    static_cast<std::uint16_t>(width * at.scale),
+                    static_cast<std::uint16_t>(height * at.scale), ~0u),
+      nullptr);
+  if (!image) return out;
+  const std::size_t stride = static_cast<std::size_t>(width) * at.scale * 4;
+  if (static_cast<std::size_t>(xcb_get_image_data_length(image)) >= stride * height * at.scale) {
+    const std::uint8_t* data = xcb_get_image_data(image);
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) {
+        std::uint32_t value = 0;
+        std::memcpy(&value,
+                    data + stride * y * at.scale + static_cast<std::size_t>(x) * at.scale * 4, 4);
+        out.pixels[static_cast<std::size_t>(y) * width + x] = value & 0xFFFFFF;
+      }
+  }
+  std::free(image);
+  return out;
+}
+
 bool X11Link::WaitReadable(int timeout_ms) {
   // Flushing also reads what has arrived, so the queue is looked at after it.
-  XFlush(state_->display);
+  Flush(*state_);
   if (state_->lost || XEventsQueued(state_->display, QueuedAlready) > 0) return true;
   pollfd watch{ConnectionNumber(state_->display), POLLIN, 0};
   // Interrupted or failed: report readiness, so that SDL's pump finds out what happened.
   return poll(&watch, 1, timeout_ms) != 0;
-}
-
-bool X11Link::Put(const SDL_Surface* surface, const SDL_Rect& rect) {
-  if (state_->lost) return true;  // nothing can be shown any more; SDL must not try either
-  if (!surface || surface->format->BytesPerPixel != 4 || rect.w <= 0 || rect.h <= 0) return false;
-  // An image header over the surface's own pixels: XPutImage copies the rectangle into the
-  // request, so the surface may change as soon as the call returns.
-  XImage image{};
-  image.width = surface->w;
-  image.height = surface->h;
-  image.format = ZPixmap;
-  image.data = static_cast<char*>(surface->pixels);
-  image.byte_order = SDL_BYTEORDER == SDL_BIG_ENDIAN ? MSBFirst : LSBFirst;
-  image.bitmap_unit = 32;
-  image.bitmap_bit_order = image.byte_order;
-  image.bitmap_pad = 32;
-  image.depth = state_->depth;
-  image.bytes_per_line = surface->pitch;
-  image.bits_per_pixel = 32;
-  image.red_mask = surface->format->Rmask;
-  image.green_mask = surface->format->Gmask;
-  image.blue_mask = surface->format->Bmask;
-  if (!XInitImage(&image)) return false;
-  XPutImage(state_->display, state_->window, state_->gc, &image, rect.x, rect.y, rect.x, rect.y,
-            static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h));
-  XFlush(state_->display);
-  return true;
-}
-
-std::optional<X11Link::Canvas> X11Link::SharedCanvas(int width, int height) {
-  State& s = *state_;
-  if (!s.can_share || s.lost || width <= 0 || height <= 0) return std::nullopt;
-  if (s.mirror && (s.mirror->width != width || s.mirror->height != height)) DropMirror(s);
-  if (!s.mirror && !MakeMirror(s, width, height)) {
-    s.can_share = false;  // not this server: the socket it is, from now on
-    return std::nullopt;
-  }
-  return Canvas{reinterpret_cast<std::uint8_t*>(s.mirror->data), s.mirror->bytes_per_line, width,
-                height};
-}
-
-void X11Link::ShowShared(const SDL_Rect& rect) {
-  State& s = *state_;
-  if (s.lost || !s.mirror || rect.w <= 0 || rect.h <= 0) return;
-  // The server reads the rectangle when it gets to the request; whatever was drawn there by
-  // then is newer still, so it never shows anything older than this.
-  XShmPutImage(s.display, s.window, s.gc, s.mirror, rect.x, rect.y, rect.x, rect.y,
-               static_cast<unsigned>(rect.w), static_cast<unsigned>(rect.h), False);
-  XFlush(s.display);
 }
 
 }  // namespace quilto::window

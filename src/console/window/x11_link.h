@@ -1,17 +1,19 @@
 #pragma once
-// The window's own use of SDL's X server connection, when SDL draws through X11: changed
-// rectangles are sent to the window without waiting for the server to answer (SDL's update
+// The window's own use of SDL's X server connection, when SDL draws through X11. The picture
+// is kept on the server at its own size and the server scales it into the window (RENDER), so
+// a change costs its own few pixels in the request, and nothing the size of the window is kept
+// in this process. Changes are sent without waiting for the server to answer (SDL's update
 // waits for a round trip every time, a second wake-up for every clock tick), and the server
 // going away is noticed instead of ending the process.
-// Owns a graphics context on the window and the connection's exit handler; does not own the
-// connection or the window (SDL does). Invariant: once Lost(), nothing here touches the
-// connection again; the handler stays installed, pointing into this object, and the dead
-// connection is never closed (SDL's teardown would wait for ever on it).
+// Owns the picture's copy on the server, a graphics context and the connection's exit handler;
+// does not own the connection or the window (SDL does). Invariant: once Lost(), nothing here
+// touches the connection again; the handler stays installed, pointing into this object, and
+// the dead connection is never closed (SDL's teardown would wait for ever on it).
 #include <SDL.h>
 
-#include <cstdint>
 #include <memory>
-#include <optional>
+
+#include "console/window/frame.h"
 
 namespace quilto::window {
 
@@ -28,24 +30,17 @@ class X11Link {
   // Whether the connection to the server broke; then no more SDL video call may be made
   // except closing the window and the subsystem.
   bool Lost() const;
-  // The window's picture kept in memory shared with the server: `width` by `height` pixels,
-  // 0x00RRGGBB in 32 bits, `pitch` bytes from one row to the next.
-  struct Canvas {
-    std::uint8_t* pixels = nullptr;
-    int pitch = 0, width = 0, height = 0;
-  };
-  // The shared picture for a window of that size (made, or made anew after a resize; its
-  // pixels are then undefined); nothing when the server cannot share memory with this process
-  // (another machine, another container) or keeps its pixels in another layout.
-  std::optional<Canvas> SharedCanvas(int width, int height);
-  // Shows a rectangle of the shared picture in the window and flushes, without waiting for an
-  // answer. The picture may be drawn on again at once: the server shows what it finds there.
-  void ShowShared(const SDL_Rect& rect);
-
-  // Sends a rectangle of the window surface (SDL's framebuffer of the window) to the window
-  // and flushes, without waiting for an answer; for a server that cannot share memory. False when
-  // this surface cannot be sent this way; then SDL's own update is the way.
-  bool Put(const SDL_Surface* surface, const SDL_Rect& rect);
+  // Whether the server can hold and scale the picture (RENDER, and a window that takes
+  // 0x00RRGGBB pixels as they are); otherwise the picture is drawn into SDL's window surface.
+  bool Scales() const;
+  // Sends `area` of the picture to the server's copy and shows it in the window, scaled and
+  // placed as `at` says, without waiting for an answer. `picture` may change at once after.
+  void Show(const Frame& picture, const Area& area, const Placement& at);
+  // Shows the whole picture, with black bars around it in a window of that size.
+  void Repaint(const Frame& picture, const Placement& at, int window_w, int window_h);
+  // What the window shows of the picture placed at `at` (one pixel of every scaled square);
+  // empty when it cannot be read (the window is not all on the screen, or the server is gone).
+  Frame ReadBack(int width, int height, const Placement& at);
 
   // Waits up to `timeout_ms` (negative: for ever) until the server has sent something, after
   // sending what is still buffered; true when something is there to read (or already read and

@@ -1,4 +1,4 @@
-// The window on a virtual X server: what it shows, what it sends to the texture, and the
+// The window on a virtual X server: what it shows, what it sends to the server, and the
 // input it turns SDL events into.
 #include "console/window/window_display.h"
 
@@ -127,13 +127,15 @@ int PixelsDiffering(const Frame& a, const Frame& b) {
   return wrong;
 }
 
-// The window's pixels reach the server whichever way they travel: through memory shared with
-// a server on this machine, or in the requests themselves when the server cannot share memory
-// (as over ssh -X). Checked on the whole picture, after a small change, and after a resize.
-TEST(WindowOnTheServer, ShowsThePictureWithAndWithoutSharedMemory) {
-  const std::vector<std::vector<std::string>> servers = {{}, {"-extension", "MIT-SHM"}};
-  for (const std::vector<std::string>& extra : servers) {
-    SCOPED_TRACE(extra.empty() ? "shared memory" : "no shared memory");
+// What the server shows is the picture whoever scales it: the server itself (RENDER, the
+// usual case) or this process into SDL's window surface (a server without RENDER). Checked on
+// the whole picture, after a small change, after a resize, and at an odd scale.
+TEST(WindowOnTheServer, ShowsThePictureScaledByTheServerOrHere) {
+  const std::vector<std::string> big_screen = {"-screen", "0", "2000x1600x24"};
+  for (const bool render : {true, false}) {
+    SCOPED_TRACE(render ? "the server scales" : "scaled here");
+    std::vector<std::string> extra = big_screen;
+    if (!render) extra.insert(extra.end(), {"-extension", "RENDER"});
     test::Xvfb server(extra);
     ASSERT_TRUE(server.running()) << server.error();
     WindowOptions options;
@@ -148,17 +150,22 @@ TEST(WindowOnTheServer, ShowsThePictureWithAndWithoutSharedMemory) {
     for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
     d->Present(s);
     EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+    EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
 
     for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
     d->Present(s);
     EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
     EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
 
-    SDL_SetWindowSize(d->window(), 1280, 984);     // scale 2 still fits, the bars change
-    for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
-    s.pixels[479 * 640 + 639] = 12;
-    d->Present(s);
-    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+    for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}}) {
+      SCOPED_TRACE(w);
+      SDL_SetWindowPosition(d->window(), 0, 0);      // all of it stays on the screen
+      SDL_SetWindowSize(d->window(), w, h);          // scale 2 with other bars, then scale 3
+      for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
+      s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
+      d->Present(s);
+      EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+    }
   }
 }
 

@@ -11,7 +11,7 @@ namespace quilto::window::test {
 class Xvfb {
  public:
   // Starts the server and waits until it accepts clients; `error` says why when it cannot.
-  // `extra` goes on the server's command line (for example "-extension", "MIT-SHM").
+  // `extra` goes on the server's command line (for example "-extension", "RENDER").
   explicit Xvfb(std::vector<std::string> extra = {});
   ~Xvfb();
   Xvfb(const Xvfb&) = delete;
