@@ -9,8 +9,8 @@ Beside the program's own figure it gives the CPU of the program together with wh
 the X server for the window, the tmux server (one of its own) for the terminal, and, when xterm
 is installed, xterm and its X server for the terminal front-end in a terminal emulator, the
 way a desktop user would otherwise run it. The window
-draws its pixels itself and sends them to the server; the terminal sends a few bytes and leaves
-the drawing to tmux (and, for a user, to the terminal emulator too, which is not counted here).
+draws the changed pixels itself and sends them to the server, which scales them into the window;
+the terminal sends a few bytes and leaves the drawing to tmux (or to xterm and its X server).
 
 Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux. With
 --callgrind it also counts the window's instructions over the idle time (under valgrind, after
