@@ -1,6 +1,6 @@
 #pragma once
 // The display in a window of its own (SDL2): the screen model drawn pixel for pixel, scaled by a
-// whole factor with black bars, into memory shared with the X server or else the window's own
+// whole factor with black bars, by the X server (RENDER) or else here into the window's own
 // surface (only the changed area is drawn and sent to the window system, so a ticking clock
 // costs a small rectangle), SDL's keyboard and mouse turned into PC key texts and pointer driver
 // positions, the tone through SDL audio.

@@ -173,7 +173,7 @@ void OpenDrawing(X11Link::State& s, const XWindowAttributes& attributes) {
   if (!TakesXRgb(s.display, attributes)) return;
   xcb_connection_t* c = xcb_connect(DisplayString(s.display), nullptr);
   // The pixels go as they are, so the server must also keep them least significant byte first.
-  const bool native_order =
+  const int native_order =
       SDL_BYTEORDER == SDL_BIG_ENDIAN ? XCB_IMAGE_ORDER_MSB_FIRST : XCB_IMAGE_ORDER_LSB_FIRST;
   if (xcb_connection_has_error(c) || xcb_get_setup(c)->image_byte_order != native_order) {
     xcb_disconnect(c);
