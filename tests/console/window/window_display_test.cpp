@@ -99,6 +99,9 @@ Frame ServerPixels(WindowDisplay& d) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
   ::Display* x = info.info.x11.display;
+  // The picture travels on a connection of its own; reading the window through it waits until
+  // the server has drawn all of it, which a sync on SDL's connection would not.
+  d.ReadWindowPixels();
   XSync(x, False);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(d.window(), &ww, &wh);
