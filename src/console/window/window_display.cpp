@@ -143,14 +143,14 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   if (changed.Empty()) return;
   RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
   last_upload_ = static_cast<long long>(changed.w) * changed.h;
-  const Placement p = PlaceFrame(window_w_, window_h_, shown_.width, shown_.height);
   if (ServerScales()) {
-    x11_->Show(shown_, changed, p);
+    x11_->Show(shown_, changed, PlaceFrame(window_w_, window_h_, shown_.width, shown_.height));
     return;
   }
   SDL_Surface* surface = Surface();
   if (!surface) return;
-  const SDL_Rect dst = Blit(surface, p, changed);
+  const SDL_Rect dst =
+      Blit(surface, PlaceFrame(surface->w, surface->h, shown_.width, shown_.height), changed);
   if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
