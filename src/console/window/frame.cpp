@@ -24,18 +24,33 @@ bool IsGraphics(const ScreenModel& s) { return s.mode != kTextMode && !s.pixels.
 
 std::uint32_t Expand6(std::uint32_t v) { return ((v & 63) * 255 + 31) / 63; }
 
-// Draws the cells that meet `area` (picture pixels), whole.
+// Where a picture pixel lies in `out` (which holds it).
+std::size_t At(const Frame& out, int x, int y) {
+  return static_cast<std::size_t>(y - out.y) * out.width + (x - out.x);
+}
+
+// Draws the cells that meet `area` (picture pixels, within `out`), as far as they lie in `out`.
 void DrawText(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, const Area& area,
               Frame& out) {
   const int h = TextCellHeight(s.rows);
   const Glyphs* glyphs = h == 16 ? fonts.rows16 : fonts.rows8;
   const int row0 = area.y / h + 1, row1 = std::min(s.rows, (area.y + area.h - 1) / h + 1);
   const int col0 = area.x / 8 + 1, col1 = std::min(80, (area.x + area.w - 1) / 8 + 1);
+  // The part of a cell (pixel rows r0..r1, columns c0..c1 within it) that lies in `out`.
+  const int out_x1 = out.x + out.width, out_y1 = out.y + out.height;
+  const auto span = [](int start, int size, int lo, int hi, int& a, int& b) {
+    a = std::max(0, lo - start);
+    b = std::min(size, hi - start);
+  };
   // The driver's text pointer: the cell's attribute ANDed with 77h and XORed with 77h, so both
   // colours turn to their opposites and the bright bit goes.
   const int pointer_col = s.pointer_x / 8 + 1, pointer_row = s.pointer_y / 8 + 1;
   for (int row = row0; row <= row1; ++row) {
+    int r0 = 0, r1 = 0;
+    span((row - 1) * h, h, out.y, out_y1, r0, r1);
     for (int col = col0; col <= col1; ++col) {
+      int c0 = 0, c1 = 0;
+      span((col - 1) * 8, 8, out.x, out_x1, c0, c1);
       const Cell& cell = s.At(row, col);
       int fg = cell.fg & 15, bg = cell.bg & 7;
       if (s.pointer_shown && row == pointer_row && col == pointer_col) {
@@ -43,10 +58,10 @@ void DrawText(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, con
         bg ^= 7;
       }
       const std::uint32_t ink = ColorRgb(fg, s), paper = ColorRgb(bg, s);
-      for (int r = 0; r < h; ++r) {
+      for (int r = r0; r < r1 && c0 < c1; ++r) {
         const std::uint8_t bits = glyphs ? glyphs->rows[cell.ch * 16 + r] : 0;
-        std::uint32_t* px = &out.pixels[((row - 1) * h + r) * out.width + (col - 1) * 8];
-        for (int x = 0; x < 8; ++x) px[x] = (bits & (0x80 >> x)) ? ink : paper;
+        std::uint32_t* px = &out.pixels[At(out, (col - 1) * 8 + c0, (row - 1) * h + r)];
+        for (int x = c0; x < c1; ++x) px[x - c0] = (bits & (0x80 >> x)) ? ink : paper;
       }
     }
   }
@@ -56,10 +71,12 @@ void DrawText(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, con
   // The cursor's scan lines are given for an 8-line cell; taller cells scale them.
   const int first = s.cursor_first_line * h / 8, last = (s.cursor_last_line + 1) * h / 8 - 1;
   const std::uint32_t ink = ColorRgb(s.At(s.cursor_row, s.cursor_col).fg & 15, s);
-  for (int r = std::max(first, 0); r <= std::min(last, h - 1); ++r) {
-    std::uint32_t* px =
-        &out.pixels[((s.cursor_row - 1) * h + r) * out.width + (s.cursor_col - 1) * 8];
-    std::fill(px, px + 8, ink);
+  int r0 = 0, r1 = 0, c0 = 0, c1 = 0;
+  span((s.cursor_row - 1) * h, h, out.y, out_y1, r0, r1);
+  span((s.cursor_col - 1) * 8, 8, out.x, out_x1, c0, c1);
+  for (int r = std::max({first, 0, r0}); r <= std::min({last, h - 1, r1 - 1}) && c0 < c1; ++r) {
+    const std::size_t at = At(out, (s.cursor_col - 1) * 8 + c0, (s.cursor_row - 1) * h + r);
+    std::fill_n(&out.pixels[at], c1 - c0, ink);
   }
 }
 
@@ -67,8 +84,9 @@ void DrawGraphics(const ScreenModel& s, const Area& area, Frame& out) {
   std::array<std::uint32_t, 16> rgb;
   for (int c = 0; c < 16; ++c) rgb[c] = ColorRgb(c, s);
   for (int y = area.y; y < area.y + area.h; ++y) {
-    const std::size_t at = static_cast<std::size_t>(y) * s.pixel_width;
-    for (int x = area.x; x < area.x + area.w; ++x) out.pixels[at + x] = rgb[s.pixels[at + x] & 15];
+    const std::uint8_t* from = &s.pixels[static_cast<std::size_t>(y) * s.pixel_width + area.x];
+    std::uint32_t* to = &out.pixels[At(out, area.x, y)];
+    for (int x = 0; x < area.w; ++x) to[x] = rgb[from[x] & 15];
   }
   if (!s.pointer_shown) return;
   for (int r = 0; r < static_cast<int>(kArrow.size()); ++r) {
@@ -78,8 +96,7 @@ void DrawGraphics(const ScreenModel& s, const Area& area, Frame& out) {
           y >= area.y + area.h) {
         continue;
       }
-      out.pixels[static_cast<std::size_t>(y) * s.pixel_width + x] =
-          rgb[kArrow[r][c] == 'X' ? 0 : 15];
+      out.pixels[At(out, x, y)] = rgb[kArrow[r][c] == 'X' ? 0 : 15];
     }
   }
 }
@@ -92,10 +109,14 @@ Area Union(const Area& a, const Area& b) {
   return Area{x0, y0, x1 - x0, y1 - y0};
 }
 
-Area Clip(const Area& a, int width, int height) {
-  const int x0 = std::max(a.x, 0), y0 = std::max(a.y, 0);
-  const int x1 = std::min(a.x + a.w, width), y1 = std::min(a.y + a.h, height);
+Area Intersection(const Area& a, const Area& b) {
+  const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+  const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
   return x1 > x0 && y1 > y0 ? Area{x0, y0, x1 - x0, y1 - y0} : Area{};
+}
+
+Area Clip(const Area& a, int width, int height) {
+  return Intersection(a, Area{0, 0, width, height});
 }
 
 Area ArrowArea(const ScreenModel& s) {
@@ -185,20 +206,44 @@ bool CursorVisible(const ScreenModel& s) {
 }
 
 void RenderFrame(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, Frame& out) {
-  FrameSize(s, out.width, out.height);
-  out.pixels.assign(static_cast<std::size_t>(out.width) * out.height, 0);
-  RenderArea(s, fonts, cursor_lit, Area{0, 0, out.width, out.height}, out);
+  int width = 0, height = 0;
+  FrameSize(s, width, height);
+  RenderPart(s, fonts, cursor_lit, Area{0, 0, width, height}, out);
 }
 
 void RenderArea(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, const Area& area,
                 Frame& out) {
-  const Area clipped = Clip(area, out.width, out.height);
+  int width = 0, height = 0;
+  FrameSize(s, width, height);
+  const Area clipped = Clip(Intersection(area, out.Bounds()), width, height);
   if (clipped.Empty()) return;
   if (IsGraphics(s)) {
     DrawGraphics(s, clipped, out);
   } else {
     DrawText(s, fonts, cursor_lit, clipped, out);
   }
+}
+
+Area CoveredArea(const ScreenModel& s, const Area& area) {
+  int width = 0, height = 0;
+  FrameSize(s, width, height);
+  const Area clipped = Clip(area, width, height);
+  if (clipped.Empty() || IsGraphics(s)) return clipped;
+  const int h = TextCellHeight(s.rows);
+  const int x0 = clipped.x / 8 * 8, y0 = clipped.y / h * h;
+  const int x1 = (clipped.x + clipped.w + 7) / 8 * 8, y1 = (clipped.y + clipped.h + h - 1) / h * h;
+  return Clip(Area{x0, y0, x1 - x0, y1 - y0}, width, height);
+}
+
+void RenderPart(const ScreenModel& s, const TextFonts& fonts, bool cursor_lit, const Area& area,
+                Frame& out) {
+  const Area part = CoveredArea(s, area);
+  out.x = part.x;
+  out.y = part.y;
+  out.width = part.w;
+  out.height = part.h;
+  out.pixels.assign(static_cast<std::size_t>(part.w) * part.h, 0);
+  RenderArea(s, fonts, cursor_lit, part, out);
 }
 
 Area TakeChanges(ScreenModel& shown, bool lit_shown, const ScreenModel& next, bool lit_next) {

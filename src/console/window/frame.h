@@ -19,9 +19,12 @@ struct Area {
   bool operator==(const Area&) const = default;
 };
 
+// A picture, or a part of one: (x, y) is where its top left pixel lies in the whole picture.
 struct Frame {
+  int x = 0, y = 0;
   int width = 0, height = 0;
   std::vector<std::uint32_t> pixels;  // row-major, 0x00RRGGBB
+  Area Bounds() const { return Area{x, y, width, height}; }
 };
 
 // The glyphs the text screens are drawn with: 8 rows for 43 and 50 rows, 16 for 25 rows.
@@ -41,9 +44,13 @@ std::uint32_t ColorRgb(int color, const ScreenModel& screen);
 
 // Draws the whole picture. `cursor_lit` is the text cursor's blink phase.
 void RenderFrame(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit, Frame& out);
-// Redraws the part of a picture already sized for the model that lies in `area` (on a text
-// screen, every cell the area meets).
+// Redraws what lies in `area` of a picture, or of a part of one, already drawn for the model.
 void RenderArea(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit,
+                const Area& area, Frame& out);
+// The area within the picture, grown on a text screen to the whole cells it meets.
+Area CoveredArea(const ScreenModel& screen, const Area& area);
+// Draws only a part of the picture: `out` becomes the covered area, drawn.
+void RenderPart(const ScreenModel& screen, const TextFonts& fonts, bool cursor_lit,
                 const Area& area, Frame& out);
 // Brings `shown` (the model on the screen, its cursor drawn in blink phase `lit_shown`) up to
 // `next` and returns the smallest area outside which the two look the same, `next` with its

@@ -5,6 +5,7 @@
 
 #include "console/window/glyph_set.h"
 #include "console/window/key_map.h"
+#include "console/window/resident.h"
 
 namespace quilto::window {
 namespace {
@@ -12,6 +13,8 @@ namespace {
 constexpr int kBaseWidth = 640, kBaseHeight = 480;
 // An adapter turns the text cursor on and off every 16 frames of its 70 Hz picture.
 constexpr Uint32 kBlinkMs = 16 * 1000 / 70;
+// How long the program waits without input before it lets go of the pages it does not use.
+constexpr Uint32 kIdleReleaseMs = 2000;
 
 int ButtonBitsFromSdlState(Uint32 state) {
   int bits = 0;
@@ -129,10 +132,11 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   }
   int width = 0, height = 0;
   FrameSize(screen, width, height);
-  if (width != shown_.width || height != shown_.height) {
+  if (width != width_ || height != height_) {
     TakeChanges(model_, cursor_lit_, screen, cursor_lit);
     cursor_lit_ = cursor_lit;
-    RenderFrame(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, shown_);
+    width_ = width;
+    height_ = height;
     last_upload_ = static_cast<long long>(width) * height;
     Redraw();
     return;
@@ -140,17 +144,9 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
   // Only what differs from the picture already shown is drawn again and sent to the window.
   const Area changed = TakeChanges(model_, cursor_lit_, screen, cursor_lit);
   cursor_lit_ = cursor_lit;
-  if (changed.Empty()) return;
-  RenderArea(model_, TextFonts{&glyphs8_, &glyphs16_}, cursor_lit_, changed, shown_);
-  last_upload_ = static_cast<long long>(changed.w) * changed.h;
-  if (ServerScales()) {
-    x11_->Show(shown_, changed, PlaceFrame(window_w_, window_h_, shown_.width, shown_.height));
-    return;
-  }
-  SDL_Surface* surface = Surface();
-  if (!surface) return;
-  const SDL_Rect dst =
-      Blit(surface, PlaceFrame(surface->w, surface->h, shown_.width, shown_.height), changed);
+  if (changed.Empty() || Gone()) return;
+  const SDL_Rect dst = Draw(changed, Place(), true);
+  last_upload_ = static_cast<long long>(part_.width) * part_.height;
   if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
@@ -159,10 +155,28 @@ SDL_Surface* WindowDisplay::Surface() {
   return SDL_GetWindowSurface(window_);
 }
 
-SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const Area& area) {
+Placement WindowDisplay::Place() {
+  if (ServerScales()) return PlaceFrame(window_w_, window_h_, width_, height_);
+  SDL_Surface* surface = Surface();
+  return surface ? PlaceFrame(surface->w, surface->h, width_, height_) : Placement{};
+}
+
+SDL_Rect WindowDisplay::Draw(const Area& area, const Placement& p, bool show) {
+  RenderPart(model_, Fonts(), cursor_lit_, area, part_);
+  if (ServerScales()) {
+    x11_->Send(part_, width_, height_, p.scale);
+    if (show) x11_->Show(part_.Bounds(), p);
+    return SDL_Rect{0, 0, 0, 0};
+  }
+  SDL_Surface* surface = Surface();
+  return surface ? Blit(surface, p) : SDL_Rect{0, 0, 0, 0};
+}
+
+SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p) {
   // Whole-factor scaling: each picture pixel becomes a square of scale by scale window pixels.
-  const SDL_Rect dst{p.x + area.x * p.scale, p.y + area.y * p.scale, area.w * p.scale,
-                     area.h * p.scale};
+  const Frame& part = part_;
+  const SDL_Rect dst{p.x + part.x * p.scale, p.y + part.y * p.scale, part.width * p.scale,
+                     part.height * p.scale};
   const SDL_Rect clip{0, 0, surface->w, surface->h};
   SDL_Rect visible{};
   if (!SDL_IntersectRect(&dst, &clip, &visible)) return SDL_Rect{0, 0, 0, 0};
@@ -183,14 +197,15 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const Are
       std::memcpy(out, built, row_bytes);  // the next window row of the same picture row
       continue;
     }
-    const std::uint32_t* src = &shown_.pixels[static_cast<std::size_t>(fy) * shown_.width];
+    const std::uint32_t* src = &part.pixels[static_cast<std::size_t>(fy - part.y) * part.width];
+    const auto source = [&](int i) { return src[(visible.x + i - p.x) / p.scale - part.x]; };
     if (direct) {
       std::uint32_t* px = reinterpret_cast<std::uint32_t*>(out);
-      for (int i = 0; i < visible.w; ++i) px[i] = src[(visible.x + i - p.x) / p.scale];
+      for (int i = 0; i < visible.w; ++i) px[i] = source(i);
     } else {
       converted_.resize(row_bytes);
       for (int i = 0; i < visible.w; ++i) {
-        const std::uint32_t rgb = src[(visible.x + i - p.x) / p.scale];
+        const std::uint32_t rgb = source(i);
         const Uint32 value =
             SDL_MapRGB(surface->format, (rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF);
         std::memcpy(&converted_[static_cast<std::size_t>(i) * bpp], &value, bpp);
@@ -205,33 +220,42 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p, const Are
 }
 
 void WindowDisplay::Redraw() {
-  if (Gone()) return;
+  if (Gone() || width_ <= 0 || height_ <= 0) return;
   SDL_GetWindowSize(window_, &window_w_, &window_h_);
-  const Placement p = PlaceFrame(window_w_, window_h_, shown_.width, shown_.height);
-  if (ServerScales()) {
-    x11_->Repaint(shown_, p, window_w_, window_h_);
-    return;
+  SDL_Surface* surface = ServerScales() ? nullptr : Surface();
+  if (!ServerScales()) {
+    if (!surface) return;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  SDL_Surface* surface = Surface();
-  if (!surface) return;
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  Blit(surface, PlaceFrame(surface->w, surface->h, shown_.width, shown_.height),
-       Area{0, 0, shown_.width, shown_.height});
-  SDL_UpdateWindowSurface(window_);
+  const Placement p = Place();
+  // In bands of whole text rows, so that no copy of the whole picture is ever held.
+  constexpr int kBandRows = 48;
+  for (int top = 0; top < height_; top += kBandRows) {
+    Draw(Area{0, top, width_, std::min(kBandRows, height_ - top)}, p, false);
+  }
+  part_ = Frame{};
+  if (ServerScales()) {
+    x11_->Repaint(p, window_w_, window_h_);
+  } else {
+    SDL_UpdateWindowSurface(window_);
+  }
+}
+
+Frame WindowDisplay::Shown() const {
+  Frame out;
+  if (width_ > 0 && height_ > 0) RenderFrame(model_, Fonts(), cursor_lit_, out);
+  return out;
 }
 
 Frame WindowDisplay::ReadWindowPixels() {
   if (Gone()) return Frame{};
-  if (ServerScales()) {
-    return x11_->ReadBack(shown_.width, shown_.height,
-                          PlaceFrame(window_w_, window_h_, shown_.width, shown_.height));
-  }
+  if (ServerScales()) return x11_->ReadBack(width_, height_, Place());
   Frame out;
   SDL_Surface* surface = Surface();
   if (!surface) return out;
-  const Placement p = PlaceFrame(surface->w, surface->h, shown_.width, shown_.height);
-  out.width = shown_.width;
-  out.height = shown_.height;
+  const Placement p = Place();
+  out.width = width_;
+  out.height = height_;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
   const int bpp = surface->format->BytesPerPixel;
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -280,6 +304,16 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
       const int to_blink = static_cast<int>(kBlinkMs - now % kBlinkMs);
       wait = wait < 0 ? to_blink : std::min(wait, to_blink);
     }
+    if (!released_) {
+      const Uint32 idle_for = SDL_GetTicks() - last_input_;
+      if (idle_for >= kIdleReleaseMs) {
+        ReleaseIdlePages();
+        released_ = true;
+        continue;
+      }
+      const int to_release = static_cast<int>(kIdleReleaseMs - idle_for);
+      wait = wait < 0 ? to_release : std::min(wait, to_release);
+    }
     SDL_Event event;
     if (NextSdlEvent(event, wait)) {
       Translate(event);
@@ -289,6 +323,9 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
     if (timeout_ms >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(timeout_ms)) break;
   }
   if (events_.empty()) return std::nullopt;
+  // Input brings in the code and data its view needs; the next idle spell lets go of them.
+  last_input_ = SDL_GetTicks();
+  released_ = false;
   InputEvent event = std::move(events_.front());
   events_.pop_front();
   return event;

@@ -3,7 +3,8 @@
 // whole factor with black bars, by the X server (RENDER) or else here into the window's own
 // surface (only the changed area is drawn and sent to the window system, so a ticking clock
 // costs a small rectangle), SDL's keyboard and mouse turned into PC key texts and pointer driver
-// positions, the tone through SDL audio.
+// positions, the tone through SDL audio. A couple of seconds without input, it lets go of the
+// pages it holds but does not use (see resident.h).
 // Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
 // and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
 // made it.
@@ -57,8 +58,9 @@ class WindowDisplay : public Display {
 
   // The screen model last presented.
   const ScreenModel& Presented() const { return model_; }
-  // The picture as last drawn (what the window shows, before scaling).
-  const Frame& Shown() const { return shown_; }
+  // The picture the window shows, before scaling: drawn anew from the model presented (no copy
+  // of the whole picture is kept; only changed parts are drawn, then sent).
+  Frame Shown() const;
   // Reads back the picture from what the window shows (one pixel of every scaled square);
   // empty when the window is gone or cannot be read.
   Frame ReadWindowPixels();
@@ -74,12 +76,18 @@ class WindowDisplay : public Display {
   bool ServerScales() const { return x11_ && x11_->Scales(); }
   // SDL's surface of the window, for drawing the picture when the server does not scale it.
   SDL_Surface* Surface();
+  // Where the picture goes: in the window, or on SDL's surface of it.
+  Placement Place();
   // Shows the whole picture anew, with its bars (after a resize, or when the window system lost
   // what the window showed).
   void Redraw();
-  // Draws an area of the picture scaled onto the window surface; returns the window rectangle
-  // drawn.
-  SDL_Rect Blit(SDL_Surface* surface, const Placement& p, const Area& area);
+  // Draws `area` of the picture into part_ and sends it to the window: to the server's copy
+  // (shown there only when `show` is set), or scaled onto the window surface. Returns the
+  // window rectangle drawn on the surface.
+  SDL_Rect Draw(const Area& area, const Placement& p, bool show);
+  // Draws part_ scaled onto the window surface; returns the window rectangle drawn.
+  SDL_Rect Blit(SDL_Surface* surface, const Placement& p);
+  TextFonts Fonts() const { return TextFonts{&glyphs8_, &glyphs16_}; }
   // Takes one SDL event, waiting up to `wait` ms for it (negative: for ever); false when none
   // came in time or the X server is gone.
   bool NextSdlEvent(SDL_Event& event, int wait);
@@ -94,8 +102,9 @@ class WindowDisplay : public Display {
   SDL_Window* window_ = nullptr;
   std::unique_ptr<X11Link> x11_;  // on an X server only
   std::unique_ptr<Tone> tone_;
-  ScreenModel model_;  // the model shown (pointer left out without a mouse)
-  Frame shown_;        // its picture, as the window shows it
+  ScreenModel model_;           // the model shown (pointer left out without a mouse)
+  int width_ = 0, height_ = 0;  // the size of its picture
+  Frame part_;                  // the part of the picture being drawn and sent
   bool cursor_lit_ = true;
   Uint32 next_blink_ = 0;
   bool system_cursor_shown_ = true;
@@ -105,6 +114,8 @@ class WindowDisplay : public Display {
   std::vector<std::uint8_t> converted_;  // a row in the surface's format, when not the picture's
   long long last_upload_ = 0;
   bool closed_ = false;
+  Uint32 last_input_ = 0;  // when the last input was handed out (SDL ticks)
+  bool released_ = false;  // whether the idle pages were let go of since then
 };
 
 }  // namespace quilto::window

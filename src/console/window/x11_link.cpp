@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
 namespace quilto::window {
 
@@ -36,8 +35,7 @@ struct X11Link::State {
   xcb_pixmap_t copy = 0;
   xcb_render_picture_t copy_picture = 0;
   int copy_w = 0, copy_h = 0;
-  int copy_scale = 1;              // the scale the copy's picture is set to show at
-  std::vector<std::uint8_t> rows;  // an area's rows one after the other, as a request takes them
+  int copy_scale = 1;  // the scale the copy's picture is set to show at
 };
 
 namespace {
@@ -139,23 +137,19 @@ void FitCopy(X11Link::State& s, int width, int height, int scale) {
   }
 }
 
-// Sends an area of the picture to the copy, in bands that keep each request well inside the
+// Sends a part of the picture to the copy, in bands that keep each request well inside the
 // size every server takes.
-void Upload(X11Link::State& s, const Frame& picture, const Area& a) {
-  const std::size_t row_bytes = static_cast<std::size_t>(a.w) * 4;
+void Upload(X11Link::State& s, const Frame& part) {
+  const std::size_t row_bytes = static_cast<std::size_t>(part.width) * 4;
   const int band = std::max(1, static_cast<int>(65536 / row_bytes));
-  for (int top = a.y; top < a.y + a.h; top += band) {
-    const int rows = std::min(band, a.y + a.h - top);
-    s.rows.resize(row_bytes * rows);
-    for (int r = 0; r < rows; ++r) {
-      std::memcpy(&s.rows[row_bytes * r],
-                  &picture.pixels[static_cast<std::size_t>(top + r) * picture.width + a.x],
-                  row_bytes);
-    }
-    xcb_put_image(s.draw, XCB_IMAGE_FORMAT_Z_PIXMAP, s.copy, s.gc, static_cast<std::uint16_t>(a.w),
-                  static_cast<std::uint16_t>(rows), static_cast<std::int16_t>(a.x),
-                  static_cast<std::int16_t>(top), 0, static_cast<std::uint8_t>(s.depth),
-                  static_cast<std::uint32_t>(s.rows.size()), s.rows.data());
+  for (int top = 0; top < part.height; top += band) {
+    const int rows = std::min(band, part.height - top);
+    xcb_put_image(s.draw, XCB_IMAGE_FORMAT_Z_PIXMAP, s.copy, s.gc,
+                  static_cast<std::uint16_t>(part.width), static_cast<std::uint16_t>(rows),
+                  static_cast<std::int16_t>(part.x), static_cast<std::int16_t>(part.y + top), 0,
+                  static_cast<std::uint8_t>(s.depth), static_cast<std::uint32_t>(row_bytes * rows),
+                  reinterpret_cast<const std::uint8_t*>(
+                      &part.pixels[static_cast<std::size_t>(top) * part.width]));
   }
 }
 
@@ -243,25 +237,27 @@ bool X11Link::Lost() const { return state_->lost; }
 
 bool X11Link::Scales() const { return state_->draw != nullptr; }
 
-void X11Link::Show(const Frame& picture, const Area& area, const Placement& at) {
+void X11Link::Send(const Frame& part, int width, int height, int scale) {
   State& s = *state_;
-  if (s.lost || !s.draw || area.Empty()) return;
-  FitCopy(s, picture.width, picture.height, at.scale);
-  Upload(s, picture, area);
+  if (s.lost || !s.draw || part.width <= 0 || part.height <= 0) return;
+  FitCopy(s, width, height, scale);
+  Upload(s, part);
+}
+
+void X11Link::Show(const Area& area, const Placement& at) {
+  State& s = *state_;
+  if (s.lost || !s.draw || !s.copy || area.Empty()) return;
   Composite(s, area, at);
   xcb_flush(s.draw);
 }
 
-void X11Link::Repaint(const Frame& picture, const Placement& at, int window_w, int window_h) {
+void X11Link::Repaint(const Placement& at, int window_w, int window_h) {
   State& s = *state_;
-  if (s.lost || !s.draw || picture.width <= 0 || picture.height <= 0) return;
+  if (s.lost || !s.draw || !s.copy) return;
   // Errors for requests on a window already gone (while it closes) would pile up unread.
   while (xcb_generic_event_t* e = xcb_poll_for_event(s.draw)) std::free(e);
-  const Area whole{0, 0, picture.width, picture.height};
-  FitCopy(s, picture.width, picture.height, at.scale);
-  Upload(s, picture, whole);
   // The bars: above and below the picture across the window, then left and right beside it.
-  const int w = picture.width * at.scale, h = picture.height * at.scale;
+  const int w = s.copy_w * at.scale, h = s.copy_h * at.scale;
   const auto rect = [](int x, int y, int rw, int rh) {
     return xcb_rectangle_t{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
                            static_cast<std::uint16_t>(std::max(rw, 0)),
@@ -272,7 +268,7 @@ void X11Link::Repaint(const Frame& picture, const Placement& at, int window_w, i
       rect(0, at.y, at.x, h), rect(at.x + w, at.y, window_w - at.x - w, h)};
   xcb_render_fill_rectangles(s.draw, XCB_RENDER_PICT_OP_SRC, s.window_picture,
                              xcb_render_color_t{0, 0, 0, 0xFFFF}, 4, bars);
-  Composite(s, whole, at);
+  Composite(s, Area{0, 0, s.copy_w, s.copy_h}, at);
   xcb_flush(s.draw);
 }
 

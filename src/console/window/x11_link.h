@@ -33,11 +33,15 @@ class X11Link {
   // Whether the server can hold and scale the picture (RENDER, and a window that takes
   // 0x00RRGGBB pixels as they are); otherwise the picture is drawn into SDL's window surface.
   bool Scales() const;
-  // Sends `area` of the picture to the server's copy and shows it in the window, scaled and
-  // placed as `at` says, without waiting for an answer. `picture` may change at once after.
-  void Show(const Frame& picture, const Area& area, const Placement& at);
-  // Shows the whole picture, with black bars around it in a window of that size.
-  void Repaint(const Frame& picture, const Placement& at, int window_w, int window_h);
+  // Sends a part of the picture (the picture is width by height, to be shown at `scale`) to the
+  // server's copy; nothing shows yet. `part` may change at once after. A copy of another size
+  // is made anew, so after a change of size the whole picture must be sent.
+  void Send(const Frame& part, int width, int height, int scale);
+  // Shows `area` of the server's copy in the window, scaled and placed as `at` says, without
+  // waiting for an answer.
+  void Show(const Area& area, const Placement& at);
+  // Shows the whole copy, with black bars around it in a window of that size.
+  void Repaint(const Placement& at, int window_w, int window_h);
   // What the window shows of the picture placed at `at` (one pixel of every scaled square);
   // empty when it cannot be read (the window is not all on the screen, or the server is gone).
   Frame ReadBack(int width, int height, const Placement& at);

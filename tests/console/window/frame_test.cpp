@@ -31,6 +31,14 @@ Glyphs LeftBarGlyphs(int height) {
 
 std::uint32_t At(const Frame& f, int x, int y) { return f.pixels[y * f.width + x]; }
 
+// Whether a part of a picture holds what the whole picture holds where it lies.
+bool SameAs(const Frame& part, const Frame& whole) {
+  for (int y = 0; y < part.height; ++y)
+    for (int x = 0; x < part.width; ++x)
+      if (At(part, x, y) != At(whole, part.x + x, part.y + y)) return false;
+  return part.pixels.size() == static_cast<std::size_t>(part.width) * part.height;
+}
+
 TEST(Frame, TextCellsUseTheGlyphHeightOfTheMode) {
   const Glyphs g8 = LeftBarGlyphs(8), g16 = LeftBarGlyphs(16);
   for (auto [rows, cell_h] : {std::pair{25, 16}, {43, 8}, {50, 8}}) {
@@ -166,10 +174,49 @@ TEST(Frame, RedrawingTheChangedAreaMatchesAFullDrawing) {
       RenderArea(next, fonts, next_lit, area, incremental);
       RenderFrame(next, fonts, next_lit, whole);
       EXPECT_TRUE(incremental.pixels == whole.pixels) << "mode " << s.mode << " change " << i;
+      // Drawn on its own, the changed part holds what the whole picture holds there.
+      Frame part;
+      RenderPart(next, fonts, next_lit, area, part);
+      EXPECT_TRUE(part.x <= area.x && part.y <= area.y && part.x + part.width >= area.x + area.w &&
+                  part.y + part.height >= area.y + area.h)
+          << "change " << i;
+      EXPECT_TRUE(SameAs(part, whole)) << "mode " << s.mode << " change " << i;
       lit = next_lit;
     }
     EXPECT_TRUE(TakeChanges(s, lit, s, lit).Empty());
   }
+}
+
+TEST(Frame, APartDrawnAloneMatchesTheWholePicture) {
+  const Glyphs g8 = LeftBarGlyphs(8), g16 = LeftBarGlyphs(16);
+  const TextFonts fonts{&g8, &g16};
+  ScreenModel text = TextScreen(25);
+  text.At(3, 2) = Cell{'X', 14, 1};
+  text.cursor_shown = true, text.cursor_row = 3, text.cursor_col = 2;
+  text.pointer_shown = true, text.pointer_x = 9, text.pointer_y = 17;
+  ScreenModel graphics = TextScreen(25);
+  graphics.mode = kGraphics640x350;
+  graphics.pixel_width = 640, graphics.pixel_height = 350;
+  graphics.pixels.assign(640 * 350, 1);
+  for (int i = 0; i < 640 * 350; i += 13) graphics.pixels[i] = static_cast<std::uint8_t>(i % 16);
+  graphics.pointer_shown = true, graphics.pointer_x = 630, graphics.pointer_y = 340;
+  // Areas off the cell grid, at the picture's edges and beyond them.
+  const Area areas[] = {{5, 20, 3, 9},    {0, 0, 1, 1},  {630, 340, 40, 40},
+                        {-5, -5, 20, 20}, {7, 15, 2, 2}, {0, 0, 640, 400}};
+  for (const ScreenModel* s : {&text, &graphics}) {
+    Frame whole;
+    RenderFrame(*s, fonts, true, whole);
+    for (const Area& a : areas) {
+      Frame part;
+      RenderPart(*s, fonts, true, a, part);
+      ASSERT_FALSE(part.Bounds().Empty()) << a.x << "," << a.y;
+      EXPECT_TRUE(SameAs(part, whole)) << "mode " << s->mode << " area " << a.x << "," << a.y;
+      EXPECT_EQ(CoveredArea(*s, part.Bounds()), part.Bounds());
+    }
+  }
+  Frame cell;
+  RenderPart(text, fonts, true, Area{9, 17, 1, 1}, cell);  // a text cell is drawn whole
+  EXPECT_EQ(cell.Bounds(), (Area{8, 16, 8, 16}));
 }
 
 TEST(Frame, WindowPositionsBecomeDriverPixels) {
