@@ -5,12 +5,16 @@
 #include <X11/Xutil.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <xcb/render.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace quilto::window {
 
@@ -36,6 +40,15 @@ struct X11Link::State {
   xcb_render_picture_t copy_picture = 0;
   int copy_w = 0, copy_h = 0;
   int copy_scale = 1;  // the scale the copy's picture is set to show at
+  // A change is sent as one write of its requests, straight to the picture connection's
+  // socket, taken from XCB for that (XCB's own sending takes locks, polls the socket and
+  // wakes other readers for every flush). XCB is told how many requests went meanwhile when
+  // it needs the socket back for a request of its own.
+  std::uint8_t render_opcode = 0;
+  bool taken = false;
+  std::uint64_t unreported = 0;
+  std::vector<std::uint8_t> out;  // requests not yet written
+  bool broken = false;            // a write failed: the server is gone
 };
 
 namespace {
@@ -137,29 +150,108 @@ void FitCopy(X11Link::State& s, int width, int height, int scale) {
   }
 }
 
-// Sends a part of the picture to the copy, in bands that keep each request well inside the
-// size every server takes.
+void Put8(std::vector<std::uint8_t>& out, unsigned v) {
+  out.push_back(static_cast<std::uint8_t>(v));
+}
+// The connection was made in this machine's byte order, which is the server's (checked).
+void Put16(std::vector<std::uint8_t>& out, unsigned v) {
+  Put8(out, v & 0xFF);
+  Put8(out, (v >> 8) & 0xFF);
+}
+void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
+  Put16(out, v & 0xFFFF);
+  Put16(out, v >> 16);
+}
+
+void WriteOut(X11Link::State& s);
+
+// XCB wants to write a request of its own: what is queued goes first, then XCB learns how
+// many requests went past it.
+void GiveBack(void* closure) {
+  auto& s = *static_cast<X11Link::State*>(closure);
+  WriteOut(s);
+  xcb_writev(s.draw, nullptr, 0, s.unreported);
+  s.unreported = 0;
+  s.taken = false;
+}
+
+// Writes the queued requests to the socket, whole.
+void WriteOut(X11Link::State& s) {
+  if (s.out.empty() || s.broken) return;
+  std::uint64_t sent = 0;
+  if (!s.taken) s.broken = !xcb_take_socket(s.draw, &GiveBack, &s, 0, &sent);
+  s.taken = !s.broken;
+  const int fd = xcb_get_file_descriptor(s.draw);
+  for (std::size_t done = 0; done < s.out.size() && !s.broken;) {
+    const ssize_t n = send(fd, s.out.data() + done, s.out.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd writable{fd, POLLOUT, 0};  // XCB's socket does not block; the server reads on
+      poll(&writable, 1, -1);
+    } else if (!(n < 0 && errno == EINTR)) {
+      s.broken = true;
+    }
+  }
+  // A whole picture's requests need not stay in memory.
+  if (s.out.capacity() > 16384) {
+    s.out = {};
+  } else {
+    s.out.clear();
+  }
+}
+
+// Queues a part of the picture for the copy (PutImage requests), in bands that keep each
+// request well inside the size every server takes.
 void Upload(X11Link::State& s, const Frame& part) {
+  constexpr unsigned kPutImage = 72, kZPixmap = 2, kHeaderWords = 6;
   const std::size_t row_bytes = static_cast<std::size_t>(part.width) * 4;
   const int band = std::max(1, static_cast<int>(65536 / row_bytes));
   for (int top = 0; top < part.height; top += band) {
     const int rows = std::min(band, part.height - top);
-    xcb_put_image(s.draw, XCB_IMAGE_FORMAT_Z_PIXMAP, s.copy, s.gc,
-                  static_cast<std::uint16_t>(part.width), static_cast<std::uint16_t>(rows),
-                  static_cast<std::int16_t>(part.x), static_cast<std::int16_t>(part.y + top), 0,
-                  static_cast<std::uint8_t>(s.depth), static_cast<std::uint32_t>(row_bytes * rows),
-                  reinterpret_cast<const std::uint8_t*>(
-                      &part.pixels[static_cast<std::size_t>(top) * part.width]));
+    const std::size_t bytes = row_bytes * rows;
+    Put8(s.out, kPutImage);
+    Put8(s.out, kZPixmap);
+    Put16(s.out, static_cast<unsigned>(kHeaderWords + bytes / 4));
+    Put32(s.out, s.copy);
+    Put32(s.out, s.gc);
+    Put16(s.out, static_cast<unsigned>(part.width));
+    Put16(s.out, static_cast<unsigned>(rows));
+    Put16(s.out, static_cast<std::uint16_t>(part.x));
+    Put16(s.out, static_cast<std::uint16_t>(part.y + top));
+    Put8(s.out, 0);  // left pad
+    Put8(s.out, static_cast<unsigned>(s.depth));
+    Put16(s.out, 0);
+    const auto* data = reinterpret_cast<const std::uint8_t*>(
+        &part.pixels[static_cast<std::size_t>(top) * part.width]);
+    s.out.insert(s.out.end(), data, data + bytes);
+    ++s.unreported;
+    if (s.out.size() >= 65536) WriteOut(s);
   }
 }
 
+// Queues showing an area of the copy in the window, scaled (RENDER's Composite request).
 void Composite(X11Link::State& s, const Area& a, const Placement& at) {
+  constexpr unsigned kComposite = 8, kWords = 9;
   const int k = at.scale;
-  xcb_render_composite(
-      s.draw, XCB_RENDER_PICT_OP_SRC, s.copy_picture, XCB_RENDER_PICTURE_NONE, s.window_picture,
-      static_cast<std::int16_t>(a.x * k), static_cast<std::int16_t>(a.y * k), 0, 0,
-      static_cast<std::int16_t>(at.x + a.x * k), static_cast<std::int16_t>(at.y + a.y * k),
-      static_cast<std::uint16_t>(a.w * k), static_cast<std::uint16_t>(a.h * k));
+  Put8(s.out, s.render_opcode);
+  Put8(s.out, kComposite);
+  Put16(s.out, kWords);
+  Put8(s.out, XCB_RENDER_PICT_OP_SRC);
+  Put8(s.out, 0);
+  Put16(s.out, 0);
+  Put32(s.out, s.copy_picture);
+  Put32(s.out, XCB_RENDER_PICTURE_NONE);
+  Put32(s.out, s.window_picture);
+  Put16(s.out, static_cast<std::uint16_t>(a.x * k));
+  Put16(s.out, static_cast<std::uint16_t>(a.y * k));
+  Put16(s.out, 0);
+  Put16(s.out, 0);
+  Put16(s.out, static_cast<std::uint16_t>(at.x + a.x * k));
+  Put16(s.out, static_cast<std::uint16_t>(at.y + a.y * k));
+  Put16(s.out, static_cast<std::uint16_t>(a.w * k));
+  Put16(s.out, static_cast<std::uint16_t>(a.h * k));
+  ++s.unreported;
 }
 
 // A connection for the picture when the server can hold and scale it for this window.
@@ -178,6 +270,7 @@ void OpenDrawing(X11Link::State& s, const XWindowAttributes& attributes) {
     xcb_disconnect(c);
     return;
   }
+  s.render_opcode = xcb_get_extension_data(c, &xcb_render_id)->major_opcode;
   s.draw = c;
   s.gc = xcb_generate_id(c);
   xcb_create_gc(c, s.gc, static_cast<xcb_drawable_t>(s.window), 0, nullptr);
@@ -239,21 +332,21 @@ bool X11Link::Scales() const { return state_->draw != nullptr; }
 
 void X11Link::Send(const Frame& part, int width, int height, int scale) {
   State& s = *state_;
-  if (s.lost || !s.draw || part.width <= 0 || part.height <= 0) return;
+  if (s.lost || !s.draw || s.broken || part.width <= 0 || part.height <= 0) return;
   FitCopy(s, width, height, scale);
   Upload(s, part);
 }
 
 void X11Link::Show(const Area& area, const Placement& at) {
   State& s = *state_;
-  if (s.lost || !s.draw || !s.copy || area.Empty()) return;
+  if (s.lost || !s.draw || s.broken || !s.copy || area.Empty()) return;
   Composite(s, area, at);
-  xcb_flush(s.draw);
+  WriteOut(s);
 }
 
 void X11Link::Repaint(const Placement& at, int window_w, int window_h) {
   State& s = *state_;
-  if (s.lost || !s.draw || !s.copy) return;
+  if (s.lost || !s.draw || s.broken || !s.copy) return;
   // Errors for requests on a window already gone (while it closes) would pile up unread.
   while (xcb_generic_event_t* e = xcb_poll_for_event(s.draw)) std::free(e);
   // The bars: above and below the picture across the window, then left and right beside it.
@@ -268,8 +361,9 @@ void X11Link::Repaint(const Placement& at, int window_w, int window_h) {
       rect(0, at.y, at.x, h), rect(at.x + w, at.y, window_w - at.x - w, h)};
   xcb_render_fill_rectangles(s.draw, XCB_RENDER_PICT_OP_SRC, s.window_picture,
                              xcb_render_color_t{0, 0, 0, 0xFFFF}, 4, bars);
-  Composite(s, Area{0, 0, s.copy_w, s.copy_h}, at);
   xcb_flush(s.draw);
+  Composite(s, Area{0, 0, s.copy_w, s.copy_h}, at);
+  WriteOut(s);
 }
 
 Frame X11Link::ReadBack(int width, int height, const Placement& at) {
