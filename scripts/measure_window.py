@@ -12,6 +12,9 @@ way a desktop user would otherwise run it. The window
 draws the changed pixels itself and sends them to the server, which scales them into the window;
 the terminal sends a few bytes and leaves the drawing to tmux (or to xterm and its X server).
 
+The window lets go of the pages it does not use after a minute without input, so it is
+measured twice in each run: in the first minute (after SECONDS of settling) and after that.
+
 Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux. With
 --callgrind it also counts the window's instructions over the idle time (under valgrind, after
 a longer settling time), for where its idle cost goes."""
@@ -71,15 +74,24 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
+# The window lets go of the pages it holds but does not use after a minute without input; its
+# idle cost is measured both before that (in the first minute of an idle spell) and after.
+WINDOW_RELEASE_S = 60
+
+
 def run_window(binary, work, settle, idle):
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     env.pop("WAYLAND_DISPLAY", None)
+    started = time.monotonic()
     proc = subprocess.Popen([binary, "--window"], cwd=work, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
     try:
-        return idle_figures(proc.pid, settle, idle, xvfb.pid)
+        first_minute = idle_figures(proc.pid, settle, idle, xvfb.pid)
+        wait = WINDOW_RELEASE_S + settle - (time.monotonic() - started)
+        return [("window", idle_figures(proc.pid, max(wait, 0), idle, xvfb.pid)),
+                ("window, first minute", first_minute)]
     finally:
         proc.send_signal(signal.SIGTERM)
         proc.wait()
@@ -174,7 +186,8 @@ def window_instructions(binary, work, settle, idle):
         xvfb.wait()
 
 
-SHOWN_BY = {"window": "the X server", "terminal": "the tmux server",
+SHOWN_BY = {"window": "the X server", "window, first minute": "the X server",
+            "terminal": "the tmux server",
             "xterm": "xterm and the X server"}
 
 
@@ -197,18 +210,21 @@ def main():
     fronts = [("window", run_window), ("terminal", run_terminal)]
     if shutil.which("xterm"):
         fronts.append(("xterm", run_xterm))
-    results = {name: [] for name, _ in fronts}
+    results = {}
     for run in range(a.runs):
         for name, fn in fronts:
             work = tempfile.mkdtemp(prefix="quilto-idle-")
             try:
-                cpu, wakeups, rss, with_display = fn(binary, work, a.settle, a.idle)
+                figures = fn(binary, work, a.settle, a.idle)
             finally:
                 shutil.rmtree(work, ignore_errors=True)
-            results[name].append((cpu, wakeups, rss, with_display))
-            print(f"run {run + 1} {name:8s}: idle CPU {cpu:.3f}% of one core, "
-                  f"{wakeups:.1f} wake-ups/s, RSS {rss:.1f} MiB; "
-                  f"with {SHOWN_BY[name]} {with_display:.3f}%", flush=True)
+            if not isinstance(figures, list):
+                figures = [(name, figures)]
+            for shown, (cpu, wakeups, rss, with_display) in figures:
+                results.setdefault(shown, []).append((cpu, wakeups, rss, with_display))
+                print(f"run {run + 1} {shown:8s}: idle CPU {cpu:.3f}% of one core, "
+                      f"{wakeups:.1f} wake-ups/s, RSS {rss:.1f} MiB; "
+                      f"with {SHOWN_BY[name]} {with_display:.3f}%", flush=True)
     for name, rows in results.items():
         print(f"median {name:8s}: idle CPU {statistics.median(r[0] for r in rows):.3f}% of one core, "
               f"{statistics.median(r[1] for r in rows):.1f} wake-ups/s, "

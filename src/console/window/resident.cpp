@@ -41,16 +41,18 @@ bool Droppable(const std::string& line, Span& span) {
 constexpr std::uint64_t kPresent = std::uint64_t{1} << 63;
 constexpr std::uint64_t kFilePage = std::uint64_t{1} << 61;
 
-// Drops the present file pages of a span, in runs; returns how many.
+// Drops the present file pages of a span, in runs that only an anonymous page breaks (pages
+// not in memory cost nothing to drop); returns how many were present.
 long DropFilePages(int pagemap, const Span& span, unsigned long page) {
-  long dropped = 0;
-  unsigned long run_start = 0, run_pages = 0;
+  long dropped = 0, present = 0;
+  unsigned long run_start = 0, run_end = 0;
   const auto drop_run = [&] {
-    if (run_pages > 0 &&
-        madvise(reinterpret_cast<void*>(run_start), run_pages * page, MADV_DONTNEED) == 0) {
-      dropped += static_cast<long>(run_pages);
+    if (present > 0 &&
+        madvise(reinterpret_cast<void*>(run_start), run_end - run_start, MADV_DONTNEED) == 0) {
+      dropped += present;
     }
-    run_pages = 0;
+    present = 0;
+    run_start = run_end = 0;
   };
   std::array<std::uint64_t, 512> entries;
   for (unsigned long at = span.start; at < span.end;) {
@@ -60,12 +62,14 @@ long DropFilePages(int pagemap, const Span& span, unsigned long page) {
     if (got <= 0) break;
     const unsigned long read = static_cast<unsigned long>(got) / sizeof entries[0];
     for (unsigned long i = 0; i < read; ++i, at += page) {
-      const bool file_page = (entries[i] & kPresent) && (entries[i] & kFilePage);
-      if (!file_page) {
+      const bool in_memory = entries[i] & kPresent;
+      if (in_memory && !(entries[i] & kFilePage)) {  // copied on write: kept
         drop_run();
-      } else if (run_pages++ == 0) {
-        run_start = at;
+        continue;
       }
+      if (run_end == 0) run_start = at;
+      run_end = at + page;
+      present += in_memory ? 1 : 0;
     }
     if (read < count) break;
   }

@@ -14,7 +14,10 @@ constexpr int kBaseWidth = 640, kBaseHeight = 480;
 // An adapter turns the text cursor on and off every 16 frames of its 70 Hz picture.
 constexpr Uint32 kBlinkMs = 16 * 1000 / 70;
 // How long the program waits without input before it lets go of the pages it does not use.
-constexpr Uint32 kIdleReleaseMs = 2000;
+// Letting go costs about as much as a minute of holding them (dropping a page from the page
+// tables costs more than a wake-up does per resident page), so it waits for an idle spell
+// likely to last.
+constexpr Uint32 kIdleReleaseMs = 60 * 1000;
 
 int ButtonBitsFromSdlState(Uint32 state) {
   int bits = 0;

@@ -3,8 +3,8 @@
 // whole factor with black bars, by the X server (RENDER) or else here into the window's own
 // surface (only the changed area is drawn and sent to the window system, so a ticking clock
 // costs a small rectangle), SDL's keyboard and mouse turned into PC key texts and pointer driver
-// positions, the tone through SDL audio. A couple of seconds without input, it lets go of the
-// pages it holds but does not use (see resident.h).
+// positions, the tone through SDL audio. A minute without input, it lets go of the pages it
+// holds but does not use (see resident.h).
 // Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
 // and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
 // made it.
