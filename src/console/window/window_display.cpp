@@ -225,8 +225,8 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p) {
 void WindowDisplay::Redraw() {
   if (Gone() || width_ <= 0 || height_ <= 0) return;
   SDL_GetWindowSize(window_, &window_w_, &window_h_);
-  SDL_Surface* surface = ServerScales() ? nullptr : Surface();
   if (!ServerScales()) {
+    SDL_Surface* surface = Surface();
     if (!surface) return;
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }

@@ -61,6 +61,8 @@ class WindowDisplay : public Display {
   // The picture the window shows, before scaling: drawn anew from the model presented (no copy
   // of the whole picture is kept; only changed parts are drawn, then sent).
   Frame Shown() const;
+  // The size of that picture, without drawing it.
+  Area PictureBounds() const { return Area{0, 0, width_, height_}; }
   // Reads back the picture from what the window shows (one pixel of every scaled square);
   // empty when the window is gone or cannot be read.
   Frame ReadWindowPixels();

@@ -77,7 +77,7 @@ namespace {
 SDL_Point WindowPoint(ProbedWindow& w, int fx, int fy) {
   int ww = 0, wh = 0;
   SDL_GetWindowSize(w.window(), &ww, &wh);
-  const Placement p = PlaceFrame(ww, wh, w.Shown().width, w.Shown().height);
+  const Placement p = PlaceFrame(ww, wh, w.PictureBounds().w, w.PictureBounds().h);
   return SDL_Point{p.x + fx * p.scale + p.scale / 2, p.y + fy * p.scale + p.scale / 2};
 }
 }  // namespace

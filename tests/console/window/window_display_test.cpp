@@ -113,9 +113,10 @@ Frame ServerPixels(WindowDisplay& d) {
   XImage* image = XGetImage(x, root, left, top, static_cast<unsigned>(ww),
                             static_cast<unsigned>(wh), AllPlanes, ZPixmap);
   if (!image) return out;
-  const Placement p = PlaceFrame(ww, wh, d.Shown().width, d.Shown().height);
-  out.width = d.Shown().width;
-  out.height = d.Shown().height;
+  const Area picture = d.PictureBounds();
+  const Placement p = PlaceFrame(ww, wh, picture.w, picture.h);
+  out.width = picture.w;
+  out.height = picture.h;
   for (int y = 0; y < out.height; ++y)
     for (int x0 = 0; x0 < out.width; ++x0)
       out.pixels.push_back(XGetPixel(image, p.x + x0 * p.scale, p.y + y * p.scale) & 0xFFFFFF);
