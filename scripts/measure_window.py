@@ -4,6 +4,7 @@ pane), measured the same way: the process's CPU time from /proc schedstat (all i
 its context switches over an idle window of time, after it has settled on the desktop.
 
     measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
+                      [--together SECONDS]
 
 Beside the program's own figure it gives the CPU of the program together with what shows it:
 the X server for the window, the tmux server (one of its own) for the terminal, and, when xterm
@@ -15,7 +16,10 @@ the terminal sends a few bytes and leaves the drawing to tmux (or to xterm and i
 The window lets go of the pages it does not use after a minute without input, so it is
 measured twice in each run: in the first minute (after SECONDS of settling) and after that.
 
-Prints one line per front-end and per run, then the medians. Needs Xvfb and tmux. With
+Prints one line per front-end and per run, then the medians. With --together SECONDS it runs
+the window and the terminal side by side instead, for that long, and measures both over the
+same stretches of IDLE seconds: the host's own ups and downs then fall on both alike, and
+the mean difference with its standard error says whether one costs more. Needs Xvfb and tmux. With
 --callgrind it also counts the window's instructions over the idle time (under valgrind, after
 a longer settling time), for where its idle cost goes."""
 import argparse, os, shutil, signal, statistics, subprocess, sys, tempfile, time
@@ -112,6 +116,52 @@ def run_terminal(binary, work, settle, idle):
         subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
 
 
+def run_together(binary, settle, idle, total):
+    """The window and the terminal idle side by side, measured over the same stretches."""
+    xvfb, display = start_xvfb()
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    env.pop("WAYLAND_DISPLAY", None)
+    tmux = ["tmux", "-L", f"quilto-measure-{os.getpid()}", "-f", "/dev/null"]
+    works = [tempfile.mkdtemp(prefix="quilto-idle-") for _ in range(2)]
+    window = subprocess.Popen([binary, "--window"], cwd=works[0], env=env,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                              stderr=subprocess.DEVNULL)
+    started = time.monotonic()
+    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "50", "-c", works[1], binary],
+                   check=True)
+    try:
+        term = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pane_pid}"]).decode())
+        time.sleep(settle)
+        rows = {}
+        while time.monotonic() - started + idle <= total:
+            w0, t0, m0 = task_totals(window.pid)[0], task_totals(term)[0], time.monotonic()
+            time.sleep(idle)
+            w1, t1, m1 = task_totals(window.pid)[0], task_totals(term)[0], time.monotonic()
+            if m1 - started < WINDOW_RELEASE_S:
+                phase = "first minute"
+            elif m0 - started < WINDOW_RELEASE_S + 2:  # the window lets go of its pages
+                phase = "the release"
+            else:
+                phase = "after a minute"
+            w, t = (100.0 * (b - a) / 1e9 / (m1 - m0) for a, b in ((w0, w1), (t0, t1)))
+            rows.setdefault(phase, []).append(w - t)
+            print(f"{phase:14s} {m1 - started:6.0f} s: window {w:.4f}%, terminal {t:.4f}%, "
+                  f"difference {w - t:+.4f}%", flush=True)
+        for phase, diffs in rows.items():
+            mean = statistics.fmean(diffs)
+            error = statistics.stdev(diffs) / len(diffs) ** 0.5 if len(diffs) > 1 else float("nan")
+            print(f"{phase}: window minus terminal {mean:+.4f}% of one core "
+                  f"(standard error {error:.4f}, {len(diffs)} stretches of {idle:.0f} s)")
+    finally:
+        window.send_signal(signal.SIGTERM)
+        window.wait()
+        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        xvfb.terminate()
+        xvfb.wait()
+        for work in works:
+            shutil.rmtree(work, ignore_errors=True)
+
+
 def child_pid(pid, name, wait=10.0):
     """The first child process of `pid` called `name`, waiting for it to appear."""
     deadline = time.monotonic() + wait
@@ -158,8 +208,8 @@ def run_xterm(binary, work, settle, idle):
 
 def window_instructions(binary, work, settle, idle):
     """Instructions the window program runs while idle on the desktop, per 10 s (callgrind)."""
-    # quilto hands --window over to quilto-full; run that directly so valgrind sees it.
-    full = os.path.join(os.path.dirname(binary), "quilto-full")
+    # quilto hands --window over to quilto-window; run that directly so valgrind sees it.
+    full = os.path.join(os.path.dirname(binary), "quilto-window")
     program = full if os.access(full, os.X_OK) else binary
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
@@ -198,8 +248,12 @@ def main():
     ap.add_argument("--settle", type=float, default=3)
     ap.add_argument("--runs", type=int, default=3)
     ap.add_argument("--callgrind", action="store_true")
+    ap.add_argument("--together", type=float, metavar="SECONDS")
     a = ap.parse_args()
     binary = os.path.abspath(a.binary)
+    if a.together:
+        run_together(binary, a.settle, a.idle, a.together)
+        return 0
     if a.callgrind:
         work = tempfile.mkdtemp(prefix="quilto-idle-")
         try:

@@ -42,7 +42,7 @@ constexpr int kLockedExitStatus = 4;
 // Runs the program; the display (and with it the terminal state) is gone when this returns.
 // A display that went away (a hang-up, a closed window) ends the run as quitting does, once
 // the views have saved what the user typed.
-int RunOnDisplay(const quilto::CommandLine& line, const quilto::FullParts& parts) {
+int RunOnDisplay(const quilto::CommandLine& line, const quilto::ExtraParts& parts) {
   std::string error;
   quilto::Backends backends = quilto::MakeBackends(line, parts.open_window, error);
   if (!backends.display) {
@@ -64,7 +64,7 @@ int RunOnDisplay(const quilto::CommandLine& line, const quilto::FullParts& parts
 }
 
 // The modes that read or write the data files for other programs; they need no terminal.
-int RunExchangeMode(const quilto::CommandLine& line, const quilto::FullParts& parts) {
+int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& parts) {
   quilto::exchange::ExchangeRequest request;
   request.mode = line.exchange_mode;
   request.args = line.exchange_args;
@@ -77,9 +77,10 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::FullParts& pa
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 
-// Hands the command line over to quilto-full; returns only when that cannot be started.
-int HandOver(char** argv, int status) {
-  const std::string path = quilto::FullProgramPath();
+// Hands the command line over to the helper program `name`; returns only when that cannot be
+// started.
+int HandOver(const std::string& name, char** argv, int status) {
+  const std::string path = quilto::HelperProgramPath(name);
   ::execv(path.c_str(), argv);
   std::cerr << "quilto: this needs " << path << ": " << std::strerror(errno) << "\n";
   return status;
@@ -89,17 +90,17 @@ int HandOver(char** argv, int status) {
 
 namespace quilto {
 
-std::string FullProgramPath() {
+std::string HelperProgramPath(const std::string& name) {
   std::error_code ec;
   const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (!ec) {
-    const std::filesystem::path beside = self.parent_path() / "quilto-full";
+    const std::filesystem::path beside = self.parent_path() / name;
     if (::access(beside.c_str(), X_OK) == 0) return beside.string();
   }
-  return std::string(QUILTO_LIBEXEC_DIR) + "/quilto-full";
+  return std::string(QUILTO_LIBEXEC_DIR) + "/" + name;
 }
 
-int QuiltoMain(int argc, char** argv, const FullParts& parts) {
+int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   const std::vector<std::string> args(argv + 1, argv + argc);
   const quilto::CommandLine line = quilto::ParseCommandLine(args);
   if (!line.bad_option.empty()) {
@@ -120,7 +121,7 @@ int QuiltoMain(int argc, char** argv, const FullParts& parts) {
       return kLockedExitStatus;
     }
     if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
-      return HandOver(argv, quilto::exchange::kBadInput);
+      return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
     }
     return RunExchangeMode(line, parts);
   }
@@ -128,7 +129,9 @@ int QuiltoMain(int argc, char** argv, const FullParts& parts) {
     std::cout << "Quilto 6.4\n";
     return 0;
   }
-  if (quilto::WantsWindow(line) && !parts.open_window) return HandOver(argv, kNoTerminalExitStatus);
+  if (quilto::WantsWindow(line) && !parts.open_window) {
+    return HandOver("quilto-window", argv, kNoTerminalExitStatus);
+  }
   // A save over a file-size limit fails with "Disk full!" instead of ending the program.
   ::signal(SIGXFSZ, SIG_IGN);
   quilto::FolderLock lock;

@@ -1,8 +1,8 @@
 #pragma once
-// The program's main, shared by its two executables. `quilto` runs in a terminal and starts
-// quickly: it loads neither the window system's libraries nor libical. `quilto-full` adds the
-// window and iCalendar files, and `quilto` hands every command line that needs them over to it
-// (the same arguments, in the same process).
+// The program's main, shared by its three executables. `quilto` runs in a terminal and starts
+// quickly: it loads neither the window system's libraries nor libical. `quilto-window` adds the
+// window, `quilto-ics` iCalendar files; a program hands every command line that needs what it
+// lacks over to the one that has it (the same arguments, in the same process).
 #include <string>
 
 #include "exchange/modes.h"
@@ -10,16 +10,17 @@
 
 namespace quilto {
 
-// What only `quilto-full` has; empty in `quilto`.
-struct FullParts {
+// What only a helper program has: the window in `quilto-window`, iCalendar files in
+// `quilto-ics`; empty in `quilto`.
+struct ExtraParts {
   WindowOpener open_window;
   decltype(exchange::ExchangeRequest::format_calendar) format_calendar;
 };
 
-int QuiltoMain(int argc, char** argv, const FullParts& parts);
+int QuiltoMain(int argc, char** argv, const ExtraParts& parts);
 
-// Where `quilto` looks for `quilto-full`: beside itself (a build folder), then in the folder
-// it is installed to.
-std::string FullProgramPath();
+// Where a helper program (`quilto-window`, `quilto-ics`) is looked for: beside the running
+// program (a build folder), then in the folder it is installed to.
+std::string HelperProgramPath(const std::string& name);
 
 }  // namespace quilto

@@ -189,7 +189,7 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   EXPECT_EQ(run("--agenda 2026-14-01").first, kBadInput);
   EXPECT_EQ(ReadFileBytes("err.txt"),
             "quilto: --agenda: \"2026-14-01\" is not a date (YYYY-MM-DD, 1899 to 2099)\n");
-  // iCalendar files are made by quilto-full, which the program hands the command line to.
+  // iCalendar files are made by quilto-ics, which the program hands the command line to.
   EXPECT_EQ(run("--export-ics week.ics 2026-12-13 2026-12-20").first, 0)
       << ReadFileBytes("err.txt");
   EXPECT_EQ(ReadFileBytes("week.ics").substr(0, 15), "BEGIN:VCALENDAR");

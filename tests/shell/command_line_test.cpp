@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace quilto {
 namespace {
@@ -106,18 +107,30 @@ TEST(CommandLineTest, HelpAndRefusalsTouchNoFile) {
 }
 
 // Loading the window system's and libical's libraries (and the ICU libraries behind libical)
-// cost more than the program's whole start-up: only quilto-full loads them.
-TEST(CommandLineTest, TheTerminalProgramLoadsNoWindowOrCalendarLibrary) {
-  const std::string command = "LD_TRACE_LOADED_OBJECTS=1 '" QUILTO_BINARY "' </dev/null";
-  FILE* pipe = popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string loaded;
-  char buffer[4096];
-  while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) loaded.append(buffer, got);
-  pclose(pipe);
-  ASSERT_NE(loaded.find("libc.so"), std::string::npos) << loaded;
-  for (const char* library : {"libSDL2", "libical", "libicu", "libX11"}) {
-    EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+// cost more than the terminal program's whole start-up: only its helpers load them. The window
+// program leaves libical and ICU to quilto-ics: it would hold the pages their loading touches
+// for as long as it runs.
+TEST(CommandLineTest, EachProgramLoadsOnlyTheLibrariesItsWorkNeeds) {
+  const struct {
+    const char* binary;
+    std::vector<const char*> never;
+  } cases[] = {
+      {QUILTO_BINARY, {"libSDL2", "libical", "libicu", "libX11"}},
+      {QUILTO_WINDOW_BINARY, {"libical", "libicu"}},
+  };
+  for (const auto& c : cases) {
+    const std::string command =
+        std::string("LD_TRACE_LOADED_OBJECTS=1 '") + c.binary + "' </dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string loaded;
+    char buffer[4096];
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) loaded.append(buffer, got);
+    pclose(pipe);
+    ASSERT_NE(loaded.find("libc.so"), std::string::npos) << c.binary << ":\n" << loaded;
+    for (const char* library : c.never) {
+      EXPECT_EQ(loaded.find(library), std::string::npos) << library << " in\n" << loaded;
+    }
   }
 }
 

@@ -1,5 +1,5 @@
 // `quilto --window` as a user starts it: the terminal program hands the command line over to
-// quilto-full (it alone links the window system), which opens the window and starts up.
+// quilto-window (it alone links the window system), which opens the window and starts up.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,7 +16,7 @@
 namespace quilto::window {
 namespace {
 
-TEST(ProgramInWindow, TheTerminalProgramHandsTheWindowToTheFullProgram) {
+TEST(ProgramInWindow, TheTerminalProgramHandsTheWindowToTheWindowProgram) {
   test::Xvfb x;
   ASSERT_TRUE(x.running()) << x.error();
   quilto::test::ScratchDir dir;
@@ -39,7 +39,7 @@ TEST(ProgramInWindow, TheTerminalProgramHandsTheWindowToTheFullProgram) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(started);
-  EXPECT_EQ(running, "quilto-full");
+  EXPECT_EQ(running, "quilto-window");
 }
 
 }  // namespace
