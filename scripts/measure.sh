@@ -16,7 +16,9 @@
 #                  opening the largest document the viewer takes, opening a 100-entry book and
 #                  the desktop clock while idle; best with --callgrind), or window (idle cost
 #                  of the desktop in a window under Xvfb beside the same figures in a tmux
-#                  pane and in an xterm, by scripts/measure_window.py)
+#                  pane and in an xterm, by scripts/measure_window.py; run that directly
+#                  with --together SECONDS to measure the window and the terminal side by
+#                  side over the same stretches of time)
 #   --callgrind    also count instructions (slow: runs under valgrind; with window, the
 #                  window program's instructions per 10 s idle)
 #   --quick        fewer runs and a shorter idle window, for a first look
