@@ -83,54 +83,70 @@ def start_xvfb():
 WINDOW_RELEASE_S = 60
 
 
-def run_window(binary, work, settle, idle):
+def start_window(command, work):
+    """An X server of its own and `command` on it; returns both processes."""
     xvfb, display = start_xvfb()
     env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
     env.pop("WAYLAND_DISPLAY", None)
-    started = time.monotonic()
-    proc = subprocess.Popen([binary, "--window"], cwd=work, env=env,
+    proc = subprocess.Popen(command, cwd=work, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL)
-    try:
-        first_minute = idle_figures(proc.pid, settle, idle, xvfb.pid)
-        wait = WINDOW_RELEASE_S + settle - (time.monotonic() - started)
-        return [("window", idle_figures(proc.pid, max(wait, 0), idle, xvfb.pid)),
-                ("window, first minute", first_minute)]
-    finally:
-        proc.send_signal(signal.SIGTERM)
-        proc.wait()
-        xvfb.terminate()
-        xvfb.wait()
+    return xvfb, proc
 
 
-def run_terminal(binary, work, settle, idle):
-    # A tmux server of its own, so that its CPU is this pane's alone.
+def stop_window(xvfb, proc):
+    proc.send_signal(signal.SIGTERM)
+    proc.wait()
+    xvfb.terminate()
+    xvfb.wait()
+
+
+def start_pane(binary, work):
+    """The program in an 80x50 pane of a tmux server of its own (so that the server's CPU is
+    this pane's alone); returns the tmux command, the program's pid and the server's."""
     tmux = ["tmux", "-L", f"quilto-measure-{os.getpid()}", "-f", "/dev/null"]
     subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "50", "-c", work, binary],
                    check=True)
     try:
         pid = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pane_pid}"]).decode())
         server = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pid}"]).decode())
+    except (subprocess.CalledProcessError, ValueError):
+        stop_pane(tmux)
+        raise
+    return tmux, pid, server
+
+
+def stop_pane(tmux):
+    subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+
+
+def run_window(binary, work, settle, idle):
+    started = time.monotonic()
+    xvfb, proc = start_window([binary, "--window"], work)
+    try:
+        first_minute = idle_figures(proc.pid, settle, idle, xvfb.pid)
+        wait = WINDOW_RELEASE_S + settle - (time.monotonic() - started)
+        return [("window", idle_figures(proc.pid, max(wait, 0), idle, xvfb.pid)),
+                ("window, first minute", first_minute)]
+    finally:
+        stop_window(xvfb, proc)
+
+
+def run_terminal(binary, work, settle, idle):
+    tmux, pid, server = start_pane(binary, work)
+    try:
         return idle_figures(pid, settle, idle, server)
     finally:
-        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
+        stop_pane(tmux)
 
 
 def run_together(binary, settle, idle, total):
     """The window and the terminal idle side by side, measured over the same stretches."""
-    xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-    env.pop("WAYLAND_DISPLAY", None)
-    tmux = ["tmux", "-L", f"quilto-measure-{os.getpid()}", "-f", "/dev/null"]
     works = [tempfile.mkdtemp(prefix="quilto-idle-") for _ in range(2)]
-    window = subprocess.Popen([binary, "--window"], cwd=works[0], env=env,
-                              stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                              stderr=subprocess.DEVNULL)
     started = time.monotonic()
-    subprocess.run(tmux + ["new-session", "-d", "-x", "80", "-y", "50", "-c", works[1], binary],
-                   check=True)
+    xvfb, window = start_window([binary, "--window"], works[0])
+    tmux, term, _ = start_pane(binary, works[1])
     try:
-        term = int(subprocess.check_output(tmux + ["display-message", "-p", "#{pane_pid}"]).decode())
         time.sleep(settle)
         rows = {}
         while time.monotonic() - started + idle <= total:
@@ -153,11 +169,8 @@ def run_together(binary, settle, idle, total):
             print(f"{phase}: window minus terminal {mean:+.4f}% of one core "
                   f"(standard error {error:.4f}, {len(diffs)} stretches of {idle:.0f} s)")
     finally:
-        window.send_signal(signal.SIGTERM)
-        window.wait()
-        subprocess.run(tmux + ["kill-server"], stderr=subprocess.DEVNULL)
-        xvfb.terminate()
-        xvfb.wait()
+        stop_window(xvfb, window)
+        stop_pane(tmux)
         for work in works:
             shutil.rmtree(work, ignore_errors=True)
 
@@ -211,13 +224,9 @@ def window_instructions(binary, work, settle, idle):
     # quilto hands --window over to quilto-window; run that directly so valgrind sees it.
     full = os.path.join(os.path.dirname(binary), "quilto-window")
     program = full if os.access(full, os.X_OK) else binary
-    xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
-    env.pop("WAYLAND_DISPLAY", None)
     out = os.path.join(work, "callgrind.out")
-    proc = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
-                             program, "--window"], cwd=work, env=env, stdin=subprocess.DEVNULL,
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    xvfb, proc = start_window(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                               program, "--window"], work)
     try:
         time.sleep(settle)
         control = ["callgrind_control"]
@@ -230,10 +239,7 @@ def window_instructions(binary, work, settle, idle):
             total = next(int(line.split()[1]) for line in f if line.startswith("totals:"))
         return total * 10 / idle
     finally:
-        proc.send_signal(signal.SIGTERM)
-        proc.wait()
-        xvfb.terminate()
-        xvfb.wait()
+        stop_window(xvfb, proc)
 
 
 SHOWN_BY = {"window": "the X server", "window, first minute": "the X server",
