@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "address/address_internal.h"
-#include "console/errors.h"
+#include "base/errors.h"
 #include "program/program.h"
 #include "program/trap.h"
 

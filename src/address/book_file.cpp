@@ -6,9 +6,9 @@
 #include <string>
 
 #include "address/address_internal.h"
-#include "console/errors.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "console/input.h"
-#include "console/record_file.h"
 #include "program/program.h"
 #include "program/trap.h"
 

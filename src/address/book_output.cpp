@@ -3,10 +3,10 @@
 #include <string>
 
 #include "address/address_internal.h"
+#include "base/record_file.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "program/program.h"
 
 namespace quilto::address {

@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "calendar/calendar_math.h"
 #include "calendar/sheet_view.h"
-#include "console/errors.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "program/program.h"
 #include "program/trap.h"
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "console/errors.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "program/program.h"
 
 namespace quilto {

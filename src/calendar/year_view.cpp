@@ -5,9 +5,9 @@
 #include <cctype>
 #include <string>
 
+#include "base/errors.h"
 #include "calendar/calendar_math.h"
 #include "console/box_glyphs.h"
-#include "console/errors.h"
 #include "console/input.h"
 #include "console/keys.h"
 #include "console/pointer.h"

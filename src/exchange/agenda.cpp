@@ -1,6 +1,6 @@
 // The agenda: plain text for a terminal, a pipe or a status bar.
+#include "base/cp437.h"
 #include "calendar/month_layout.h"
-#include "console/cp437.h"
 #include "exchange/calendar_out.h"
 
 namespace quilto::exchange {

@@ -1,8 +1,8 @@
 #include "exchange/book.h"
 
 #include "address/address_internal.h"
-#include "console/errors.h"
-#include "console/record_file.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "exchange/exchange_error.h"
 
 namespace quilto::exchange {

@@ -5,11 +5,11 @@
 #include <map>
 #include <optional>
 
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "calendar/calendar_math.h"
 #include "calendar/month_layout.h"
 #include "calendar/sheet_view.h"
-#include "console/errors.h"
-#include "console/record_file.h"
 #include "exchange/exchange_error.h"
 
 namespace quilto::exchange {

@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/errors.h"
-#include "console/record_file.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 
 namespace quilto::exchange {
 

@@ -1,7 +1,7 @@
 // The lexical side of vCard: lines, folding, parameters, escapes and character sets.
 #include "exchange/vcard_syntax.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "exchange/book.h"
 #include "exchange/exchange_error.h"
 

@@ -1,6 +1,6 @@
 // Writing vCard 3.0 and CSV.
 #include "address/address_internal.h"
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "exchange/contacts.h"
 
 namespace quilto::exchange {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/record_file.h"
 #include "console/console.h"
-#include "console/record_file.h"
 
 namespace quilto {
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "console/record_file.h"
+#include "base/record_file.h"
 #include "program/program.h"
 
 namespace quilto {

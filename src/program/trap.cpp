@@ -4,10 +4,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "console/input.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "program/settings.h"
 
 namespace quilto {

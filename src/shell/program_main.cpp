@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
-#include "console/errors.h"
-#include "console/record_file.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "exchange/modes.h"
 #include "program/program.h"
 #include "shell/backend_factory.h"

@@ -5,14 +5,14 @@
 #include <utility>
 
 #include "address/address_book.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "calendar/calendar_math.h"
 #include "calendar/month_view.h"
 #include "calendar/planner.h"
 #include "calendar/schedule.h"
 #include "calendar/year_view.h"
-#include "console/errors.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "desktop/desktop.h"
 #include "program/program.h"
 #include "program/settings.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "base/record_file.h"
 #include "console/input.h"
-#include "console/record_file.h"
 
 namespace quilto {
 namespace {

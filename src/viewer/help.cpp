@@ -4,7 +4,7 @@
 #include <string>
 #include <system_error>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "program/program.h"
 #include "program/trap.h"
 #include "viewer/viewer.h"

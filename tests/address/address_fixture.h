@@ -7,9 +7,9 @@
 
 #include "address/address_book.h"
 #include "address/address_internal.h"
+#include "base/record_file.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "console/script/scripted_backend.h"
 #include "program/program.h"
 #include "support/program_fixture.h"

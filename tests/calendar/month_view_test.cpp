@@ -12,10 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "base/record_file.h"
 #include "calendar/calendar_math.h"
 #include "console/keys.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "console/script/scripted_backend.h"
 #include "program/program.h"
 #include "support/program_fixture.h"

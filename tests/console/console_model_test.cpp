@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "base/errors.h"
 #include "console/console.h"
-#include "console/errors.h"
 #include "console/script/scripted_backend.h"
 #include "support/run.h"
 #include "support/screen_dump.h"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "console/script/scripted_backend.h"
 
 namespace quilto {

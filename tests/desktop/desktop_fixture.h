@@ -6,9 +6,9 @@
 #include <memory>
 #include <string>
 
+#include "base/record_file.h"
 #include "calendar/calendar_math.h"
 #include "console/pointer.h"
-#include "console/record_file.h"
 #include "console/script/scripted_backend.h"
 #include "desktop/desktop.h"
 #include "program/program.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "exchange/exchange_error.h"
 #include "support/scratch_dir.h"
 

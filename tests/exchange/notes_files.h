@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
+#include "base/record_file.h"
 #include "calendar/month_layout.h"
-#include "console/record_file.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::exchange::test {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "support/program_fixture.h"
 
 namespace quilto::test {

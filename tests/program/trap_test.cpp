@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "console/script/scripted_backend.h"
 #include "program/settings.h"
 #include "support/program_fixture.h"

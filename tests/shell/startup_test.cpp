@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "console/keys.h"
 #include "console/script/scripted_backend.h"
 #include "program/settings.h"

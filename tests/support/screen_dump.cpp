@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilto::test {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "console/keys.h"
 #include "viewer/document_loader.h"
 #include "viewer_fixture.h"

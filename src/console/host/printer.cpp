@@ -8,8 +8,8 @@
 
 #include <cerrno>
 
-#include "console/cp437.h"
-#include "console/errors.h"
+#include "base/cp437.h"
+#include "base/errors.h"
 
 extern char** environ;
 

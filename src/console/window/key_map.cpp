@@ -1,6 +1,6 @@
 #include "console/window/key_map.h"
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/keys.h"
 
 namespace quilto::window {

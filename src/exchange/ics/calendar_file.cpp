@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 
 namespace quilto::exchange {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::host {

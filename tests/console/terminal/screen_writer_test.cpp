@@ -5,7 +5,7 @@
 #include <random>
 #include <string>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/terminal/mini_terminal.h"
 
 namespace quilto::terminal {

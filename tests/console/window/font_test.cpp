@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "console/cp437.h"
+#include "base/cp437.h"
 #include "console/window/glyph_set.h"
 #include "console/window/psf_font.h"
 

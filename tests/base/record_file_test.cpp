@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "base/record_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "console/errors.h"
+#include "base/errors.h"
 #include "support/scratch_dir.h"
 
 namespace quilto {

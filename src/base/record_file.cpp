@@ -1,4 +1,4 @@
-#include "console/record_file.h"
+#include "base/record_file.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,7 +16,7 @@
 #include <memory>
 #include <system_error>
 
-#include "console/errors.h"
+#include "base/errors.h"
 
 namespace quilto {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "console/errors.h"
-#include "console/record_file.h"
+#include "base/errors.h"
+#include "base/record_file.h"
 #include "support/scratch_dir.h"
 
 namespace quilto {
