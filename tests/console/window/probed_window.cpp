@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+// Last: Xlib's headers define macros (None, Bool) that other headers use as names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+
 namespace quilto::window::test {
 namespace {
 
@@ -109,6 +113,16 @@ void ProbedWindow::Close() {
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
+}
+
+void DestroyFromAnotherClient(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  ::Display* other = XOpenDisplay(nullptr);
+  if (!other) return;
+  XDestroyWindow(other, info.info.x11.window);
+  XCloseDisplay(other);
 }
 
 std::string RowText(const ScreenModel& screen, int row) {

@@ -163,6 +163,25 @@ TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   for (char c : std::string("Gym")) EXPECT_NE(saved.find(c), std::string::npos) << saved;
 }
 
+// Another client destroying the window (a task manager, `xdotool windowclose`) ends the run as
+// closing it does: what was typed is saved, and the program ends normally.
+TEST_F(ViewsInWindow, AWindowDestroyedByAnotherClientSavesTheNotes) {
+  std::unique_ptr<test::ProbedWindow> w = Open(true);
+  w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
+            [](test::ProbedWindow& p) {
+              p.Click(4 * 8 + 3, 9 * 8 + 3);
+              p.Type("Hi");
+            })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
+            [](test::ProbedWindow& p) { test::DestroyFromAnotherClient(p.window()); });
+  EXPECT_EQ(Run(*w), 0);
+  EXPECT_TRUE(w->AllStepsRan());
+  EXPECT_FALSE(w->TimedOut());
+  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
+  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
+}
+
 // The X server going away in the middle of typing is a hang-up, not a crash: the notes are
 // saved and the program ends normally. Run in a child process of its own, as SDL's state for
 // a dead server cannot be used again.

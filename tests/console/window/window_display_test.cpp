@@ -1,5 +1,5 @@
-// The window on a virtual X server: what it shows, what it sends to the server, and the
-// input it turns SDL events into.
+// The window on a virtual X server: what the server shows of it, and the input it turns SDL
+// events into.
 #include "console/window/window_display.h"
 
 #include <gtest/gtest.h>
@@ -99,12 +99,11 @@ Frame ServerPixels(WindowDisplay& d) {
   SDL_VERSION(&info.version);
   if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
   ::Display* x = info.info.x11.display;
-  // The picture travels on a connection of its own; reading the window through it waits until
-  // the server has drawn all of it, which a sync on SDL's connection would not.
-  d.ReadWindowPixels();
   XSync(x, False);
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(d.window(), &ww, &wh);
+  // The window's real size: SDL's own can run ahead of it.
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, info.info.x11.window, &attributes);
+  const int ww = attributes.width, wh = attributes.height;
   // Read from the screen where the window is (the root window can always be read).
   const Window root = DefaultRootWindow(x);
   int left = 0, top = 0;
@@ -131,46 +130,68 @@ int PixelsDiffering(const Frame& a, const Frame& b) {
   return wrong;
 }
 
-// What the server shows is the picture whoever scales it: the server itself (RENDER, the
-// usual case) or this process into SDL's window surface (a server without RENDER). Checked on
-// the whole picture, after a small change, after a resize, and at an odd scale.
-TEST(WindowOnTheServer, ShowsThePictureScaledByTheServerOrHere) {
-  const std::vector<std::string> big_screen = {"-screen", "0", "2000x1600x24"};
-  for (const bool render : {true, false}) {
-    SCOPED_TRACE(render ? "the server scales" : "scaled here");
-    std::vector<std::string> extra = big_screen;
-    if (!render) extra.insert(extra.end(), {"-extension", "RENDER"});
-    test::Xvfb server(extra);
-    ASSERT_TRUE(server.running()) << server.error();
-    WindowOptions options;
-    options.scale = 2;
-    std::string error;
-    std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
-    ASSERT_TRUE(d) << error;
-    ScreenModel s = TextScreen(30);
-    s.mode = kGraphics640x480;
-    s.pixel_width = 640, s.pixel_height = 480;
-    s.pixels.assign(640 * 480, 1);
-    for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
+// What the server shows is the picture: on the whole picture, after a small change, after a
+// resize, and at an odd scale.
+TEST(WindowOnTheServer, ShowsThePictureScaledByWholeFactors) {
+  test::Xvfb server({"-screen", "0", "2000x1600x24"});
+  ASSERT_TRUE(server.running()) << server.error();
+  WindowOptions options;
+  options.scale = 2;
+  std::string error;
+  std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
+  ASSERT_TRUE(d) << error;
+  ScreenModel s = TextScreen(30);
+  s.mode = kGraphics640x480;
+  s.pixel_width = 640, s.pixel_height = 480;
+  s.pixels.assign(640 * 480, 1);
+  for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
+  d->Present(s);
+  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
+
+  for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
+  d->Present(s);
+  EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
+  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+
+  for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}, std::pair{300, 200}}) {
+    SCOPED_TRACE(w);
+    SDL_SetWindowPosition(d->window(), 0, 0);      // all of it stays on the screen
+    SDL_SetWindowSize(d->window(), w, h);          // scale 2 with other bars, scale 3, too small
+    for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
+    s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
     d->Present(s);
     EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
-    EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
-
-    for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
-    d->Present(s);
-    EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
-    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
-
-    for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}}) {
-      SCOPED_TRACE(w);
-      SDL_SetWindowPosition(d->window(), 0, 0);      // all of it stays on the screen
-      SDL_SetWindowSize(d->window(), w, h);          // scale 2 with other bars, then scale 3
-      for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
-      s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
-      d->Present(s);
-      EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
-    }
+    EXPECT_GE(d->PicturePlacement().x, 0);  // never cropped: the window keeps its minimum
+    EXPECT_GE(d->PicturePlacement().y, 0);
   }
+}
+
+// Without a window manager nobody grants the full screen SDL asks for; the picture stays
+// whole, placed by the size the window really has.
+TEST(WindowOnTheServer, FullScreenOnABareServerKeepsTheWholePicture) {
+  test::Xvfb server({"-screen", "0", "1600x1200x24"});
+  ASSERT_TRUE(server.running()) << server.error();
+  WindowOptions options;
+  options.scale = 1;
+  std::string error;
+  std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
+  ASSERT_TRUE(d) << error;
+  ScreenModel s = TextScreen(50);
+  for (int col = 1; col <= 80; ++col) s.At(50, col) = Cell{0xCD, 14, 1};  // the bottom line
+  d->Present(s);
+  SDL_Event f11{};
+  f11.type = SDL_KEYDOWN;
+  f11.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&f11);
+  for (int i = 0; i < 10; ++i) d->WaitEvent(50);
+  s.At(1, 1) = Cell{'Q', 15, 1};
+  d->Present(s);
+  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  // And back.
+  SDL_PushEvent(&f11);
+  for (int i = 0; i < 10; ++i) d->WaitEvent(50);
+  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
 }
 
 SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {
