@@ -20,7 +20,7 @@ const std::string kCommandRow =
 const std::string kEscKey(1, keys::kEsc);
 const std::string kEnterKey(1, keys::kEnter);
 
-std::string& Line(CardView& view, int line, int entry) { return view.book.EntryLines[line][entry]; }
+std::string& Line(CardView& view, int line, int entry) { return view.book.Entries[entry][line]; }
 
 // A message on the command row has been shown; waits for a key or click to take it away.
 void WaitMessage(CardView& view) {
@@ -65,7 +65,7 @@ void StoreEditedCells(CardView& view) {
       typed = typed || Line(view, k, view.CurrentEntry).find_first_not_of(' ') != std::string::npos;
     if (!typed) {
       for (int k = 1; k <= book.layout.LinesPerEntry; ++k)
-        book.EntryLines[k][view.CurrentEntry].clear();
+        book.Entries[view.CurrentEntry][k].clear();
       return;
     }
     book.EntryCount = view.CurrentEntry;
@@ -185,7 +185,7 @@ bool DeleteEntry(CardView& view) {
   // Every later entry moves down; the empty slot behind the last one fills the last used slot.
   for (int i = view.CurrentEntry; i <= book.EntryCount; ++i) {
     for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
-      book.EntryLines[k][i] = book.EntryLines[k][i + 1];
+      book.Entries[i][k] = book.Entries[i + 1][k];
     }
   }
   --book.EntryCount;
@@ -194,6 +194,15 @@ bool DeleteEntry(CardView& view) {
     DeleteAddressBook(prog);
     return false;
   }
+  return true;
+}
+
+// Saves the visit on the way out; false when the view ends. A save that fails is reported and
+// the visit goes on with everything typed; leaving again saves again, and when that fails too
+// only Y gives the visit up.
+bool LeaveCardView(CardView& view) {
+  if (view.edits.Leave()) return false;
+  SetScreenRows(view.con, 25);
   return true;
 }
 
@@ -208,8 +217,7 @@ bool RunCommand(CardView& view) {
   if (upper == "L") {
     ListNames(view);
   } else if (upper == "F" || upper == "P") {
-    // A printer or export that fails is reported; the visit's edits are then saved, as leaving
-    // with Esc saves them, and the view is left.
+    // A printer or export that fails is reported, and the view is left as Esc leaves it.
     const std::optional<int> failed = FailureCode([&] {
       if (upper == "F") {
         ExportAddresses(view);
@@ -219,8 +227,7 @@ bool RunCommand(CardView& view) {
     });
     if (failed) {
       ShowGeneralMessage(prog, *failed);
-      SaveAddressBook(prog, book);
-      return false;
+      return LeaveCardView(view);
     }
   } else if (scan == keys::kF1 || key == kEnterKey) {
     EditEntry(view);
@@ -237,21 +244,7 @@ bool RunCommand(CardView& view) {
     con.ClearScreen();
     if (--view.CurrentEntry < 1) view.CurrentEntry = book.EntryCount;
   } else if (key == kEscKey) {
-    // A save that fails is reported and the visit goes on with everything typed; leaving again
-    // saves again, and when that fails too only Y gives the visit up.
-    if (const std::optional<int> failed = FailureCode([&] { SaveAddressBook(prog, book); })) {
-      ShowGeneralMessage(prog, *failed);
-      if (!view.unsaved) {
-        view.unsaved = true;
-        SetScreenRows(con, 25);
-        return true;
-      }
-      if (!AskLeaveWithoutSaving(prog)) {
-        SetScreenRows(con, 25);
-        return true;
-      }
-    }
-    return false;
+    return LeaveCardView(view);
   }
   return true;
 }
@@ -345,6 +338,7 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
   if (!LoadAddressBook(prog, book)) return;
   CardView view(prog, book, file_name);
   view.CurrentEntry = 1;
+  view.edits.Typing();
   try {
     for (;;) {
       DrawCard(view);
@@ -354,7 +348,7 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
     }
   } catch (const DisplayClosed&) {
     // The display went away (a hang-up, a closed window): save the visit as leaving would.
-    SaveAddressBook(prog, book);
+    view.edits.SaveOnClose();
     throw;
   }
 }

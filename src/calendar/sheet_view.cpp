@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "program/program.h"
+#include "program/unsaved_edits.h"
 
 namespace quilto {
 
@@ -110,40 +111,20 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
 
 Sheet MakeViewSheet(Program& prog) { return MakeSheet(std::max(prog.ScreenRows, kTallRows), 79); }
 
-int SheetFileRows(std::size_t items) {
-  const std::size_t columns = kSheetRightCol - kSheetLeftCol + 1;
-  if (items == kTallFileRows * columns) return kTallFileRows;
-  if (items == kShortFileRows * columns) return kShortFileRows;
-  return 0;
-}
-
 int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  prog.files.OpenInput(name, 1);
-  // A line count that fits neither screen height is a damaged file: reported, left as it is.
-  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
-  const int rows = SheetFileRows(static_cast<std::size_t>(prog.files.LinesLeft(1)));
-  if (rows == 0) throw QuiltoError(kInputPastEnd);
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
-      cells[row][col] = prog.files.ReadItemText(1);
-    }
+  const HourSheet file = ReadHourSheet(prog.files, 1, name);
+  for (int row = 1; row <= file.rows; ++row) {
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) cells[row][col] = file.At(row, col);
   }
-  prog.files.CloseFile(1);
-  return rows;
+  return file.rows;
 }
 
 void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  bool any_text = false;
-  prog.files.OpenOutput(name, 1);
+  HourSheet file = EmptyHourSheet(rows);
   for (int row = 1; row <= rows; ++row) {
-    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
-      const std::string& text = cells[row][col];
-      if (!text.empty()) any_text = true;
-      prog.files.WriteItem(1, text, Separator::kLineEnd);
-    }
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) file.At(row, col) = cells[row][col];
   }
-  prog.files.CloseFile(1);
-  if (!any_text) prog.files.DeleteFile(name);
+  WriteHourSheet(prog.files, 1, name, file);
 }
 
 void PrintScreenLines(Program& prog) {
@@ -192,29 +173,6 @@ void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, in
   prog.ErrorTag = steps.error_tag;
 }
 
-// Saves the edited sheet. A failed save is always reported with the general message (under the
-// view's tag a file-not-found would otherwise be taken for a day without a file); what was typed
-// stays in `cells`, so the view shows it again and the next edit saves it once there is room.
-bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  if (const std::optional<int> failed =
-          FailureCode([&] { SaveSheetFile(prog, name, cells, rows); })) {
-    ShowGeneralMessage(prog, *failed);
-    return false;
-  }
-  return true;
-}
-
-// The edit, saved as leaving the editor saves it, also when the display goes away meanwhile.
-bool EditAndSave(Program& prog, const std::string& name, Sheet& cells, int rows) {
-  try {
-    EditSheet(prog, cells);
-  } catch (const DisplayClosed&) {
-    SaveSheetFile(prog, name, cells, rows);
-    throw;
-  }
-  return SaveOrReport(prog, name, cells, rows);
-}
-
 }  // namespace
 
 Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
@@ -224,39 +182,44 @@ Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
   int click_col = 0;
   bool start = true;
   bool read_file = !at_draw;
-  bool unsaved = false;  // the last save failed: the text typed is only in `cells`
-  for (;;) {
-    try {
-      if (start) {
-        StartSheetView(prog, steps, cells, file_rows);
-        if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
+  UnsavedEdits edits(prog, [&] { SaveSheetFile(prog, steps.file_name, cells, file_rows); });
+  try {
+    for (;;) {
+      bool leave_view = false;
+      std::optional<Next> leave;  // after a failure: where the trap goes on
+      try {
+        if (start) {
+          StartSheetView(prog, steps, cells, file_rows);
+          if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
+        }
+        start = read_file = true;
+        steps.draw(prog, cells);
+        switch (WaitSheetCommand(prog, click_row, click_col)) {
+          case SheetCommand::kPrint:
+            PrintScreenLines(prog);
+            break;
+          case SheetCommand::kEdit:
+            edits.Typing();
+            EditSheet(prog, cells);
+            edits.Save();
+            break;
+          case SheetCommand::kLeave:
+            leave_view = true;
+            break;
+        }
+      } catch (const QuiltoError& e) {
+        const Resume resume = ErrorTrap(prog, e.code());
+        if (resume != steps.draw_without_file) leave = NextFor(resume);
+        start = false;  // drawn with the cells as they are: empty when the file is missing
       }
-      start = read_file = true;
-      steps.draw(prog, cells);
-      switch (WaitSheetCommand(prog, click_row, click_col)) {
-        case SheetCommand::kPrint:
-          PrintScreenLines(prog);
-          break;
-        case SheetCommand::kEdit:
-          unsaved = !EditAndSave(prog, steps.file_name, cells, file_rows);
-          if (unsaved) start = false;
-          break;
-        case SheetCommand::kLeave:
-          if (unsaved) {
-            unsaved = !SaveOrReport(prog, steps.file_name, cells, file_rows);
-            if (unsaved && !AskLeaveWithoutSaving(prog)) {
-              start = false;
-              break;
-            }
-          }
-          return steps.leave(prog);
-      }
-    } catch (const QuiltoError& e) {
-      const Resume resume = ErrorTrap(prog, e.code());
-      if (resume != steps.draw_without_file) return NextFor(resume);
-      start = false;  // drawn with the cells as they are: empty when the file is missing
-      unsaved = false;
+      // Text that could not be saved stays on screen: it is not read over from the file, and
+      // whatever leaves it behind settles it first.
+      if (edits.pending()) start = false;
+      if ((leave_view || leave) && edits.Leave()) return leave ? *leave : steps.leave(prog);
     }
+  } catch (const DisplayClosed&) {
+    edits.SaveOnClose();  // the display went away: save as leaving the editor would
+    throw;
   }
 }
 
