@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "console/window/frame.h"
+#include "probed_window.h"
 #include "xvfb.h"
 #include "xvfb_suite.h"
-
-// Last: Xlib's headers define macros (None, Bool) that other headers use as names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace quilto::window {
 namespace {
@@ -91,38 +87,6 @@ TEST_F(WindowDisplayTest, GraphicsScreenShowsThePixelSurfaceWithItsPalette) {
   EXPECT_EQ(shown.pixels[240 * 640 + 17], 0x0000AAu);
 }
 
-// What the X server itself shows in the window (one pixel of every scaled square), read back
-// from the server once it has handled everything sent so far.
-Frame ServerPixels(WindowDisplay& d) {
-  Frame out;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
-  ::Display* x = info.info.x11.display;
-  XSync(x, False);
-  // The window's real size: SDL's own can run ahead of it.
-  XWindowAttributes attributes{};
-  XGetWindowAttributes(x, info.info.x11.window, &attributes);
-  const int ww = attributes.width, wh = attributes.height;
-  // Read from the screen where the window is (the root window can always be read).
-  const Window root = DefaultRootWindow(x);
-  int left = 0, top = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, info.info.x11.window, root, 0, 0, &left, &top, &child);
-  XImage* image = XGetImage(x, root, left, top, static_cast<unsigned>(ww),
-                            static_cast<unsigned>(wh), AllPlanes, ZPixmap);
-  if (!image) return out;
-  const Area picture = d.PictureBounds();
-  const Placement p = PlaceFrame(ww, wh, picture.w, picture.h);
-  out.width = picture.w;
-  out.height = picture.h;
-  for (int y = 0; y < out.height; ++y)
-    for (int x0 = 0; x0 < out.width; ++x0)
-      out.pixels.push_back(XGetPixel(image, p.x + x0 * p.scale, p.y + y * p.scale) & 0xFFFFFF);
-  XDestroyImage(image);
-  return out;
-}
-
 int PixelsDiffering(const Frame& a, const Frame& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int wrong = 0;
@@ -146,13 +110,13 @@ TEST(WindowOnTheServer, ShowsThePictureScaledByWholeFactors) {
   s.pixels.assign(640 * 480, 1);
   for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
   d->Present(s);
-  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
   EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
 
   for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
   d->Present(s);
   EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
-  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
 
   for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}, std::pair{300, 200}}) {
     SCOPED_TRACE(w);
@@ -161,7 +125,7 @@ TEST(WindowOnTheServer, ShowsThePictureScaledByWholeFactors) {
     for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
     s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
     d->Present(s);
-    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+    EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
     EXPECT_GE(d->PicturePlacement().x, 0);  // never cropped: the window keeps its minimum
     EXPECT_GE(d->PicturePlacement().y, 0);
   }
@@ -187,11 +151,11 @@ TEST(WindowOnTheServer, FullScreenOnABareServerKeepsTheWholePicture) {
   for (int i = 0; i < 10; ++i) d->WaitEvent(50);
   s.At(1, 1) = Cell{'Q', 15, 1};
   d->Present(s);
-  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
   // And back.
   SDL_PushEvent(&f11);
   for (int i = 0; i < 10; ++i) d->WaitEvent(50);
-  EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
 }
 
 SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {
