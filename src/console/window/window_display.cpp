@@ -157,6 +157,8 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     Show(without, cursor_lit);
     return;
   }
+  // Another mode or height moves the picture in the window, or the driver's cells on it.
+  const bool new_screen = screen.mode != model_.mode || screen.rows != model_.rows;
   int width = 0, height = 0;
   FrameSize(screen, width, height);
   if (width != width_ || height != height_) {
@@ -166,11 +168,13 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     height_ = height;
     last_upload_ = static_cast<long long>(width) * height;
     Redraw();
+    if (new_screen) PlacePointerAgain();
     return;
   }
   // Only what differs from the picture already shown is drawn again and sent to the window.
   const Area changed = TakeChanges(model_, cursor_lit_, screen, cursor_lit);
   cursor_lit_ = cursor_lit;
+  if (new_screen) PlacePointerAgain();
   if (changed.Empty()) return;
   SDL_Surface* surface = Surface();
   if (!surface) return;
@@ -414,11 +418,29 @@ void WindowDisplay::Resized(int width, int height) {
   Redraw();
 }
 
-void WindowDisplay::PushPointer(int wx, int wy, int buttons) {
+void WindowDisplay::PlacePointerAgain() {
+  if (!pointer_known_ || !options_.mouse) return;
+  // Ahead of what is waiting: keys typed since act where the pointer really is.
+  InputEvent event{InputEvent::Kind::kPointer, "", false, 0, 0, buttons_};
+  const auto [fx, fy] = PicturePixel(pointer_wx_, pointer_wy_);
+  FrameToDriver(model_, fx, fy, event.x, event.y);
+  events_.push_front(event);
+}
+
+std::pair<int, int> WindowDisplay::PicturePixel(int wx, int wy) const {
   int fw = 0, fh = 0;
   FrameSize(model_, fw, fh);
   const Placement p = PlaceFrame(window_w_, window_h_, fw, fh);
-  const int fx = FloorDiv(wx - p.x, p.scale), fy = FloorDiv(wy - p.y, p.scale);
+  return {FloorDiv(wx - p.x, p.scale), FloorDiv(wy - p.y, p.scale)};
+}
+
+void WindowDisplay::PushPointer(int wx, int wy, int buttons) {
+  pointer_known_ = true;
+  pointer_wx_ = wx;
+  pointer_wy_ = wy;
+  int fw = 0, fh = 0;
+  FrameSize(model_, fw, fh);
+  const auto [fx, fy] = PicturePixel(wx, wy);
   // The driver draws its own pointer over the picture; the system's shows over the bars only.
   const bool over = fx >= 0 && fy >= 0 && fx < fw && fy < fh;
   if (over == system_cursor_shown_ && options_.mouse) {

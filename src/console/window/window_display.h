@@ -15,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -87,6 +88,10 @@ class WindowDisplay : public Display {
   // The window now has that size: keep it at least the minimum, and draw the picture anew.
   void Resized(int width, int height);
   void PushPointer(int wx, int wy, int buttons);
+  // After a change of screen: the pointer's position on the new picture, placed anew.
+  void PlacePointerAgain();
+  // The picture pixel under a window point (outside the picture when the point is on a bar).
+  std::pair<int, int> PicturePixel(int wx, int wy) const;
   void BlinkCursor();
   // Whether nothing can be shown any more: no window, or its X server is gone.
   bool Gone() const;
@@ -101,6 +106,8 @@ class WindowDisplay : public Display {
   bool cursor_lit_ = true;
   bool system_cursor_shown_ = true;
   int buttons_ = 0;
+  bool pointer_known_ = false;           // the window system has told where the pointer is
+  int pointer_wx_ = 0, pointer_wy_ = 0;  // there, in window pixels
   std::deque<InputEvent> events_;
   // The window's size as the window system last reported it: SDL's own idea can run ahead
   // (full screen asked for without a window manager to grant it).

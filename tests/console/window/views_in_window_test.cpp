@@ -263,6 +263,38 @@ TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingSavesTheNotes) {
   for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
 }
 
+// The desktop (640x480) and the planner (640x400) lie differently in the window: after the
+// change of screen, editing starts in the cell under where the pointer really is.
+TEST_F(ViewsInWindow, EditingStartsUnderThePointerAfterTheScreenChanged) {
+  std::unique_ptr<test::ProbedWindow> w = Open(true);
+  int row = 0, col = 0;
+  // The real pointer is moved (the window system reports where it is, whatever was pushed).
+  w->When(OnDesktop, [](test::ProbedWindow& p) { SDL_WarpMouseInWindow(p.window(), 243, 323); })
+      .When(
+          [](const ScreenModel& s) {
+            return OnDesktop(s) && s.pointer_x == 243 && s.pointer_y == 323;
+          },
+          [](test::ProbedWindow& p) { p.Type("d"); })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DAILY PLANNER"); },
+            [](test::ProbedWindow& p) {
+              p.Press(SDLK_RETURN);
+              p.Type("Z");
+            })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "Z"); },
+            [&](test::ProbedWindow& p) {
+              for (int r = 1; r <= p.Presented().rows; ++r) {
+                const std::size_t at = test::RowText(p.Presented(), r).find('Z');
+                if (at != std::string::npos) row = r, col = static_cast<int>(at) + 1;
+              }
+              p.Close();
+            });
+  Run(*w);
+  EXPECT_TRUE(w->AllStepsRan());
+  // The text picture lies 40 pixels lower in the 480-pixel window: (243, 283) in 8x8 cells.
+  EXPECT_EQ(row, 36);
+  EXPECT_EQ(col, 31);
+}
+
 TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   std::unique_ptr<test::ProbedWindow> w = Open(true);
   w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("w"); })
