@@ -8,7 +8,9 @@ packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsd
           console-setup-linux)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
-  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb)
+  # xdotool and strace: the idle window's wake-ups (scripts/bench/run.sh wakeups).
+  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb xdotool
+             strace)
 fi
 missing=()
 for p in "${packages[@]}"; do
