@@ -3,8 +3,8 @@
 //   line 1  name "Last, First"   N (split at the first comma) and FN ("First Last")
 //   line 2  under the name       ORG
 //   3..7    address              ADR (the lines as the street) and LABEL
-//   line 8  phone #1             TEL;TYPE=VOICE,PREF
-//   line 10 phone #2             TEL;TYPE=VOICE
+//   line 8  phone #1             TEL;TYPE=HOME,VOICE,PREF
+//   line 10 phone #2             TEL;TYPE=WORK,VOICE
 //   line 12 fax                  TEL;TYPE=FAX
 //   line 14 e-mail               EMAIL;TYPE=INTERNET
 //   16..21  notes                NOTE (one line each)
@@ -17,7 +17,15 @@
 namespace quilto::exchange {
 
 // vCard 3.0, UTF-8, CR LF, folded at 75 octets; entries with every line empty are left out.
+// Each card has the UID CardUids gives it.
 std::string WriteVcards(const std::vector<Entry>& entries);
+// One card as vCard 3.0 with this UID.
+std::string WriteVcard(const Entry& entry, const std::string& uid);
+// A logical vCard line folded at 75 octets, with its CR LF.
+std::string FoldLine(const std::string& line);
+// A UID for each entry that depends only on its name (numbered when names repeat), so that
+// exporting the same book again gives the same UIDs.
+std::vector<std::string> CardUids(const std::vector<Entry>& entries);
 
 // The cards of a vCard 2.1, 3.0 or 4.0 file as entries (lines cut to 68 columns, code page 437,
 // '?' for characters it lacks). Throws ExchangeError naming `file_name` and the line of the
