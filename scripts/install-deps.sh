@@ -8,7 +8,9 @@ packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsd
           libxcb-render0-dev zlib1g-dev console-setup-linux)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
-  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb)
+  # radicale, vdirsyncer, khal, khard: the peers the sync tests run against.
+  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb radicale
+             vdirsyncer khal khard)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -36,4 +36,13 @@ std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_
 std::string WriteCsv(const std::vector<Entry>& entries,
                      const std::array<std::string, kLinesPerEntry + 1>& labels);
 
+// A card of a vdir folder brought up to date with what the user changed on its entry in the
+// book: `before` is the entry as the card showed last time, `after` the entry now. Only the
+// properties behind lines that changed are rewritten; every other property (photo, birthday,
+// a third phone, the UID, letters outside code page 437) stays as the card had it.
+std::string MergeCard(const std::string& card_bytes, const Entry& before, const Entry& after,
+                      const std::string& uid);
+// The UID of a single card, "" when it has none.
+std::string UidOfCard(const std::string& card_bytes);
+
 }  // namespace quilto::exchange

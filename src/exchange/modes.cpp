@@ -11,6 +11,7 @@
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
+#include "exchange/contacts_sync.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
 
@@ -144,11 +145,62 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   return 0;
 }
 
+// The folder as an absolute path without a trailing slash: the state and the list of remembered
+// folders name it the same way from wherever the sync is started.
+std::string FolderArgument(const std::string& text) {
+  std::string folder = std::filesystem::absolute(text).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Adds a line to the list of folders synced from here, unless it is there already.
+void Remember(const std::string& line) {
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string known;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, line) == 0) return;
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  WriteWholeFile(kSyncFoldersFile, text + line + "\n");
+}
+
+int SyncContacts(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  ContactsSync sync;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      sync.allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.empty() || args.size() > 2) throw Usage{r.mode + " DIR [BOOK] [--allow-empty]"};
+  const std::string book = args.size() > 1 ? args[1] : std::string();
+  sync.folder = FolderArgument(args[0]);
+  sync.book_file = r.book_files(book).first;
+  sync.state_file = ContactsStateFile(sync.book_file);
+  const int status = SyncContactsFolder(sync, out, err);
+  if (status == 0) Remember("contacts\t" + sync.folder + "\t" + book);
+  return status;
+}
+
 }  // namespace
+
+std::string ContactsStateFile(const std::string& book_file) {
+  return "quilto-sync-" + book_file.substr(0, book_file.rfind('.')) + ".state";
+}
+
+bool IsSyncMode(const std::string& option) {
+  return option == "--sync-contacts" || option == "--sync-calendar";
+}
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv";
+         option == "--import-vcard" || option == "--export-csv" || IsSyncMode(option);
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -158,6 +210,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--export-vcard") return ExportCards(r, false);
     if (r.mode == "--export-csv") return ExportCards(r, true);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
+    if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -185,8 +238,14 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  quilto --sync-contacts DIR [BOOK] [--allow-empty]\n"
+         "      two-way sync of the address book with a vdir folder of vCards (one card per\n"
+         "      file, as vdirsyncer and khard keep them); the folder is remembered\n"
+         "                                       e.g. quilto --sync-contacts ~/.contacts/book\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
-         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed.\n";
+         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed; 5: another copy\n"
+         "  of the program runs in this folder; 6: a side of a sync looks emptied since the\n"
+         "  last sync, nothing changed.\n";
 }
 
 }  // namespace quilto::exchange

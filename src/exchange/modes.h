@@ -19,6 +19,16 @@ namespace quilto::exchange {
 inline constexpr int kBadInput = 1;      // bad date, unreadable or damaged file: nothing changed
 inline constexpr int kBadUsage = 2;      // wrong number of arguments
 inline constexpr int kCardsRefused = 4;  // import: the book was full before every card was in
+inline constexpr int kSyncLocked = 5;    // a sync while a copy of the program runs here
+// 6: a sync stopped because a side looks emptied (kSyncStopped in contacts_sync.h)
+
+// The folders synced from this data folder, one per line ("contacts<TAB>DIR<TAB>BOOK" or
+// "calendar<TAB>DIR"), kept apart from quilto.ini.
+inline constexpr const char* kSyncFoldersFile = "quilto-sync.folders";
+// The state file of the contacts sync of a book file ("ADDRESS.CAL").
+std::string ContactsStateFile(const std::string& book_file);
+// --sync-contacts and --sync-calendar: they take the folder's lock.
+bool IsSyncMode(const std::string& option);
 
 struct ExchangeRequest {
   std::string mode;               // the option, e.g. "--agenda"

@@ -120,6 +120,12 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
       std::cerr << "quilto: " << lock_error << "\n";
       return kLockedExitStatus;
     }
+    // A sync rewrites data files too; its refusal has a status of its own, so that a timer
+    // running it can tell "try again later" from a failure.
+    if (quilto::exchange::IsSyncMode(line.exchange_mode) && !lock.Acquire(".", lock_error)) {
+      std::cerr << "quilto: " << lock_error << "\n";
+      return quilto::exchange::kSyncLocked;
+    }
     if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
       return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
     }
