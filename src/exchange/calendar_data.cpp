@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <set>
 
-#include "calendar/month_layout.h"
+#include "store/month_layout.h"
 
 namespace quilto::exchange {
 

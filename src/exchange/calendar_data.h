@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "exchange/date.h"
 #include "exchange/day_notes.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <set>
 
-#include "address/address_internal.h"
 #include "base/cp437.h"
 #include "exchange/contacts.h"
 
@@ -96,7 +95,7 @@ std::string Card(const Entry& entry, const std::string& uid) {
     if (!given.empty() && given[0] == ' ') given.erase(0, 1);
   }
   add("N", Value(family) + ";" + Value(given) + ";;;");
-  add("FN", Value(address::MailingName(name)));
+  add("FN", Value(MailingName(name)));
   if (!entry[2].empty()) add("ORG", Value(entry[2]));
   const std::string address = Joined(entry, 3, 7);
   if (!address.empty()) {

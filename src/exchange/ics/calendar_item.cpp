@@ -121,7 +121,7 @@ void AddDays(icalcomponent* event, icaltimetype start, const std::string& id, co
   const std::vector<std::string> lines = TextLines(event);
   for (int i = 0; i < days && i < 366; ++i) {
     if (!InCalendarYears(local.date)) break;
-    const Date day = exchange::AddDays(local.date, i);
+    const Date day = quilto::AddDays(local.date, i);
     if (DayNumber(day) < DayNumber(from) || DayNumber(day) > DayNumber(to)) continue;
     out.push_back(Occurrence{day, local.hour, local.minute, id, lines});
   }
@@ -168,7 +168,7 @@ CalendarItem ParseCalendarItem(const std::string& bytes, const std::string& path
         icalrecur_iterator_new(icalproperty_get_rrule(rule), start));
     if (!it) throw ExchangeError(path, 0, "has a repetition rule that cannot be followed");
     // Start a little before the window: a zone can move an occurrence across midnight.
-    icaltimetype window_start = DateValue(exchange::AddDays(from, -1));
+    icaltimetype window_start = DateValue(quilto::AddDays(from, -1));
     if (!start.is_date) {
       window_start.is_date = 0;
       window_start.zone = start.zone;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "exchange/calendar_data.h"
-#include "exchange/date.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 

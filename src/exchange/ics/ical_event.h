@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/date.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 
