@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <set>
 
+#include "exchange/exchange_error.h"
+#include "store/calendar_names.h"
+#include "store/hour_sheet.h"
 #include "store/month_layout.h"
+#include "store/month_notes.h"
 
 namespace quilto::exchange {
 
 namespace {
 
-constexpr int kNoteColumns = 76;   // screen columns 3..78
-constexpr int kSheetColumns = 69;  // screen columns 10..78
 constexpr int kCellColumns = 10;
 constexpr int kTallRows = 48;
 
@@ -219,6 +221,88 @@ void CalendarCells::Write(const SlotTexts& slots) {
     SaveSheet(date, sheet);
     sheets_[day] = sheet;
   }
+}
+
+}  // namespace quilto::exchange
+
+namespace quilto::exchange {
+
+namespace {
+
+constexpr int kFile = 1;
+
+char CellChar(const std::string& cell) { return cell.empty() ? ' ' : cell[0]; }
+std::string CellOf(char c) { return c == ' ' ? std::string() : std::string(1, c); }
+
+}  // namespace
+
+std::optional<CalendarCells::NoteArea> CalendarFiles::LoadMonth(int month, int year) {
+  const std::string name = MonthNotesFileName(month, year);
+  const MonthLayout layout = LayOutMonth(month, year, 50);
+  RecordFiles files;
+  MonthNotes file;
+  if (!Reading(name, [&] {
+        return ReadMonthNotesIfPresent(files, kFile, name, layout.WeekCount, file);
+      })) {
+    return std::nullopt;
+  }
+  if (file.month != month || file.year != year) {
+    if (foreign_.insert({year, month}).second) {
+      err_ << "quilto: " << name << " holds the notes of " << file.month << "/" << file.year
+           << ", not of " << month << "/" << year << "; that month is left out\n";
+    }
+    return std::nullopt;
+  }
+  NoteArea area;
+  area.screen_rows = file.rows;
+  for (std::size_t start = 0; start < file.cells.size(); start += kNoteColumns) {
+    std::string row(kNoteColumns, ' ');
+    std::transform(file.cells.begin() + start, file.cells.begin() + start + kNoteColumns,
+                   row.begin(), CellChar);
+    area.rows.push_back(std::move(row));
+  }
+  return area;
+}
+
+void CalendarFiles::SaveMonth(int month, int year, const NoteArea& area) {
+  if (foreign_.count({year, month})) return;
+  MonthNotes file;
+  file.month = month;
+  file.year = year;
+  file.rows = area.screen_rows;
+  for (const std::string& row : area.rows) {
+    for (char c : row) file.cells.push_back(CellOf(c));
+  }
+  const std::string name = MonthNotesFileName(month, year);
+  Writing(name, [&](RecordFiles& files) { WriteMonthNotes(files, kFile, name, file); });
+}
+
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheet(const Date& date) {
+  const std::string name = PlannerFileName(date);
+  RecordFiles files;
+  HourSheet sheet;
+  if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) {
+    return std::nullopt;
+  }
+  SheetArea area;
+  for (int row = 1; row <= sheet.rows; ++row) {
+    std::string text(kSheetColumns, ' ');
+    const std::string* cells = &sheet.At(row, kSheetLeftCol);
+    std::transform(cells, cells + kSheetColumns, text.begin(), CellChar);
+    area.rows.push_back(std::move(text));
+  }
+  return area;
+}
+
+void CalendarFiles::SaveSheet(const Date& date, const SheetArea& area) {
+  HourSheet sheet = EmptyHourSheet(static_cast<int>(area.rows.size()));
+  for (int row = 1; row <= sheet.rows; ++row) {
+    for (int col = 0; col < kSheetColumns; ++col) {
+      sheet.At(row, kSheetLeftCol + col) = CellOf(area.rows[row - 1][col]);
+    }
+  }
+  const std::string name = PlannerFileName(date);
+  Writing(name, [&](RecordFiles& files) { WriteHourSheet(files, kFile, name, sheet); });
 }
 
 }  // namespace quilto::exchange

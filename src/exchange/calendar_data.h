@@ -3,6 +3,8 @@
 // planner hour rows, read from and written to the data files of the current folder.
 #include <map>
 #include <optional>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -76,6 +78,28 @@ class CalendarCells : public CalendarData {
   PlannerHours hours_;
   mutable std::map<std::pair<int, int>, std::optional<NoteArea>> months_;  // by year, month
   mutable std::map<int, std::optional<SheetArea>> sheets_;                 // by day number
+};
+
+}  // namespace quilto::exchange
+
+namespace quilto::exchange {
+
+// The slots over the files of the current folder, read and written through the store. A month
+// whose notes file holds another century's notes (the name has two digits of the year) is
+// neither read nor written; `err` says so.
+class CalendarFiles : public CalendarCells {
+ public:
+  CalendarFiles(const PlannerHours& hours, std::ostream& err) : CalendarCells(hours), err_(err) {}
+
+ protected:
+  std::optional<NoteArea> LoadMonth(int month, int year) override;
+  void SaveMonth(int month, int year, const NoteArea& area) override;
+  std::optional<SheetArea> LoadSheet(const Date& date) override;
+  void SaveSheet(const Date& date, const SheetArea& area) override;
+
+ private:
+  std::ostream& err_;
+  std::set<std::pair<int, int>> foreign_;  // (year, month) whose file is another century's
 };
 
 }  // namespace quilto::exchange

@@ -188,6 +188,24 @@ int SyncContacts(const ExchangeRequest& r, std::ostream& out, std::ostream& err)
   return status;
 }
 
+int SyncCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  bool allow_empty = false;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() != 1) throw Usage{r.mode + " DIR [--allow-empty]"};
+  if (!r.sync_calendar) throw ExchangeError(args[0], 0, "iCalendar folders cannot be synced");
+  const std::string folder = FolderArgument(args[0]);
+  const int status = r.sync_calendar(folder, allow_empty, r, out, err);
+  if (status == 0) Remember("calendar\t" + folder);
+  return status;
+}
+
 }  // namespace
 
 std::string ContactsStateFile(const std::string& book_file) {
@@ -211,6 +229,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--export-csv") return ExportCards(r, true);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
     if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
+    if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -238,6 +257,10 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  quilto --sync-calendar DIR [--allow-empty]\n"
+         "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"
+         "      events (one per file, as vdirsyncer and khal keep them); remembered\n"
+         "                                       e.g. quilto --sync-calendar ~/.calendars/home\n"
          "  quilto --sync-contacts DIR [BOOK] [--allow-empty]\n"
          "      two-way sync of the address book with a vdir folder of vCards (one card per\n"
          "      file, as vdirsyncer and khard keep them); the folder is remembered\n"

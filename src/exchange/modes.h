@@ -25,6 +25,7 @@ inline constexpr int kSyncLocked = 5;    // a sync while a copy of the program r
 // The folders synced from this data folder, one per line ("contacts<TAB>DIR<TAB>BOOK" or
 // "calendar<TAB>DIR"), kept apart from quilto.ini.
 inline constexpr const char* kSyncFoldersFile = "quilto-sync.folders";
+inline constexpr const char* kCalendarStateFile = "quilto-sync-calendar.state";
 // The state file of the contacts sync of a book file ("ADDRESS.CAL").
 std::string ContactsStateFile(const std::string& book_file);
 // --sync-contacts and --sync-calendar: they take the folder's lock.
@@ -43,6 +44,11 @@ struct ExchangeRequest {
   std::function<std::string(const std::vector<DayNotes>& days, const PlannerHours& hours,
                             std::time_t now)>
       format_calendar;
+  // Runs --sync-calendar on a folder (SyncCalendarFiles in exchange/ics/, given by the program
+  // that links libical); without it that mode fails with a message.
+  std::function<int(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
+                    std::ostream& out, std::ostream& err)>
+      sync_calendar;
 };
 
 bool IsExchangeMode(const std::string& option);

@@ -74,6 +74,7 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
     return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);
   };
   request.format_calendar = parts.format_calendar;
+  request.sync_calendar = parts.sync_calendar;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 
@@ -113,6 +114,11 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     return 0;
   }
   if (!line.exchange_mode.empty()) {
+    // Handed over before the lock is taken: the helper takes it itself.
+    if ((line.exchange_mode == "--export-ics" && !parts.format_calendar) ||
+        (line.exchange_mode == "--sync-calendar" && !parts.sync_calendar)) {
+      return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
+    }
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;
@@ -125,9 +131,6 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     if (quilto::exchange::IsSyncMode(line.exchange_mode) && !lock.Acquire(".", lock_error)) {
       std::cerr << "quilto: " << lock_error << "\n";
       return quilto::exchange::kSyncLocked;
-    }
-    if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
-      return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
     }
     return RunExchangeMode(line, parts);
   }

@@ -15,6 +15,7 @@ namespace quilto {
 struct ExtraParts {
   WindowOpener open_window;
   decltype(exchange::ExchangeRequest::format_calendar) format_calendar;
+  decltype(exchange::ExchangeRequest::sync_calendar) sync_calendar;
 };
 
 int QuiltoMain(int argc, char** argv, const ExtraParts& parts);

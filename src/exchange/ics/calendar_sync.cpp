@@ -596,4 +596,16 @@ int SyncCalendarFolder(const CalendarSync& sync, CalendarData& data, std::ostrea
   return syncer.Run();
 }
 
+int SyncCalendarFiles(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
+                      std::ostream& out, std::ostream& err) {
+  CalendarFiles files(ReadPlannerHours(request.settings_file), err);
+  CalendarSync sync;
+  sync.folder = folder;
+  sync.state_file = kCalendarStateFile;
+  sync.today = request.today;
+  sync.now = request.now;
+  sync.allow_empty = allow_empty;
+  return SyncCalendarFolder(sync, files, out, err);
+}
+
 }  // namespace quilto::exchange

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "exchange/calendar_data.h"
+#include "exchange/modes.h"
 #include "store/date.h"
 
 namespace quilto::exchange {
@@ -29,5 +30,10 @@ struct CalendarSync {
 // `err`. Returns 0 or kSyncStopped; throws ExchangeError when nothing could be done.
 int SyncCalendarFolder(const CalendarSync& sync, CalendarData& data, std::ostream& out,
                        std::ostream& err);
+
+// --sync-calendar on the files of the current folder (the request's settings file gives the
+// planner's hours) and its state file.
+int SyncCalendarFiles(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
+                      std::ostream& out, std::ostream& err);
 
 }  // namespace quilto::exchange
