@@ -295,6 +295,7 @@ int SyncContactsFolder(const ContactsSync& sync, std::ostream& out, std::ostream
     new_book.push_back(book[i]);
   }
 
+  vdir.Flush();
   if (book_changed) {
     SortBook(new_book);
     WriteBook(sync.book_file, new_book);

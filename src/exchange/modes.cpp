@@ -218,7 +218,8 @@ bool IsSyncMode(const std::string& option) {
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv" || IsSyncMode(option);
+         option == "--import-vcard" || option == "--export-csv" || option == "--import-ics" ||
+         IsSyncMode(option);
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -230,6 +231,11 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
     if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
     if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
+    if (r.mode == "--import-ics") {
+      RequireArgs(r, 1, 1, "FILE");
+      if (!r.import_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be read");
+      return r.import_calendar(r.args[0], r, out, err);
+    }
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -257,6 +263,10 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  quilto --import-ics FILE\n"
+         "      add the events of an iCalendar file to the month notes (all day) and the\n"
+         "      planner (timed), from a year back to a year ahead\n"
+         "                                       e.g. quilto --import-ics invite.ics\n"
          "  quilto --sync-calendar DIR [--allow-empty]\n"
          "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"
          "      events (one per file, as vdirsyncer and khal keep them); remembered\n"

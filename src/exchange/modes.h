@@ -49,6 +49,10 @@ struct ExchangeRequest {
   std::function<int(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
                     std::ostream& out, std::ostream& err)>
       sync_calendar;
+  // Runs --import-ics FILE (ImportCalendarFile in exchange/ics/).
+  std::function<int(const std::string& file, const ExchangeRequest& request, std::ostream& out,
+                    std::ostream& err)>
+      import_calendar;
 };
 
 bool IsExchangeMode(const std::string& option);

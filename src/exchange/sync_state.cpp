@@ -96,6 +96,12 @@ void WriteSyncState(const std::string& file, const SyncState& state) {
     for (const std::string& line : record.shown) text += "\t" + Escape(line);
     text += "\n";
   }
+  // A sync with nothing to do leaves the file (and the disk) alone.
+  std::ifstream in(file, std::ios::binary);
+  if (in &&
+      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == text) {
+    return;
+  }
   WriteWholeFile(file, text);
 }
 

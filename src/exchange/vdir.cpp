@@ -130,12 +130,15 @@ VdirEntry Vdir::Write(const std::string& name, const std::string& bytes) const {
     ::unlink(temp.c_str());
     throw ExchangeError(path, 0, std::string("cannot be written: ") + std::strerror(error));
   }
+  return VdirEntry{name, static_cast<std::int64_t>(st.st_size), MtimeNs(st)};
+}
+
+void Vdir::Flush() const {
   const int dir_fd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir_fd >= 0) {
     ::fsync(dir_fd);
     ::close(dir_fd);
   }
-  return VdirEntry{name, static_cast<std::int64_t>(st.st_size), MtimeNs(st)};
 }
 
 void Vdir::Remove(const std::string& name) const {

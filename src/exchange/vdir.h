@@ -32,6 +32,9 @@ class Vdir {
   std::string Read(const std::string& name) const;
   // Writes `bytes` as `name` atomically; returns the entry the folder now lists for it.
   VdirEntry Write(const std::string& name, const std::string& bytes) const;
+  // Makes the renames and removals so far last through a power cut (one flush of the folder
+  // for all of them; each file's bytes are flushed before it is renamed).
+  void Flush() const;
   // Removes one item file; a file already gone is no error.
   void Remove(const std::string& name) const;
   // A file name for a new item with this UID: the UID itself when it is made of safe letters

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
   quilto::ExtraParts parts;
   parts.format_calendar = quilto::exchange::FormatCalendar;
   parts.sync_calendar = quilto::exchange::SyncCalendarFiles;
+  parts.import_calendar = quilto::exchange::ImportCalendarFile;
   return quilto::QuiltoMain(argc, argv, parts);
 }

@@ -75,6 +75,7 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
   };
   request.format_calendar = parts.format_calendar;
   request.sync_calendar = parts.sync_calendar;
+  request.import_calendar = parts.import_calendar;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 
@@ -116,13 +117,15 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   if (!line.exchange_mode.empty()) {
     // Handed over before the lock is taken: the helper takes it itself.
     if ((line.exchange_mode == "--export-ics" && !parts.format_calendar) ||
-        (line.exchange_mode == "--sync-calendar" && !parts.sync_calendar)) {
+        (line.exchange_mode == "--sync-calendar" && !parts.sync_calendar) ||
+        (line.exchange_mode == "--import-ics" && !parts.import_calendar)) {
       return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
     }
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;
-    if (line.exchange_mode == "--import-vcard" && !lock.Acquire(".", lock_error)) {
+    if ((line.exchange_mode == "--import-vcard" || line.exchange_mode == "--import-ics") &&
+        !lock.Acquire(".", lock_error)) {
       std::cerr << "quilto: " << lock_error << "\n";
       return kLockedExitStatus;
     }

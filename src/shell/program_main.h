@@ -16,6 +16,7 @@ struct ExtraParts {
   WindowOpener open_window;
   decltype(exchange::ExchangeRequest::format_calendar) format_calendar;
   decltype(exchange::ExchangeRequest::sync_calendar) sync_calendar;
+  decltype(exchange::ExchangeRequest::import_calendar) import_calendar;
 };
 
 int QuiltoMain(int argc, char** argv, const ExtraParts& parts);

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <optional>
 #include <set>
 
@@ -13,6 +16,7 @@
 #include "exchange/contacts_sync.h"
 #include "exchange/exchange_error.h"
 #include "exchange/ics/calendar_item.h"
+#include "exchange/ics/ical_event.h"
 #include "exchange/sync_state.h"
 #include "exchange/vcard_syntax.h"
 #include "exchange/vdir.h"
@@ -457,14 +461,23 @@ int Syncer::Run() {
         const Placement& q = old.placements[i];
         if (p.slot != q.slot || p.id != q.id) folder_edit = true;
       }
-      // Same places: compare the text as it fits, with the same neighbours as before.
-      if (!folder_edit) {
-        std::map<std::string, Item> trial = before;
-        trial[uid] = item;
-        Fit(trial);
-        for (std::size_t i = 0; i < item.placements.size(); ++i) {
-          if (trial[uid].placements[i].shown != old.placements[i].shown) folder_edit = true;
+      // Same places: the text that showed must still be the start of what fits there (it
+      // may have shown less when other items took room in the slot).
+      for (std::size_t i = 0; !folder_edit && i < item.placements.size(); ++i) {
+        const Placement& p = item.placements[i];
+        const std::vector<std::string>& shown = old.placements[i].shown;
+        const int columns = data_.Columns(p.slot);
+        std::vector<std::string> fits;
+        for (const std::string& line : p.lines) {
+          const std::string cut = Trim(line.substr(0, columns));
+          if (!cut.empty()) fits.push_back(cut);
         }
+        // More lines than showed, in a slot that had room for them: text was added.
+        const auto slot_text = expected.find(p.slot);
+        const std::size_t used = slot_text == expected.end() ? 0 : slot_text->second.size();
+        folder_edit = fits.size() < shown.size() ||
+                      !std::equal(shown.begin(), shown.end(), fits.begin()) ||
+                      (shown.size() < fits.size() && static_cast<int>(used) < data_.Lines(p.slot));
       }
     }
     if (folder_edit) ++to_quilto_;
@@ -560,6 +573,7 @@ int Syncer::Run() {
     if (!lines.empty()) NewItem(slot, lines);
   }
 
+  vdir_.Flush();
   // Quilto's side as the items now are.
   SlotTexts next = Fit(final_);
   SlotTexts changed;
@@ -594,6 +608,106 @@ int SyncCalendarFolder(const CalendarSync& sync, CalendarData& data, std::ostrea
                        std::ostream& err) {
   Syncer syncer(sync, data, out, err);
   return syncer.Run();
+}
+
+namespace {
+
+struct RootFree {
+  void operator()(icalcomponent* c) const { icalcomponent_free(c); }
+};
+
+// The items of a calendar file, one calendar text per UID (with the file's time zones).
+std::vector<std::string> SplitItems(const std::string& bytes, const std::string& path) {
+  std::unique_ptr<icalcomponent, RootFree> root(icalparser_parse_string(bytes.c_str()));
+  if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT) {
+    throw ExchangeError(path, 0, "is not an iCalendar file");
+  }
+  std::vector<icalcomponent*> zones;
+  std::map<std::string, std::vector<icalcomponent*>> events;
+  std::vector<std::string> order;
+  for (icalcomponent* c = icalcomponent_get_first_component(root.get(), ICAL_ANY_COMPONENT); c;
+       c = icalcomponent_get_next_component(root.get(), ICAL_ANY_COMPONENT)) {
+    if (icalcomponent_isa(c) == ICAL_VTIMEZONE_COMPONENT) zones.push_back(c);
+    if (icalcomponent_isa(c) != ICAL_VEVENT_COMPONENT) continue;
+    const char* uid = icalcomponent_get_uid(c);
+    const std::string key = uid ? uid : "event-" + std::to_string(order.size());
+    if (!events.count(key)) order.push_back(key);
+    events[key].push_back(c);
+  }
+  std::vector<std::string> items;
+  for (const std::string& uid : order) {
+    std::unique_ptr<icalcomponent, RootFree> one(NewCalendar());
+    for (icalcomponent* z : zones)
+      icalcomponent_add_component(one.get(), icalcomponent_new_clone(z));
+    for (icalcomponent* e : events[uid]) {
+      icalcomponent* copy = icalcomponent_new_clone(e);
+      if (!icalcomponent_get_uid(copy)) icalcomponent_set_uid(copy, uid.c_str());
+      icalcomponent_add_component(one.get(), copy);
+    }
+    items.push_back(AsText(one.get()));
+  }
+  return items;
+}
+
+}  // namespace
+
+int ImportCalendarFile(const std::string& file, const ExchangeRequest& request, std::ostream& out,
+                       std::ostream& err) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw ExchangeError(file, 0, "cannot be read");
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  CalendarFiles data(ReadPlannerHours(request.settings_file), err);
+  const Date from = AddDays(request.today, -kWindowDays);
+  const Date to = AddDays(request.today, kWindowDays);
+  SlotTexts slots = data.Read(from, to);
+  SlotTexts changed;
+  int added = 0, known = 0, left_out = 0;
+  for (const std::string& text : SplitItems(bytes, file)) {
+    CalendarItem item;
+    try {
+      item = ParseCalendarItem(text, file, from, to);
+    } catch (const ExchangeError& e) {
+      err << "quilto: " << e.Message() << " (skipped)\n";
+      ++left_out;
+      continue;
+    }
+    for (const Occurrence& o : item.occurrences) {
+      Placement p;
+      p.slot = Slot{DayNumber(o.date), o.hour < 0 ? 0 : data.RowOfHour(o.hour)};
+      if (o.hour >= 0 && p.slot.row == 0) {
+        err << "quilto: " << file << ": \"" << (o.lines.empty() ? "" : o.lines[0]) << "\" on "
+            << IsoText(o.date) << " is outside the planner's hours; left out\n";
+        ++left_out;
+        continue;
+      }
+      Show(p, o.lines, o.minute, o.hour);
+      std::vector<std::string> lines;
+      for (const std::string& line : p.lines) {
+        const std::string cut = Trim(line.substr(0, data.Columns(p.slot)));
+        if (!cut.empty()) lines.push_back(cut);
+      }
+      std::vector<std::string>& slot = slots[p.slot];
+      // Imported before (the same text already there): not again.
+      if (!lines.empty() &&
+          std::search(slot.begin(), slot.end(), lines.begin(), lines.end()) != slot.end()) {
+        ++known;
+        continue;
+      }
+      if (static_cast<int>(slot.size() + lines.size()) > data.Lines(p.slot)) {
+        err << "quilto: " << file << ": \"" << (o.lines.empty() ? "" : o.lines[0]) << "\" on "
+            << IsoText(o.date) << " does not fit beside what is written there; left out\n";
+        ++left_out;
+        continue;
+      }
+      slot.insert(slot.end(), lines.begin(), lines.end());
+      changed[p.slot] = slot;
+      ++added;
+    }
+  }
+  if (!changed.empty()) data.Write(changed);
+  out << file << ": " << added << " added, " << known << " already there, " << left_out
+      << " left out\n";
+  return 0;
 }
 
 int SyncCalendarFiles(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
