@@ -15,6 +15,7 @@ namespace quilto::exchange {
 namespace {
 
 constexpr int kCellColumns = 10;
+constexpr int kDayColumnWidth = 13;  // the schedule's day columns, one blank column between
 constexpr int kTallRows = 48;
 
 std::string Trim(const std::string& text) {
@@ -98,6 +99,11 @@ const std::optional<CalendarCells::SheetArea>& CalendarCells::Sheet(const Date& 
   return it->second;
 }
 
+const std::optional<CalendarCells::SheetArea>& CalendarCells::Schedule() const {
+  if (!schedule_) schedule_ = const_cast<CalendarCells*>(this)->LoadSchedule();
+  return *schedule_;
+}
+
 int CalendarCells::RowOfHour(int hour) const {
   for (int row = 1; row <= 18; ++row) {
     if (hours_.hour24[row] == hour) return row;
@@ -108,10 +114,16 @@ int CalendarCells::RowOfHour(int hour) const {
 int CalendarCells::HourOfRow(int row) const { return hours_.hour24[row]; }
 
 int CalendarCells::Columns(const Slot& slot) const {
+  if (slot.day < 0) return kDayColumnWidth;
   return slot.row == 0 ? kCellColumns : kSheetColumns;
 }
 
 int CalendarCells::Lines(const Slot& slot) const {
+  if (slot.day < 0) {
+    const std::optional<SheetArea>& week = Schedule();
+    const int rows = week ? static_cast<int>(week->rows.size()) : kTallRows;
+    return static_cast<int>(OwnedRows(rows, slot.row).text_rows.size());
+  }
   const Date date = DateOfDayNumber(slot.day);
   if (slot.row == 0) {
     const std::optional<NoteArea>& area = Month(date.month, date.year);
@@ -124,6 +136,22 @@ int CalendarCells::Lines(const Slot& slot) const {
 
 SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
   SlotTexts slots;
+  if (const std::optional<SheetArea>& week = Schedule()) {
+    const int rows = static_cast<int>(week->rows.size());
+    for (int hour_row = 1; hour_row <= 18; ++hour_row) {
+      Owned owned = OwnedRows(rows, hour_row);
+      if (owned.rule) owned.text_rows.push_back(owned.rule);
+      for (int weekday = 1; weekday <= 5; ++weekday) {
+        std::vector<std::string> lines;
+        for (int r : owned.text_rows) {
+          const std::string text = Trim(
+              week->rows[r - 1].substr((weekday - 1) * (kDayColumnWidth + 1), kDayColumnWidth));
+          if (!text.empty()) lines.push_back(text);
+        }
+        if (!lines.empty()) slots[Slot{-weekday, hour_row}] = lines;
+      }
+    }
+  }
   int loaded_month = 0, loaded_year = 0;
   std::optional<NoteArea> area;
   MonthLayout layout;
@@ -171,7 +199,12 @@ void CalendarCells::Write(const SlotTexts& slots) {
   // One read and one write per file, whatever the number of slots in it.
   std::map<std::pair<int, int>, std::vector<std::pair<int, std::vector<std::string>>>> months;
   std::map<int, std::vector<std::pair<int, std::vector<std::string>>>> sheets;
+  std::vector<std::pair<Slot, std::vector<std::string>>> week_slots;
   for (const auto& [slot, lines] : slots) {
+    if (slot.day < 0) {
+      week_slots.push_back({slot, lines});
+      continue;
+    }
     const Date date = DateOfDayNumber(slot.day);
     if (slot.row == 0) {
       months[{date.year, date.month}].push_back({date.day, lines});
@@ -220,6 +253,25 @@ void CalendarCells::Write(const SlotTexts& slots) {
     }
     SaveSheet(date, sheet);
     sheets_[day] = sheet;
+  }
+  if (!week_slots.empty()) {
+    SheetArea week;
+    if (const std::optional<SheetArea>& loaded = Schedule()) week = *loaded;
+    if (week.rows.empty()) week.rows.assign(kTallRows, std::string(kSheetColumns, ' '));
+    const int count = static_cast<int>(week.rows.size());
+    for (const auto& [slot, lines] : week_slots) {
+      const int left = (-slot.day - 1) * (kDayColumnWidth + 1);
+      Owned owned = OwnedRows(count, slot.row);
+      std::vector<int> all = owned.text_rows;
+      if (owned.rule) all.push_back(owned.rule);
+      for (int r : all) week.rows[r - 1].replace(left, kDayColumnWidth, kDayColumnWidth, ' ');
+      for (std::size_t i = 0; i < lines.size() && i < owned.text_rows.size(); ++i) {
+        const std::string text = lines[i].substr(0, kDayColumnWidth);
+        week.rows[owned.text_rows[i] - 1].replace(left, text.size(), text);
+      }
+    }
+    SaveSchedule(week);
+    schedule_ = week;
   }
 }
 
@@ -277,8 +329,7 @@ void CalendarFiles::SaveMonth(int month, int year, const NoteArea& area) {
   Writing(name, [&](RecordFiles& files) { WriteMonthNotes(files, kFile, name, file); });
 }
 
-std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheet(const Date& date) {
-  const std::string name = PlannerFileName(date);
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheetFile(const std::string& name) {
   RecordFiles files;
   HourSheet sheet;
   if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) {
@@ -294,14 +345,27 @@ std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheet(const Date& dat
   return area;
 }
 
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSchedule() {
+  return LoadSheetFile(kScheduleFileName);
+}
+
+void CalendarFiles::SaveSchedule(const SheetArea& area) { SaveSheetFile(kScheduleFileName, area); }
+
 void CalendarFiles::SaveSheet(const Date& date, const SheetArea& area) {
+  SaveSheetFile(PlannerFileName(date), area);
+}
+
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheet(const Date& date) {
+  return LoadSheetFile(PlannerFileName(date));
+}
+
+void CalendarFiles::SaveSheetFile(const std::string& name, const SheetArea& area) {
   HourSheet sheet = EmptyHourSheet(static_cast<int>(area.rows.size()));
   for (int row = 1; row <= sheet.rows; ++row) {
     for (int col = 0; col < kSheetColumns; ++col) {
       sheet.At(row, kSheetLeftCol + col) = CellOf(area.rows[row - 1][col]);
     }
   }
-  const std::string name = PlannerFileName(date);
   Writing(name, [&](RecordFiles& files) { WriteHourSheet(files, kFile, name, sheet); });
 }
 

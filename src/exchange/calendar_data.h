@@ -13,9 +13,11 @@
 
 namespace quilto::exchange {
 
-// Where Quilto shows a day's text: the day's month notes (row 0) or a planner hour row (1..18).
+// Where Quilto shows a day's text: the day's month notes (row 0) or a planner hour row (1..18);
+// or, for a negative day, an hour row of the weekly schedule's day column (-1 Monday .. -5
+// Friday), which stands for every such weekday.
 struct Slot {
-  int day = 0;  // DayNumber of the date
+  int day = 0;  // DayNumber of the date, or -1..-5
   int row = 0;
   friend auto operator<=>(const Slot&, const Slot&) = default;
 };
@@ -70,14 +72,18 @@ class CalendarCells : public CalendarData {
   virtual void SaveMonth(int month, int year, const NoteArea& area) = 0;
   virtual std::optional<SheetArea> LoadSheet(const Date& date) = 0;
   virtual void SaveSheet(const Date& date, const SheetArea& area) = 0;
+  virtual std::optional<SheetArea> LoadSchedule() = 0;
+  virtual void SaveSchedule(const SheetArea& area) = 0;
 
  private:
   // Each file is read once per sync.
   const std::optional<NoteArea>& Month(int month, int year) const;
   const std::optional<SheetArea>& Sheet(const Date& date) const;
+  const std::optional<SheetArea>& Schedule() const;
   PlannerHours hours_;
   mutable std::map<std::pair<int, int>, std::optional<NoteArea>> months_;  // by year, month
   mutable std::map<int, std::optional<SheetArea>> sheets_;                 // by day number
+  mutable std::optional<std::optional<SheetArea>> schedule_;
 };
 
 }  // namespace quilto::exchange
@@ -96,8 +102,12 @@ class CalendarFiles : public CalendarCells {
   void SaveMonth(int month, int year, const NoteArea& area) override;
   std::optional<SheetArea> LoadSheet(const Date& date) override;
   void SaveSheet(const Date& date, const SheetArea& area) override;
+  std::optional<SheetArea> LoadSchedule() override;
+  void SaveSchedule(const SheetArea& area) override;
 
  private:
+  std::optional<SheetArea> LoadSheetFile(const std::string& name);
+  void SaveSheetFile(const std::string& name, const SheetArea& area);
   std::ostream& err_;
   std::set<std::pair<int, int>> foreign_;  // (year, month) whose file is another century's
 };

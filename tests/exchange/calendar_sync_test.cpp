@@ -25,7 +25,7 @@ using quilto::test::WriteFileBytes;
 class MemoryCalendar : public CalendarData {
  public:
   SlotTexts Read(const Date&, const Date&) override { return slots; }
-  int Columns(const Slot& s) const override { return s.row == 0 ? 10 : 69; }
+  int Columns(const Slot& s) const override { return s.day < 0 ? 13 : s.row == 0 ? 10 : 69; }
   int Lines(const Slot& s) const override { return s.row == 0 ? 4 : 2; }
   int RowOfHour(int hour) const override {
     for (int row = 1; row <= 18; ++row) {
@@ -193,6 +193,29 @@ TEST_F(CalendarSyncTest, ARepeatingEventIsShownInTheWindowAndEditedOccurrenceByO
   EXPECT_EQ(cal_.slots.count(Row({2026, 12, 15}, row)), 0u);
   EXPECT_EQ(cal_.slots[Row({2026, 12, 22}, row)], (std::vector<std::string>{"Yoga in the park"}));
   EXPECT_EQ(cal_.slots[Row({2026, 12, 29}, row)], (std::vector<std::string>{"Yoga"}));
+}
+
+TEST_F(CalendarSyncTest, TheWeeklyScheduleGoesOutAsWeeklyEventsAndComesBackToTheSchedule) {
+  const Slot tuesday_ten{-2, cal_.RowOfHour(10)};
+  cal_.slots[tuesday_ten] = {"Team meeting"};
+  ASSERT_EQ(Sync(), 0) << err_;
+  const std::string name = "week-TUE-row" + std::to_string(tuesday_ten.row) + "@quilto.ics";
+  ASSERT_EQ(Files(), (std::vector<std::string>{name}));
+  std::string item = File(name);
+  EXPECT_NE(item.find("RRULE:FREQ=WEEKLY;BYDAY=TU"), std::string::npos) << item;
+  EXPECT_NE(item.find("DTSTART:20240102T100000"), std::string::npos) << item;
+  // Not spread into the planner.
+  EXPECT_EQ(cal_.slots.size(), 1u);
+
+  item.replace(item.find("Team meeting"), 12, "Team sync");
+  Put(name, item);
+  ASSERT_EQ(Sync(), 0) << err_;
+  EXPECT_EQ(cal_.slots[tuesday_ten], (std::vector<std::string>{"Team sync"}));
+  EXPECT_EQ(cal_.slots.size(), 1u);
+
+  cal_.slots.clear();
+  ASSERT_EQ(Sync(true), 0) << err_;
+  EXPECT_TRUE(Files().empty());
 }
 
 TEST_F(CalendarSyncTest, EditsDeletionsAndAConflict) {

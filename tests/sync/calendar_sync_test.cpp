@@ -120,7 +120,9 @@ class CalendarSyncTest : public ::testing::Test {
 TEST_F(CalendarSyncTest, NotesAndEventsTravelBothWays) {
   Type(Day(1), {"Dentist", "at 3pm"});
   Type(Hour(2, 10), {"Call Bob"});
+  Type(Slot{-2, 4}, {"Team"});  // the weekly schedule: Tuesdays at 10
   SyncAll();
+  EXPECT_NE(ServerItemWith("RRULE:FREQ=WEEKLY;BYDAY=TU").find("SUMMARY:Team"), std::string::npos);
   const std::string dentist = ServerItemWith("SUMMARY:Dentist");
   ASSERT_NE(dentist, "") << "the note typed in Quilto is not on the server";
   EXPECT_NE(dentist.find("UID:" + Compact(AddDays(today_, 1)) + "-day@quilto"), std::string::npos);
@@ -164,7 +166,7 @@ TEST_F(CalendarSyncTest, NotesAndEventsTravelBothWays) {
   SyncAll();
   EXPECT_EQ(ServerItemWith("Call Bob"), "");
   EXPECT_EQ(Agenda(d3, d3).find("Call NY"), std::string::npos);
-  EXPECT_EQ(ServerItems().size(), 2u);
+  EXPECT_EQ(ServerItems().size(), 3u);
 
   // khal reads the folder Quilto wrote.
   WriteWholeFileAt(root_ + "/khal.conf",

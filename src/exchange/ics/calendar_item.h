@@ -38,6 +38,12 @@ CalendarItem ParseCalendarItem(const std::string& bytes, const std::string& path
 std::string NewCalendarItem(const std::string& uid, const Date& date, int hour,
                             const std::vector<std::string>& lines, std::time_t now);
 
+// A new weekly item for a cell of the weekly schedule: `weekday` 1 Monday .. 5 Friday, one hour
+// at `hour` in floating local time every week from a fixed first date (that weekday in the
+// week of Monday 1 January 2024).
+std::string NewWeeklyItem(const std::string& uid, int weekday, int hour,
+                          const std::vector<std::string>& lines, std::time_t now);
+
 // The item with the text of one occurrence replaced by `lines` (UTF-8). For an event that does
 // not repeat ("" id) the event itself changes; for an occurrence of a repeating one an
 // override (RECURRENCE-ID) is added or changed, and the series stays as it is.

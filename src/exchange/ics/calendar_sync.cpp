@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -186,7 +187,7 @@ class Syncer {
 
  private:
   bool InWindow(const Slot& s) const {
-    return s.day >= DayNumber(from_) && s.day <= DayNumber(to_);
+    return s.day < 0 || (s.day >= DayNumber(from_) && s.day <= DayNumber(to_));
   }
   // Reads and lays out one file; false (and a message) when it cannot be read.
   bool Load(const VdirEntry& file, std::string& uid, Item& item);
@@ -208,8 +209,33 @@ class Syncer {
   int to_quilto_ = 0, to_folder_ = 0, deleted_ = 0, conflicts_ = 0;
 };
 
+// The weekly schedule's own items ("week-MON-row3@quilto") go back to the schedule, never into
+// the planner; the weekday of 1 Monday .. 5 Friday, 0 for any other item.
+int ScheduleWeekday(const std::string& uid, int& row) {
+  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
+  if (uid.rfind("week-", 0) != 0 || uid.size() < 16) return 0;
+  for (int d = 0; d < 5; ++d) {
+    if (uid.compare(5, 3, kDays[d]) != 0 || uid.compare(8, 4, "-row") != 0) continue;
+    row = std::atoi(uid.c_str() + 12);
+    return row >= 1 && row <= 18 ? d + 1 : 0;
+  }
+  return 0;
+}
+
 void Syncer::LayOut(Item& item, const CalendarItem& parsed) {
   item.repeats = parsed.repeats;
+  int schedule_row = 0;
+  if (const int weekday = ScheduleWeekday(parsed.uid, schedule_row)) {
+    // Edited and cleared as a whole from the schedule.
+    item.repeats = false;
+    if (parsed.occurrences.empty()) return;
+    const Occurrence& o = parsed.occurrences.front();
+    Placement p;
+    p.slot = Slot{-weekday, schedule_row};
+    Show(p, o.lines, o.minute, o.hour);
+    item.placements.push_back(std::move(p));
+    return;
+  }
   std::set<std::string> reported;
   for (const Occurrence& o : parsed.occurrences) {
     Placement p;
@@ -280,13 +306,21 @@ std::string Syncer::NewUid(const std::string& wanted) {
 // Text of Quilto's own goes out as a new item: an all-day event for the month notes, a one-hour
 // event for a planner row, with the UID the export gives it.
 void Syncer::NewItem(const Slot& slot, const std::vector<std::string>& lines) {
-  const Date date = DateOfDayNumber(slot.day);
+  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
   const int hour = slot.row == 0 ? -1 : data_.HourOfRow(slot.row);
-  const std::string uid = NewUid(
-      Compact(date) + (slot.row == 0 ? "-day" : "-row" + std::to_string(slot.row)) + "@quilto");
   std::vector<std::string> utf8;
   for (const std::string& line : lines) utf8.push_back(Cp437ToUtf8(line));
-  const std::string bytes = NewCalendarItem(uid, date, hour, utf8, sync_.now);
+  std::string uid, bytes;
+  if (slot.day < 0) {
+    uid = NewUid(std::string("week-") + kDays[-slot.day - 1] + "-row" + std::to_string(slot.row) +
+                 "@quilto");
+    bytes = NewWeeklyItem(uid, -slot.day, std::max(hour, 0), utf8, sync_.now);
+  } else {
+    const Date date = DateOfDayNumber(slot.day);
+    uid = NewUid(Compact(date) + (slot.row == 0 ? "-day" : "-row" + std::to_string(slot.row)) +
+                 "@quilto");
+    bytes = NewCalendarItem(uid, date, hour, utf8, sync_.now);
+  }
   const std::string name = vdir_.NameFor(uid, taken_);
   Item item;
   item.file = vdir_.Write(name, bytes);
