@@ -11,7 +11,9 @@
 #   --callgrind   also count the no-op sync's instructions (valgrind)
 #   --out DIR     the scratch folder (default: /tmp/quilto-measure-sync; emptied first)
 #
-# Times are the best of five runs, wall clock, in milliseconds. Needs python3 and vdirsyncer.
+# Times are the best of five runs in milliseconds: CPU time (user + system, what the work costs)
+# and wall clock (which on a busy machine also counts waiting for a processor). Needs python3
+# and vdirsyncer.
 set -euo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="$REPO/build"
@@ -65,17 +67,18 @@ path = "$OUT/copy/calendar/"
 fileext = ".ics"
 CONF
 
-best_ms() {  # best of five wall-clock runs of a command, in ms
-  local best=""
+best_ms() {  # "CPU WALL": the best of five runs of a command, in ms
+  local best_cpu="" best_wall=""
   for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null 2>&1
-    end=$(date +%s%N)
-    local ms=$(((end - start) / 1000000))
-    [[ -z $best || $ms -lt $best ]] && best=$ms
+    local times cpu wall
+    times=$( { TIMEFORMAT='%3R %3U %3S'; time "$@" > /dev/null 2>&1; } 2>&1 | tail -1)
+    read -r wall user sys <<< "$times"
+    cpu=$(python3 -c "print(round(1000 * ($user + $sys)))")
+    wall=$(python3 -c "print(round(1000 * $wall))")
+    [[ -z $best_cpu || $cpu -lt $best_cpu ]] && best_cpu=$cpu
+    [[ -z $best_wall || $wall -lt $best_wall ]] && best_wall=$wall
   done
-  echo "$best"
+  echo "$best_cpu $best_wall"
 }
 
 cd "$OUT/data"
@@ -84,13 +87,15 @@ first_start=$(date +%s%N)
 first_ms=$((($(date +%s%N) - first_start) / 1000000))
 vdirsyncer -c "$OUT/vdirsyncer.conf" discover < /dev/null > /dev/null 2>&1
 vdirsyncer -c "$OUT/vdirsyncer.conf" sync > /dev/null 2>&1
-quilto_ms=$(best_ms "$QUILTO" --sync-calendar "$OUT/vdir/calendar")
-vdirsyncer_ms=$(best_ms vdirsyncer -c "$OUT/vdirsyncer.conf" sync)
+# Once more after vdirsyncer, which may have touched nothing, so that the state is current.
+"$QUILTO" --sync-calendar "$OUT/vdir/calendar" > /dev/null
+read -r quilto_cpu quilto_wall <<< "$(best_ms "$QUILTO" --sync-calendar "$OUT/vdir/calendar")"
+read -r vdirsyncer_cpu vdirsyncer_wall <<< "$(best_ms vdirsyncer -c "$OUT/vdirsyncer.conf" sync)"
 echo "folder of $ITEMS events"
-echo "  first quilto --sync-calendar (reads and places every item): $first_ms ms"
-echo "  quilto --sync-calendar with nothing to do:                  $quilto_ms ms"
-echo "  vdirsyncer sync with nothing to do:                         $vdirsyncer_ms ms"
-echo "  ratio: $(python3 -c "print(f'{100 * $quilto_ms / max($vdirsyncer_ms, 1):.1f} %')")"
+echo "  first quilto --sync-calendar (reads and places every item): $first_ms ms wall"
+echo "  quilto --sync-calendar with nothing to do:  $quilto_cpu ms CPU, $quilto_wall ms wall"
+echo "  vdirsyncer sync with nothing to do:         $vdirsyncer_cpu ms CPU, $vdirsyncer_wall ms wall"
+echo "  ratio (CPU): $(python3 -c "print(f'{100 * $quilto_cpu / max($vdirsyncer_cpu, 1):.1f} %')")"
 if [[ -n $CALLGRIND ]]; then
   valgrind --tool=callgrind --callgrind-out-file="$OUT/noop.callgrind" \
     "$BUILD/quilto-ics" --sync-calendar "$OUT/vdir/calendar" > /dev/null 2> "$OUT/callgrind.log"

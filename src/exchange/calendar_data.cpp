@@ -2,9 +2,12 @@
 #include "exchange/calendar_data.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <set>
 
 #include "exchange/exchange_error.h"
+#include "exchange/vdir.h"
 #include "store/calendar_names.h"
 #include "store/hour_sheet.h"
 #include "store/month_layout.h"
@@ -343,6 +346,20 @@ std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheetFile(const std::
     area.rows.push_back(std::move(text));
   }
   return area;
+}
+
+std::string CalendarFiles::Fingerprint() const {
+  std::vector<VdirEntry> files = Vdir(".", ".cal").List();
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  };
+  for (const VdirEntry& f : files) {
+    mix(f.name + ":" + std::to_string(f.size) + ":" + std::to_string(f.mtime_ns) + ";");
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
 }
 
 std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSchedule() {

@@ -39,6 +39,9 @@ class CalendarData {
   virtual int HourOfRow(int row) const = 0;
   // Replaces the text of these slots (no lines: the slot is cleared).
   virtual void Write(const SlotTexts& slots) = 0;
+  // A short text that changes whenever a file Read looks at changes (their names, sizes and
+  // times); "" when there is no such thing, and Read is always needed.
+  virtual std::string Fingerprint() const { return std::string(); }
 };
 
 // The month notes and planner files as cells, and the slots laid over them: a day's month
@@ -104,6 +107,10 @@ class CalendarFiles : public CalendarCells {
   void SaveSheet(const Date& date, const SheetArea& area) override;
   std::optional<SheetArea> LoadSchedule() override;
   void SaveSchedule(const SheetArea& area) override;
+
+ public:
+  // The calendar files of the current folder (*.cal but the address books).
+  std::string Fingerprint() const override;
 
  private:
   std::optional<SheetArea> LoadSheetFile(const std::string& name);

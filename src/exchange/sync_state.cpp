@@ -69,9 +69,10 @@ bool ReadSyncState(const std::string& file, SyncState& state) {
     if (!std::getline(in, line)) throw std::invalid_argument("no kind");
     ++number;
     std::vector<std::string> head = Fields(line);
-    if (head.size() != 2) throw std::invalid_argument("kind");
+    if (head.size() < 2 || head.size() > 3) throw std::invalid_argument("kind");
     state.kind = head[0];
     state.folder = head[1];
+    if (head.size() == 3) state.own_files = head[2];
     while (std::getline(in, line)) {
       ++number;
       const std::vector<std::string> f = Fields(line);
@@ -89,7 +90,8 @@ bool ReadSyncState(const std::string& file, SyncState& state) {
 
 void WriteSyncState(const std::string& file, const SyncState& state) {
   std::string text =
-      std::string(kHeader) + "\n" + Escape(state.kind) + "\t" + Escape(state.folder) + "\n";
+      std::string(kHeader) + "\n" + Escape(state.kind) + "\t" + Escape(state.folder) +
+      (state.own_files.empty() ? std::string() : "\t" + Escape(state.own_files)) + "\n";
   for (const auto& [uid, record] : state.items) {
     text += Escape(uid) + "\t" + Escape(record.file.name) + "\t" +
             std::to_string(record.file.size) + "\t" + std::to_string(record.file.mtime_ns);

@@ -17,8 +17,11 @@ struct SyncRecord {
 };
 
 struct SyncState {
-  std::string kind;                         // "contacts" or "calendar"
-  std::string folder;                       // the vdir folder the state belongs to
+  std::string kind;    // "contacts" or "calendar"
+  std::string folder;  // the vdir folder the state belongs to
+  // Quilto's files as the sync left them (names, sizes and times, hashed): when neither they
+  // nor the folder's files changed, a sync has nothing to do and need not read anything.
+  std::string own_files;
   std::map<std::string, SyncRecord> items;  // by UID
 };
 

@@ -340,6 +340,22 @@ int Syncer::Run() {
     throw ExchangeError(sync_.state_file, 0,
                         "belongs to the folder " + state.folder + ", not " + sync_.folder);
   }
+  // Nothing changed on either side since the last sync (the folder's files and Quilto's have
+  // the sizes and times the last sync left): done, without reading or writing anything.
+  if (!state.own_files.empty() && vdir_.Exists()) {
+    const std::vector<VdirEntry> files = vdir_.List();
+    std::map<std::string, const VdirEntry*> known_files;
+    for (const auto& [uid, record] : state.items) known_files[record.file.name] = &record.file;
+    const bool folder_same = files.size() == state.items.size() &&
+                             std::all_of(files.begin(), files.end(), [&](const VdirEntry& file) {
+                               const auto it = known_files.find(file.name);
+                               return it != known_files.end() && *it->second == file;
+                             });
+    if (folder_same && data_.Fingerprint() == state.own_files) {
+      out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
+      return 0;
+    }
+  }
   std::map<std::string, Item> before;  // as the last sync left them
   for (const auto& [uid, record] : state.items) before[uid] = Decode(record);
 
@@ -381,8 +397,22 @@ int Syncer::Run() {
   for (const auto& [uid, item] : before) uids_in_use_.insert(uid);
 
   // Quilto's side, compared slot by slot with what the last sync left there.
+  const std::string fingerprint = data_.Fingerprint();
   SlotTexts now = data_.Read(from_, to_);
   SlotTexts expected = Fit(before);
+  const bool folder_same =
+      untouchable.empty() && taken_.size() == before.size() &&
+      std::all_of(taken_.begin(), taken_.end(), [&](const VdirEntry& file) {
+        const auto known_file = uid_of_file.find(file.name);
+        return known_file != uid_of_file.end() && before[known_file->second].file == file;
+      });
+  if (folder_same && now == expected) {
+    // Saved again unchanged: remember the files as they are now.
+    state.own_files = fingerprint;
+    WriteSyncState(sync_.state_file, state);
+    out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
+    return 0;
+  }
   // New lines per placement (uid, index) where a slot changed, and text no item owns.
   std::map<std::pair<std::string, std::size_t>, std::vector<std::string>> edited;
   SlotTexts untraced;
@@ -627,6 +657,7 @@ int Syncer::Run() {
   SyncState after;
   after.kind = "calendar";
   after.folder = sync_.folder;
+  after.own_files = data_.Fingerprint();
   for (const auto& [uid, item] : final_) after.items[uid] = SyncRecord{item.file, Encode(item)};
   WriteSyncState(sync_.state_file, after);
   out_ << sync_.folder << ": " << to_quilto_ << " items to Quilto, " << to_folder_
