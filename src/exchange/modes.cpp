@@ -206,6 +206,39 @@ int SyncCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err)
   return status;
 }
 
+// --sync-all: every folder synced from here before, in the order they were first synced. A
+// folder that fails is reported and the others still go; the worst status is returned.
+int SyncAll(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 0, 0, "");
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string line;
+  int worst = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == '\t') {
+        fields.emplace_back();
+      } else if (c != '\r') {
+        fields.back() += c;
+      }
+    }
+    ExchangeRequest one = r;
+    one.mode = "--sync-" + fields[0];
+    one.args.assign(fields.begin() + 1, fields.end());
+    while (!one.args.empty() && one.args.back().empty()) one.args.pop_back();
+    if (fields[0] != "calendar" && fields[0] != "contacts") continue;
+    int status = 0;
+    try {
+      status = fields[0] == "calendar" ? SyncCalendar(one, out, err) : SyncContacts(one, out, err);
+    } catch (const ExchangeError& e) {
+      err << "quilto: " << e.Message() << "\n";
+      status = kBadInput;
+    }
+    worst = std::max(worst, status);
+  }
+  return worst;
+}
+
 }  // namespace
 
 std::string ContactsStateFile(const std::string& book_file) {
@@ -213,7 +246,7 @@ std::string ContactsStateFile(const std::string& book_file) {
 }
 
 bool IsSyncMode(const std::string& option) {
-  return option == "--sync-contacts" || option == "--sync-calendar";
+  return option == "--sync-contacts" || option == "--sync-calendar" || option == "--sync-all";
 }
 
 bool IsExchangeMode(const std::string& option) {
@@ -231,6 +264,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
     if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
     if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
+    if (r.mode == "--sync-all") return SyncAll(r, out, err);
     if (r.mode == "--import-ics") {
       RequireArgs(r, 1, 1, "FILE");
       if (!r.import_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be read");
@@ -271,6 +305,9 @@ std::string ExchangeUsage() {
          "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"
          "      events (one per file, as vdirsyncer and khal keep them); remembered\n"
          "                                       e.g. quilto --sync-calendar ~/.calendars/home\n"
+         "  quilto --sync-all\n"
+         "      sync every folder synced from here before (as the full-screen program does\n"
+         "      when it starts and after it saves)\n"
          "  quilto --sync-contacts DIR [BOOK] [--allow-empty]\n"
          "      two-way sync of the address book with a vdir folder of vCards (one card per\n"
          "      file, as vdirsyncer and khard keep them); the folder is remembered\n"
@@ -278,7 +315,33 @@ std::string ExchangeUsage() {
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
          "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed; 5: another copy\n"
          "  of the program runs in this folder; 6: a side of a sync looks emptied since the\n"
-         "  last sync, nothing changed.\n";
+         "  last sync, nothing changed.\n"
+         "Sync set-up (with vdirsyncer for the server; the manual, chapter 15, has it all):\n"
+         "  ~/.config/vdirsyncer/config:\n"
+         "    [general]\n"
+         "    status_path = \"~/.local/share/vdirsyncer/status/\"\n"
+         "    [pair calendar]\n"
+         "    a = \"calendar_local\"\n"
+         "    b = \"calendar_remote\"\n"
+         "    collections = null\n"
+         "    [storage calendar_local]\n"
+         "    type = \"filesystem\"\n"
+         "    path = \"~/.local/share/calendars/home/\"\n"
+         "    fileext = \".ics\"\n"
+         "    [storage calendar_remote]\n"
+         "    type = \"caldav\"\n"
+         "    url = \"https://dav.example.org/alice/calendar/\"\n"
+         "    username = \"alice\"\n"
+         "    password.fetch = [\"command\", \"pass\", \"dav\"]\n"
+         "    (the same with carddav, .vcf and ~/.local/share/contacts/home/ for cards)\n"
+         "  then, in the folder of Quilto's files:\n"
+         "    vdirsyncer discover && vdirsyncer sync\n"
+         "    quilto --sync-calendar ~/.local/share/calendars/home\n"
+         "    quilto --sync-contacts ~/.local/share/contacts/home\n"
+         "    vdirsyncer sync\n"
+         "  and every 15 minutes from cron (crontab -e), or a systemd user timer:\n"
+         "    */15 * * * * cd ~/quilto && vdirsyncer sync && quilto --sync-calendar\n"
+         "      ~/.local/share/calendars/home && vdirsyncer sync   (on one line)\n";
 }
 
 }  // namespace quilto::exchange

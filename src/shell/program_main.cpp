@@ -20,6 +20,7 @@
 #include "exchange/modes.h"
 #include "program/program.h"
 #include "shell/backend_factory.h"
+#include "shell/background_sync.h"
 #include "shell/command_line.h"
 #include "shell/folder_lock.h"
 #include "shell/startup.h"
@@ -117,7 +118,8 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   if (!line.exchange_mode.empty()) {
     // Handed over before the lock is taken: the helper takes it itself.
     if ((line.exchange_mode == "--export-ics" && !parts.format_calendar) ||
-        (line.exchange_mode == "--sync-calendar" && !parts.sync_calendar) ||
+        ((line.exchange_mode == "--sync-calendar" || line.exchange_mode == "--sync-all") &&
+         !parts.sync_calendar) ||
         (line.exchange_mode == "--import-ics" && !parts.import_calendar)) {
       return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
     }
@@ -131,7 +133,8 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     }
     // A sync rewrites data files too; its refusal has a status of its own, so that a timer
     // running it can tell "try again later" from a failure.
-    if (quilto::exchange::IsSyncMode(line.exchange_mode) && !lock.Acquire(".", lock_error)) {
+    if (quilto::exchange::IsSyncMode(line.exchange_mode) && !quilto::StartedByLockHolder() &&
+        !lock.Acquire(".", lock_error)) {
       std::cerr << "quilto: " << lock_error << "\n";
       return quilto::exchange::kSyncLocked;
     }

@@ -304,3 +304,37 @@ TEST_F(CalendarSyncTest, EmptiedSidesLocksAndKillsChangeNothingOrCopyNothing) {
 
 }  // namespace
 }  // namespace quilto::test
+
+namespace quilto::test {
+namespace {
+
+// What the full-screen program does while its desktop shows: one sync of every folder synced
+// from here before, run by the program that holds the folder's lock and by no one else.
+TEST_F(CalendarSyncTest, RememberedFoldersSyncTogetherUnderTheHoldersLock) {
+  Type(Day(1), {"Dentist"});
+  ASSERT_EQ(SyncQuilto().status, 0);
+  ASSERT_EQ(Quilto({"--sync-contacts", vdirsyncer_->ContactsFolder()}).status, 0);
+  const std::string folders = ReadWholeFile(data_ + "/quilto-sync.folders");
+  EXPECT_NE(folders.find("calendar\t" + vdirsyncer_->CalendarFolder() + "\n"), std::string::npos)
+      << folders;
+  EXPECT_NE(folders.find("contacts\t" + vdirsyncer_->ContactsFolder()), std::string::npos)
+      << folders;
+
+  Type(Day(2), {"Lunch"});
+  const int fd = ::open((data_ + "/.quilto.lock").c_str(), O_RDWR | O_CREAT, 0644);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  // Someone else's word is not enough.
+  setenv("QUILTO_LOCK_HOLDER", "1", 1);
+  EXPECT_EQ(Quilto({"--sync-all"}).status, 5);
+  // This process holds the lock and starts the sync.
+  setenv("QUILTO_LOCK_HOLDER", std::to_string(::getpid()).c_str(), 1);
+  const Ran all = Quilto({"--sync-all"});
+  unsetenv("QUILTO_LOCK_HOLDER");
+  ::close(fd);
+  EXPECT_EQ(all.status, 0) << all.err;
+  EXPECT_NE(all.out.find(vdirsyncer_->ContactsFolder()), std::string::npos) << all.out;
+  EXPECT_EQ(FilesIn(vdirsyncer_->CalendarFolder(), ".ics").size(), 2u);
+}
+
+}  // namespace
+}  // namespace quilto::test
