@@ -84,7 +84,9 @@ int Agenda(const ExchangeRequest& r, std::ostream& out) {
   RequireArgs(r, 0, 2, "[FROM [TO]]");
   const auto [from, to] = DateRange(r, 0, kAgendaDays);
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  out << FormatAgenda(CollectDays(from, to), hours);
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
+  out << FormatAgenda(days, hours);
   return 0;
 }
 
@@ -94,7 +96,9 @@ int ExportCalendar(const ExchangeRequest& r) {
   CheckOutputName(r.args[0], {r.settings_file});
   if (!r.format_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be written");
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  WriteWholeFile(r.args[0], r.format_calendar(CollectDays(from, to), hours, r.now));
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
+  WriteWholeFile(r.args[0], r.format_calendar(days, hours, r.now));
   return 0;
 }
 

@@ -168,6 +168,37 @@ TEST_F(ModesTest, AgendaDefaultsToTodayAndTheWeekAfter) {
             "2026-12-20 SUNDAY\n  day 20\n");
 }
 
+// A planner file's name has no year: over several years its hours belong to one date only,
+// the one nearest today (2026-12-13), not to every date that has the name.
+TEST_F(ModesTest, APlannerFileGoesToTheDateNearestTodayOnly) {
+  // Monday 14 December 2026 shares its file with Monday 14 December 2020 and 2037.
+  test::Typed typed;
+  test::Type(typed, 13, 10, "Call Bob");  // the hour row of 10:00
+  test::WritePlannerFile("MON1214.cal", 50, typed);
+  const Result agenda = Run("--agenda", {"2019-01-01", "2028-12-31"});
+  EXPECT_EQ(agenda.out, "2026-12-14 MONDAY\n  10:00 Call Bob\n");
+  ASSERT_EQ(Run("--export-ics", {"all.ics", "2018-01-01", "2027-12-31"}).status, 0);
+  const std::string ics = ReadFileBytes("all.ics");
+  EXPECT_NE(ics.find("UID:20261214-row4@quilto"), std::string::npos) << ics;
+  EXPECT_EQ(ics.find("UID:20201214-row4@quilto"), std::string::npos) << ics;
+}
+
+// The weekly schedule: under each of its weekdays in the agenda, and once as a weekly event in
+// the iCalendar file, with the UID the calendar sync gives it.
+TEST_F(ModesTest, TheWeeklyScheduleIsInTheAgendaAndTheExport) {
+  test::Typed typed;
+  test::Type(typed, 13, 10 + 14, "Team");  // Tuesday's column, the hour row of 10:00
+  test::WritePlannerFile("week.cal", 50, typed);
+  const Result agenda = Run("--agenda", {"2026-12-14", "2026-12-16"});
+  EXPECT_EQ(agenda.out, "2026-12-15 TUESDAY\n  10:00 Team (weekly)\n");
+  ASSERT_EQ(Run("--export-ics", {"week.ics", "2026-12-14", "2027-01-31"}).status, 0);
+  const std::string ics = ReadFileBytes("week.ics");
+  EXPECT_NE(ics.find("UID:week-TUE-row4@quilto"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("RRULE:FREQ=WEEKLY;BYDAY=TU"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("DTSTART:20240102T100000"), std::string::npos) << ics;
+  EXPECT_EQ(ics.find("UID:week-TUE"), ics.rfind("UID:week-TUE")) << ics;
+}
+
 // The program itself, as a user or a status bar runs it: no terminal, the book named on the
 // command line, output on standard output.
 TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "base/cp437.h"
 #include "exchange/ics/ical_event.h"
@@ -73,6 +74,21 @@ void AddEvent(icalcomponent* calendar, const std::string& uid, const Date& date,
   icalcomponent_add_component(calendar, event);
 }
 
+void AddWeeklyEvent(icalcomponent* calendar, const std::string& uid, int weekday, int hour,
+                    icaltimetype stamp, const std::vector<std::string>& lines) {
+  static const char* const kRule[] = {"MO", "TU", "WE", "TH", "FR"};
+  // The first date: that weekday in the week of Monday 1 January 2024.
+  AddEvent(calendar, uid, Date{2024, 1, weekday}, hour, stamp, lines);
+  icalcomponent* event = nullptr;
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    event = e;
+  }
+  icalcomponent_add_property(
+      event, icalproperty_new_from_string(
+                 (std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kRule[weekday - 1]).c_str()));
+}
+
 icalcomponent* NewCalendar() {
   icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
@@ -93,6 +109,19 @@ std::string FormatCalendar(const std::vector<DayNotes>& days, const PlannerHours
   Component calendar(NewCalendar());
   const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
 
+  // Each cell of the weekly schedule once, as the weekly event the calendar sync makes of it.
+  std::set<std::pair<int, int>> weekly_done;
+  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
+  for (const DayNotes& day : days) {
+    const int weekday = Weekday(day.date) - 1;
+    for (const HourNote& hour : day.weekly) {
+      if (weekday < 1 || weekday > 5 || !weekly_done.insert({weekday, hour.row}).second) continue;
+      AddWeeklyEvent(
+          calendar.get(),
+          std::string("week-") + kDays[weekday - 1] + "-row" + std::to_string(hour.row) + "@quilto",
+          weekday, std::max(hours.hour24[hour.row], 0), stamp, Utf8(hour.lines));
+    }
+  }
   for (const DayNotes& day : days) {
     const std::string key = Compact(day.date);
     std::vector<std::string> all_day = day.notes;

@@ -206,14 +206,9 @@ std::string NewCalendarItem(const std::string& uid, const Date& date, int hour,
 
 std::string NewWeeklyItem(const std::string& uid, int weekday, int hour,
                           const std::vector<std::string>& lines, std::time_t now) {
-  static const char* const kDays[] = {"MO", "TU", "WE", "TH", "FR"};
   const Component calendar(NewCalendar());
-  AddEvent(calendar.get(), uid, Date{2024, 1, weekday}, hour,
-           icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone()), lines);
-  icalcomponent* event = icalcomponent_get_first_component(calendar.get(), ICAL_VEVENT_COMPONENT);
-  icalcomponent_add_property(
-      event, icalproperty_new_from_string(
-                 (std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kDays[weekday - 1]).c_str()));
+  AddWeeklyEvent(calendar.get(), uid, weekday, hour,
+                 icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone()), lines);
   return AsText(calendar.get());
 }
 

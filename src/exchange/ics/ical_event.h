@@ -18,6 +18,10 @@ icaltimetype LocalTime(const Date& date, int hour);
 // description is the rest; `lines` in UTF-8. Added to `calendar`.
 void AddEvent(icalcomponent* calendar, const std::string& uid, const Date& date, int hour,
               icaltimetype stamp, const std::vector<std::string>& lines);
+// The same, repeating every week on `weekday` (1 Monday .. 5 Friday) from that weekday in the
+// week of Monday 1 January 2024: a cell of the weekly schedule.
+void AddWeeklyEvent(icalcomponent* calendar, const std::string& uid, int weekday, int hour,
+                    icaltimetype stamp, const std::vector<std::string>& lines);
 // A VCALENDAR with Quilto's PRODID; the caller frees it.
 icalcomponent* NewCalendar();
 // The serialised text of a component.
