@@ -115,6 +115,9 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     std::cout << quilto::UsageText() << quilto::exchange::ExchangeUsage();
     return 0;
   }
+  // A save over a file-size limit fails with "Disk full!" (or a mode's message) instead of
+  // ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
   if (!line.exchange_mode.empty()) {
     // Handed over before the lock is taken: the helper takes it itself.
     if ((line.exchange_mode == "--export-ics" && !parts.format_calendar) ||
@@ -147,8 +150,6 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   if (quilto::WantsWindow(line) && !parts.open_window) {
     return HandOver("quilto-window", argv, kNoTerminalExitStatus);
   }
-  // A save over a file-size limit fails with "Disk full!" instead of ending the program.
-  ::signal(SIGXFSZ, SIG_IGN);
   quilto::FolderLock lock;
   std::string lock_error;
   if (!lock.Acquire(".", lock_error)) {

@@ -308,6 +308,30 @@ TEST_F(CalendarSyncTest, EmptiedSidesLocksAndKillsChangeNothingOrCopyNothing) {
 namespace quilto::test {
 namespace {
 
+// A disk that fills up during a sync: the sync fails with a message, both sides stay readable,
+// and once there is room the next sync completes without copying anything twice.
+TEST_F(CalendarSyncTest, ADiskFullDuringASyncLosesAndCopiesNothing) {
+  for (int d = 1; d <= 20; ++d) Type(Day(d), {"Note " + std::to_string(d)});
+  const std::string folder = vdirsyncer_->CalendarFolder();
+  // Room for the events, not for the state file.
+  const Ran full = Quilto({"--sync-calendar", folder});
+  ASSERT_EQ(full.status, 0) << full.err;
+  for (int d = 1; d <= 20; ++d) Type(Day(d), {"Changed " + std::to_string(d)});
+  const std::vector<std::string> limited = {"prlimit", "--fsize=1500", QUILTO_BINARY,
+                                            "--sync-calendar", folder};
+  const Ran cut = RunProgram(limited, data_);
+  EXPECT_EQ(cut.status, 1) << cut.err;
+  EXPECT_NE(cut.err.find("disk full"), std::string::npos) << cut.err;
+  EXPECT_EQ(Quilto({"--agenda", IsoText(today_), IsoText(AddDays(today_, 30))}).status, 0);
+  const Ran again = SyncQuilto();
+  ASSERT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(FilesIn(folder, ".ics").size(), 20u);
+  for (const std::string& name : FilesIn(folder, ".ics")) {
+    EXPECT_NE(ReadWholeFile(folder + "/" + name).find("SUMMARY:Changed"), std::string::npos)
+        << name;
+  }
+}
+
 // What the full-screen program does while its desktop shows: one sync of every folder synced
 // from here before, run by the program that holds the folder's lock and by no one else.
 TEST_F(CalendarSyncTest, RememberedFoldersSyncTogetherUnderTheHoldersLock) {

@@ -550,8 +550,24 @@ int Syncer::Run() {
       continue;
     }
     if (folder_edit) {
-      // Changed on both sides: the folder's version stays, Quilto's text goes out beside it.
+      // Changed on both sides to the same text (a sync cut short after writing the folder):
+      // nothing to settle.
+      const bool same = std::all_of(edits.begin(), edits.end(), [&](const auto& edit) {
+        const Placement& was = old.placements[edit.first];
+        for (const Placement& c : item.placements) {
+          if (c.slot != was.slot || c.id != was.id) continue;
+          std::vector<std::string> fits;
+          for (const std::string& line : c.lines) {
+            const std::string cut = Trim(line.substr(0, data_.Columns(c.slot)));
+            if (!cut.empty()) fits.push_back(cut);
+          }
+          return edit.second == fits;
+        }
+        return false;
+      });
       final_[uid] = item;
+      if (same) continue;
+      // Changed on both sides: the folder's version stays, Quilto's text goes out beside it.
       for (const auto& [i, lines] : edits) {
         if (lines.empty()) continue;
         std::vector<std::string> copy = lines;
