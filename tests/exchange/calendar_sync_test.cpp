@@ -73,7 +73,7 @@ class CalendarSyncTest : public ::testing::Test {
     CalendarSync sync;
     sync.folder = folder_;
     sync.state_file = "calendar.state";
-    sync.today = kToday;
+    sync.today = today_;
     sync.now = 1797000000;
     sync.allow_empty = allow_empty;
     std::ostringstream out, err;
@@ -95,6 +95,7 @@ class CalendarSyncTest : public ::testing::Test {
   quilto::test::ScratchDir dir_;
   std::string folder_ = (std::filesystem::current_path() / "vdir").string();
   MemoryCalendar cal_;
+  Date today_ = kToday;
   std::string out_, err_;
 };
 
@@ -193,6 +194,12 @@ TEST_F(CalendarSyncTest, ARepeatingEventIsShownInTheWindowAndEditedOccurrenceByO
   EXPECT_EQ(cal_.slots.count(Row({2026, 12, 15}, row)), 0u);
   EXPECT_EQ(cal_.slots[Row({2026, 12, 22}, row)], (std::vector<std::string>{"Yoga in the park"}));
   EXPECT_EQ(cal_.slots[Row({2026, 12, 29}, row)], (std::vector<std::string>{"Yoga"}));
+
+  // A week later the window reaches one Tuesday further, though the file has not changed.
+  EXPECT_EQ(cal_.slots.count(Row({2027, 12, 21}, row)), 0u);
+  today_ = AddDays(kToday, 7);
+  ASSERT_EQ(Sync(), 0) << err_;
+  EXPECT_EQ(cal_.slots[Row({2027, 12, 21}, row)], (std::vector<std::string>{"Yoga"}));
 }
 
 TEST_F(CalendarSyncTest, TheWeeklyScheduleGoesOutAsWeeklyEventsAndComesBackToTheSchedule) {

@@ -195,6 +195,11 @@ class Syncer {
   // Fits the items' placements into their slots, in UID order; returns each slot's text.
   SlotTexts Fit(std::map<std::string, Item>& items) const;
   std::string NewUid(const std::string& wanted);
+  // Quilto's files as they are, and the day the window was laid around: "" when unknown.
+  std::string OwnFiles() const {
+    const std::string fingerprint = data_.Fingerprint();
+    return fingerprint.empty() ? fingerprint : fingerprint + "@" + Compact(sync_.today);
+  }
   void NewItem(const Slot& slot, const std::vector<std::string>& lines);
 
   const CalendarSync& sync_;
@@ -351,7 +356,7 @@ int Syncer::Run() {
                                const auto it = known_files.find(file.name);
                                return it != known_files.end() && *it->second == file;
                              });
-    if (folder_same && data_.Fingerprint() == state.own_files) {
+    if (folder_same && OwnFiles() == state.own_files) {
       out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
       return 0;
     }
@@ -374,11 +379,20 @@ int Syncer::Run() {
   std::map<std::string, Item> folder;
   std::set<std::string> untouchable;
   taken_ = vdir_.List();
+  bool reread = false;  // an unchanged file read again for the moved window
   for (const VdirEntry& file : taken_) {
     const auto known_file = uid_of_file.find(file.name);
+    // On a new day the window has moved: a repeating item may have occurrences in it that it
+    // had not, and an item that fell outside it may fall inside now.
+    const bool window_moved =
+        state.own_files.substr(state.own_files.find('@') + 1) != Compact(sync_.today);
     if (known_file != uid_of_file.end() && before[known_file->second].file == file) {
-      folder[known_file->second] = before[known_file->second];
-      continue;
+      const Item& known_item = before[known_file->second];
+      if (!(window_moved && (known_item.repeats || known_item.placements.empty()))) {
+        folder[known_file->second] = known_item;
+        continue;
+      }
+      reread = true;
     }
     std::string uid;
     Item item;
@@ -397,11 +411,11 @@ int Syncer::Run() {
   for (const auto& [uid, item] : before) uids_in_use_.insert(uid);
 
   // Quilto's side, compared slot by slot with what the last sync left there.
-  const std::string fingerprint = data_.Fingerprint();
+  const std::string fingerprint = OwnFiles();
   SlotTexts now = data_.Read(from_, to_);
   SlotTexts expected = Fit(before);
   const bool folder_same =
-      untouchable.empty() && taken_.size() == before.size() &&
+      !reread && untouchable.empty() && taken_.size() == before.size() &&
       std::all_of(taken_.begin(), taken_.end(), [&](const VdirEntry& file) {
         const auto known_file = uid_of_file.find(file.name);
         return known_file != uid_of_file.end() && before[known_file->second].file == file;
@@ -673,7 +687,7 @@ int Syncer::Run() {
   SyncState after;
   after.kind = "calendar";
   after.folder = sync_.folder;
-  after.own_files = data_.Fingerprint();
+  after.own_files = OwnFiles();
   for (const auto& [uid, item] : final_) after.items[uid] = SyncRecord{item.file, Encode(item)};
   WriteSyncState(sync_.state_file, after);
   out_ << sync_.folder << ": " << to_quilto_ << " items to Quilto, " << to_folder_
