@@ -175,7 +175,10 @@ SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
         const std::string& row = area->rows[r];
         // A run that started in the cell to the left is that day's.
         if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
-        const std::string text = Trim(RunFrom(row, cell.column, false, nullptr));
+        // What the sync shows in a cell is cut to it; text typed on across the border is
+        // the day's (and is cleared with it) but is not compared or sent.
+        const std::string text =
+            Trim(Trim(RunFrom(row, cell.column, false, nullptr)).substr(0, kCellColumns));
         if (!text.empty()) lines.push_back(text);
       }
       if (!lines.empty()) slots[Slot{n, 0}] = lines;

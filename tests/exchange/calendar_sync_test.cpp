@@ -259,15 +259,16 @@ TEST_F(CalendarSyncTest, EditsDeletionsAndAConflict) {
 }
 
 TEST_F(CalendarSyncTest, AFirstSyncOfTwoFullSidesCopiesNothing) {
-  cal_.slots[Day({2026, 12, 15})] = {"Dentist"};
+  cal_.slots[Day({2026, 12, 15})] = {"Dentist at"};
   cal_.slots[Row({2026, 12, 16}, 4)] = {"Call Bob"};
-  // The other side already has the same text under UIDs of its own.
-  Put("x.ics", Event("x", "DTSTART;VALUE=DATE:20261215\r\nSUMMARY:Dentist\r\n"));
+  // The other side already has the same text under UIDs of its own (longer than the cell).
+  Put("x.ics", Event("x", "DTSTART;VALUE=DATE:20261215\r\nSUMMARY:Dentist at 3pm\r\n"));
   Put("y.ics", Event("y", "DTSTART:20261216T100000\r\nSUMMARY:Call Bob\r\n"));
   ASSERT_EQ(Sync(), 0) << err_;
   EXPECT_EQ(Files(), (std::vector<std::string>{"x.ics", "y.ics"}));
-  EXPECT_EQ(cal_.slots[Day({2026, 12, 15})], (std::vector<std::string>{"Dentist"}));
+  EXPECT_EQ(cal_.slots[Day({2026, 12, 15})], (std::vector<std::string>{"Dentist at"}));
   EXPECT_EQ(cal_.slots[Row({2026, 12, 16}, 4)], (std::vector<std::string>{"Call Bob"}));
+  EXPECT_NE(File("x.ics").find("SUMMARY:Dentist at 3pm"), std::string::npos);
 }
 
 TEST_F(CalendarSyncTest, AnEmptiedSideOrADamagedFileDeletesNothing) {

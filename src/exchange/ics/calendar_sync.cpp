@@ -651,7 +651,12 @@ int Syncer::Run() {
       auto it = untraced.find(p.slot);
       if (it == untraced.end()) continue;
       std::vector<std::string>& lines = it->second;
-      const std::vector<std::string> want(p.lines.begin(), p.lines.end());
+      // Compared as the slot shows it: cut to its columns.
+      std::vector<std::string> want;
+      for (const std::string& line : p.lines) {
+        const std::string cut = Trim(line.substr(0, data_.Columns(p.slot)));
+        if (!cut.empty()) want.push_back(cut);
+      }
       for (std::size_t at = 0; !want.empty() && at + want.size() <= lines.size(); ++at) {
         if (std::equal(want.begin(), want.end(), lines.begin() + at)) {
           lines.erase(lines.begin() + at, lines.begin() + at + want.size());
