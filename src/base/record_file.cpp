@@ -574,7 +574,25 @@ std::string RecordFiles::ReadItemText(int number) {
 
 void RecordFiles::ReadItemTexts(int number, std::span<std::string> into) {
   FileState& f = Input(Get(number));
-  for (std::string& text : into) ReadText(f, text);
+  const char* data = f.data.get();
+  for (std::string& text : into) {
+    // The items of note and sheet files, one per line, are mostly an empty line or a single
+    // character: those are taken here, anything else as ReadText reads it.
+    const std::size_t p = f.pos;
+    if (p + 1 < f.end && data[p] == '\r' && data[p + 1] == '\n') {
+      text.clear();
+      f.pos = p + 2;
+      continue;
+    }
+    const char c = data[p < f.end ? p : 0];
+    if (p + 2 < f.end && c > ' ' && c != '"' && c != ',' && data[p + 1] == '\r' &&
+        data[p + 2] == '\n') {
+      text.assign(1, c);
+      f.pos = p + 3;
+      continue;
+    }
+    ReadText(f, text);
+  }
 }
 
 int RecordFiles::LinesLeft(int number) {
