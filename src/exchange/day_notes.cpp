@@ -101,9 +101,9 @@ std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) 
 }
 
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
-void ReadPlanner(RecordFiles& files, DayNotes& day) {
+// `sheet` is the caller's, so that its cells keep their storage from day to day.
+void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
   const std::string name = PlannerFileName(day.date);
-  HourSheet sheet;
   if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) return;
   std::vector<std::string> heading;
   std::array<std::vector<std::string>, kHourRows + 1> by_hour;
@@ -228,6 +228,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to, std::optiona
   RecordFiles files;
   std::vector<DayNotes> days;
   std::optional<DayLines> month_notes;
+  HourSheet sheet;
   int loaded_month = 0;
   int loaded_year = 0;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
@@ -242,7 +243,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to, std::optiona
       const auto it = month_notes->find(day.date.day);
       if (it != month_notes->end()) day.notes = Tidy(it->second);
     }
-    if (!today || NearestWithItsName(day.date, from, to, *today)) ReadPlanner(files, day);
+    if (!today || NearestWithItsName(day.date, from, to, *today)) ReadPlanner(files, day, sheet);
     if (!day.Empty()) days.push_back(std::move(day));
   }
   return days;
