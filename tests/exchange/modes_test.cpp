@@ -11,6 +11,7 @@
 #include "exchange/book.h"
 #include "exchange/day_notes.h"
 #include "exchange/ics/calendar_file.h"
+#include "exchange/ics/calendar_sync.h"
 #include "notes_files.h"
 #include "store/calendar_names.h"
 #include "support/scratch_dir.h"
@@ -39,6 +40,7 @@ class ModesTest : public ::testing::Test {
       return std::make_pair(base + ".CAL", base + ".BGR");
     };
     request.format_calendar = FormatCalendar;
+    request.import_calendar = ImportCalendarFile;
     std::ostringstream out, err;
     const int status = RunExchange(request, out, err);
     return {status, out.str(), err.str()};
@@ -197,6 +199,31 @@ TEST_F(ModesTest, TheWeeklyScheduleIsInTheAgendaAndTheExport) {
   EXPECT_NE(ics.find("RRULE:FREQ=WEEKLY;BYDAY=TU"), std::string::npos) << ics;
   EXPECT_NE(ics.find("DTSTART:20240102T100000"), std::string::npos) << ics;
   EXPECT_EQ(ics.find("UID:week-TUE"), ics.rfind("UID:week-TUE")) << ics;
+}
+
+// An invitation and a calendar from another program: each event where the sync would show it,
+// once however often the file is imported.
+TEST_F(ModesTest, ImportedEventsLandInTheNotesAndThePlanner) {
+  setenv("TZ", "Europe/Paris", 1);
+  tzset();
+  WriteFileBytes("in.ics",
+                 "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+                 "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20261215\r\nSUMMARY:Fair\r\n"
+                 "END:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20261216T093000Z\r\nSUMMARY:Standup\r\n"
+                 "END:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20261217T230000\r\nSUMMARY:Late\r\n"
+                 "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  Result r = Run("--import-ics", {"in.ics"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "in.ics: 2 added, 0 already there, 1 left out\n");
+  EXPECT_NE(r.err.find("Late"), std::string::npos) << r.err;
+  EXPECT_EQ(Run("--agenda", {"2026-12-15", "2026-12-17"}).out,
+            "2026-12-15 TUESDAY\n  Fair\n2026-12-16 WEDNESDAY\n  10:00 10:30 Standup\n");
+  r = Run("--import-ics", {"in.ics"});
+  EXPECT_EQ(r.out, "in.ics: 0 added, 2 already there, 1 left out\n");
+  unsetenv("TZ");
+  tzset();
 }
 
 // The program itself, as a user or a status bar runs it: no terminal, the book named on the
