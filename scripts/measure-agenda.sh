@@ -40,6 +40,8 @@ for d in days:
 PY
 
 cd "$WORK"
+# The files are in this folder, also when the script runs without a terminal.
+export QUILTO_DIR="$WORK"
 "$QUILTO" --agenda 2026-12-28 2027-01-04 > agenda.txt
 echo "agenda of 8 days: $(wc -l < agenda.txt) lines, $(wc -c < agenda.txt) bytes"
 

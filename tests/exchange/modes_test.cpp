@@ -172,7 +172,8 @@ TEST_F(ModesTest, AgendaDefaultsToTodayAndTheWeekAfter) {
 TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   WriteBook("FAMILY.CAL", {Named("Doe, Jane")});
   auto run = [](const std::string& args) {
-    const std::string command = std::string(QUILTO_BINARY) + " " + args + " </dev/null 2>err.txt";
+    const std::string command =
+        std::string(QUILTO_BINARY) + " --folder . " + args + " </dev/null 2>err.txt";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -196,6 +197,28 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   EXPECT_FALSE(FileExists("quilto.ini"));  // nothing of the full-screen start-up ran
 }
 
+// A timer's start: the data in a folder of its own, the files the user names where the user is,
+// also for quilto-ics, which the program hands the iCalendar export to.
+TEST_F(ModesTest, TheDataFolderIsReadAndTheNamedFilesAreWrittenWhereTheUserIs) {
+  std::filesystem::create_directory("data");
+  std::filesystem::current_path("data");
+  test::Typed typed;
+  test::Type(typed, 1, 10, "dentist");
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 14}), 50, typed);
+  WriteBook("ADDRESS.CAL", {Named("Doe, Jane")});
+  std::filesystem::current_path("..");
+  for (const char* args : {"--export-ics week.ics 2026-12-14 2026-12-14",
+                           "--export-vcard cards.vcf", "--export-csv cards.csv"}) {
+    const std::string command = "env -u QUILTO_DIR " + std::string(QUILTO_BINARY) +
+                                " --folder data " + args + " </dev/null 2>err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << args << ReadFileBytes("err.txt");
+  }
+  EXPECT_NE(ReadFileBytes("week.ics").find("SUMMARY:dentist"), std::string::npos);
+  EXPECT_NE(ReadFileBytes("cards.vcf").find("N:Doe;Jane;;;"), std::string::npos);
+  EXPECT_NE(ReadFileBytes("cards.csv").find("\"Doe, Jane\""), std::string::npos);
+  EXPECT_FALSE(FileExists("data/week.ics"));
+}
+
 // As root every file is readable: the program is run as nobody to meet a refusal.
 TEST_F(ModesTest, AnUnreadableBookIsNamedAndLeftAlone) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to run the program as another user";
@@ -207,7 +230,7 @@ TEST_F(ModesTest, AnUnreadableBookIsNamedAndLeftAlone) {
   std::filesystem::permissions("in.vcf", std::filesystem::perms::all);
   const std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
                               std::string(QUILTO_BINARY) +
-                              " --import-vcard in.vcf >/dev/null 2>err.txt";
+                              " --folder . --import-vcard in.vcf >/dev/null 2>err.txt";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), kBadInput);
   EXPECT_EQ(ReadFileBytes("err.txt"), "quilto: ADDRESS.CAL: cannot be read (permission denied)\n");

@@ -67,6 +67,12 @@ TEST(CommandLineTest, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(line.tail, c.tail) << c.args[0];
   }
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  // The folder's name is the next argument, whatever it looks like; without one it is refused.
+  EXPECT_EQ(ParseCommandLine({"--folder", "-notes", "book"}).folder, "-notes");
+  EXPECT_EQ(ParseCommandLine({"--folder", "-notes", "book"}).tail, "BOOK");
+  EXPECT_EQ(ParseCommandLine({"--folder=~/q"}).folder, "~/q");
+  EXPECT_EQ(ParseCommandLine({"--folder"}).bad_option, "--folder");
+  EXPECT_TRUE(ParseCommandLine({"--where"}).where);
   EXPECT_EQ(ParseCommandLine({"--pictures=blocks"}).pictures, "blocks");
   EXPECT_EQ(ParseCommandLine({"--pictures=braille"}).pictures, "braille");
 }

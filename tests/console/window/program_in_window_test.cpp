@@ -23,7 +23,7 @@ TEST(ProgramInWindow, TheTerminalProgramHandsTheWindowToTheWindowProgram) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    execl(QUILTO_BINARY, "quilto", "--window", static_cast<char*>(nullptr));
+    execl(QUILTO_BINARY, "quilto", "--window", "--folder", ".", static_cast<char*>(nullptr));
     _exit(127);
   }
   // Start-up writes the settings file once the window shows the desktop.
