@@ -170,7 +170,8 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 }
 
 std::string ExchangeUsage() {
-  return "Modes without a terminal, on the files of the current folder (dates YYYY-MM-DD):\n"
+  return "Modes without a terminal, on the files of Quilto's folder (see --where; options\n"
+         "such as --folder come before the mode; dates YYYY-MM-DD):\n"
          "  quilto --agenda [FROM [TO]]\n"
          "      print each day's notes and filled planner hours (default today and the\n"
          "      7 days after it)                 e.g. quilto --agenda 2026-12-14\n"

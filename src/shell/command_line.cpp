@@ -78,7 +78,10 @@ std::string UsageText() {
          "TERM=linux)\n"
          "  --version          show the version\n"
          "  -h, --help         show this help\n"
-         "  --                 what follows is the book name, even when it starts with '-'\n";
+         "  --                 what follows is the book name, even when it starts with '-'\n"
+         "Exit status: 0 quit, 1 terminal too small or a failure, 2 unknown option, 3 no\n"
+         "terminal, 4 another Quilto runs in the folder, 5 the folder cannot be used,\n"
+         "128+N after signal N (SIGHUP, SIGTERM and SIGINT save first).\n";
 }
 
 }  // namespace quilto

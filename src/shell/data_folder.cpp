@@ -63,20 +63,24 @@ bool HasControllingTerminal() {
   return true;
 }
 
-bool EnterDataFolder(const FolderChoice& choice, std::string& error) {
+bool MakeDataFolder(const FolderChoice& choice, std::string& error) {
   if (choice.path.empty()) {
     error = kNoFolderMessage;
     return false;
   }
-  if (choice.create_missing) {
-    // Made private, as the base directory rules ask for a data folder made on first use.
-    std::error_code ec;
-    fs::create_directories(fs::path(choice.path).parent_path(), ec);
-    if (::mkdir(choice.path.c_str(), 0700) != 0 && errno != EEXIST) {
-      error = "cannot make the folder " + choice.path + ": " + std::strerror(errno);
-      return false;
-    }
+  if (!choice.create_missing) return true;
+  // Made private, as the base directory rules ask for a data folder made on first use.
+  std::error_code ec;
+  fs::create_directories(fs::path(choice.path).parent_path(), ec);
+  if (::mkdir(choice.path.c_str(), 0700) != 0 && errno != EEXIST) {
+    error = "cannot make the folder " + choice.path + ": " + std::strerror(errno);
+    return false;
   }
+  return true;
+}
+
+bool EnterDataFolder(const FolderChoice& choice, std::string& error) {
+  if (!MakeDataFolder(choice, error)) return false;
   if (::chdir(choice.path.c_str()) != 0) {
     error = "cannot use the folder " + choice.path + ": " + std::strerror(errno);
     return false;

@@ -33,8 +33,11 @@ FolderSources FolderSourcesOfThisProcess(const std::string& option);
 // Whether the process has a controlling terminal (it can open /dev/tty).
 bool HasControllingTerminal();
 
-// Makes `choice` the current folder (creating it when allowed); false with `error` set when the
-// folder is missing or cannot be entered.
+// Makes the folder when it is the default one and missing; false with `error` set when it
+// cannot be made (or no folder could be named).
+bool MakeDataFolder(const FolderChoice& choice, std::string& error);
+// Makes `choice` the current folder (making it first when allowed); false with `error` set when
+// the folder is missing or cannot be entered.
 bool EnterDataFolder(const FolderChoice& choice, std::string& error);
 
 }  // namespace quilto

@@ -103,9 +103,15 @@ quilto::CommandLine WithNamesFromStartFolder(quilto::CommandLine line, const std
 
 // Hands the command line over to the helper program `name`, which works in `folder` too (it
 // would choose the same one, since it inherits the terminal, the environment and the current
-// folder; the variable makes that certain); returns only when it cannot be started.
-int HandOver(const std::string& name, const std::string& folder, char** argv, int status) {
-  if (!folder.empty()) ::setenv(quilto::kFolderVariable, folder.c_str(), 1);
+// folder; the variable makes that certain); returns only when it cannot be started. The folder
+// is made first, as the helper takes a named folder as it is.
+int HandOver(const std::string& name, const quilto::FolderChoice& folder, char** argv, int status) {
+  std::string error;
+  if (!quilto::MakeDataFolder(folder, error)) {
+    std::cerr << "quilto: " << error << "\n";
+    return kNoFolderExitStatus;
+  }
+  ::setenv(quilto::kFolderVariable, folder.path.c_str(), 1);
   const std::string path = quilto::HelperProgramPath(name);
   ::execv(path.c_str(), argv);
   std::cerr << "quilto: this needs " << path << ": " << std::strerror(errno) << "\n";
@@ -149,14 +155,14 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     return 0;
   }
   if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
-    return HandOver("quilto-ics", folder.path, argv, quilto::exchange::kBadInput);
+    return HandOver("quilto-ics", folder, argv, quilto::exchange::kBadInput);
   }
   if (line.exchange_mode.empty() && line.version) {
     std::cout << "Quilto 6.4\n";
     return 0;
   }
   if (line.exchange_mode.empty() && quilto::WantsWindow(line) && !parts.open_window) {
-    return HandOver("quilto-window", folder.path, argv, kNoTerminalExitStatus);
+    return HandOver("quilto-window", folder, argv, kNoTerminalExitStatus);
   }
   std::error_code ec;
   line = WithNamesFromStartFolder(line, std::filesystem::current_path(ec).string());

@@ -115,6 +115,12 @@ TEST(DataFolderTest, WithoutATerminalTheFilesLiveInTheDefaultFolder) {
   EXPECT_EQ(made.st_mode & 0777, 0700u);
 
   EXPECT_EQ(RunProgram(WithoutTerminal("--export-vcard out.vcf")).status, 0);
+  // The iCalendar export is quilto-ics's: it gets the same folder, made before it starts.
+  fs::remove_all("home");
+  const Outcome ics = RunProgram(WithoutTerminal("--export-ics out.ics"));
+  EXPECT_EQ(ics.status, 0) << ics.out;
+  EXPECT_TRUE(fs::exists("out.ics"));
+  EXPECT_TRUE(fs::is_directory(home_folder));
   EXPECT_NE(ReadFileBytes("out.vcf").find("N:Doe;Jane;;;"), std::string::npos);
   EXPECT_FALSE(fs::exists("ADDRESS.CAL"));
   EXPECT_FALSE(fs::exists(kLockFileName));
