@@ -78,6 +78,7 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
     return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);
   };
   request.format_calendar = parts.format_calendar;
+  request.input = &std::cin;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 

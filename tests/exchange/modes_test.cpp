@@ -38,6 +38,7 @@ class ModesTest : public ::testing::Test {
       return std::make_pair(base + ".CAL", base + ".BGR");
     };
     request.format_calendar = FormatCalendar;
+    request.input = input_;
     std::ostringstream out, err;
     const int status = RunExchange(request, out, err);
     return {status, out.str(), err.str()};
@@ -54,6 +55,7 @@ class ModesTest : public ::testing::Test {
   }
 
   quilto::test::ScratchDir dir_;
+  std::istream* input_ = nullptr;
 };
 
 Entry Named(const std::string& name) {
@@ -129,8 +131,10 @@ TEST_F(ModesTest, DatesAndRanges) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, 0, ""},
-      {{"2026-12-01", "2036-12-01"}, 0, ""},
+      {{}, 0, "quilto: --agenda: nothing is written from 2026-12-13 to 2026-12-20\n"},
+      {{"2026-12-01", "2036-12-01"},
+       0,
+       "quilto: --agenda: nothing is written from 2026-12-01 to 2036-12-01\n"},
       {{"2026-12-01", "2036-12-02"},
        kBadInput,
        "quilto: --agenda: the range 2026-12-01 to 2036-12-02 is longer than 10 years\n"},
@@ -195,6 +199,51 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
       << ReadFileBytes("err.txt");
   EXPECT_EQ(ReadFileBytes("week.ics").substr(0, 15), "BEGIN:VCALENDAR");
   EXPECT_FALSE(FileExists("quilto.ini"));  // nothing of the full-screen start-up ran
+}
+
+// "-" is standard output for an export and standard input for an import; an empty result is
+// still a success, and says so.
+TEST_F(ModesTest, TheDashIsAPipeAndAnEmptyResultIsSaid) {
+  const Result empty_book = Run("--export-csv", {"-"});
+  EXPECT_EQ(empty_book.status, 0);
+  EXPECT_EQ(empty_book.out.substr(0, 5), "NAME,") << "the header row only";
+  EXPECT_EQ(empty_book.err, "quilto: --export-csv: ADDRESS.CAL has no cards\n");
+  const Result empty_range = Run("--agenda", {"2026-12-01", "2026-12-02"});
+  EXPECT_EQ(empty_range.status, 0);
+  EXPECT_EQ(empty_range.out, "");
+  EXPECT_EQ(empty_range.err,
+            "quilto: --agenda: nothing is written from 2026-12-01 to 2026-12-02\n");
+  EXPECT_EQ(Run("--export-ics", {"-", "2026-12-01", "2026-12-02"}).err,
+            "quilto: --export-ics: nothing is written from 2026-12-01 to 2026-12-02\n");
+
+  std::istringstream cards(Card("Doe", "Jane"));
+  input_ = &cards;
+  const Result import = Run("--import-vcard", {"-"});
+  EXPECT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(Names("ADDRESS.CAL"), std::vector<std::string>{"Doe, Jane"});
+  const Result vcard = Run("--export-vcard", {"-"});
+  EXPECT_NE(vcard.out.find("N:Doe;Jane;;;\r\n"), std::string::npos);
+  EXPECT_EQ(vcard.err, "");
+  EXPECT_FALSE(FileExists("-"));
+}
+
+// The program's standard output read by another project's vCard parser through a pipe, named
+// "-" or as the device.
+TEST_F(ModesTest, AVcardExportPipesIntoAVcardReader) {
+  WriteBook("ADDRESS.CAL", {Named("Doe, Jane"), Named("Zorro")});
+  const std::string command_start =
+      "env -u QUILTO_DIR " + std::string(QUILTO_BINARY) + " --folder . --export-vcard ";
+  const std::string command_end =
+      std::string(" | /usr/bin/python3 ") + QUILTO_EXCHANGE_TEST_DIR + "/read_vcard.py -";
+  for (const char* file : {"-", "/dev/stdout"}) {
+    FILE* pipe = popen((command_start + file + command_end).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string parsed;
+    char buffer[4096];
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) parsed.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << file << parsed;
+    EXPECT_EQ(parsed, "N||Doe;Jane\nFN||Jane Doe\n--\nN||Zorro;\nFN||Zorro\n--\n") << file;
+  }
 }
 
 // A timer's start: the data in a folder of its own, the files the user names where the user is,
