@@ -302,6 +302,10 @@ RecordFiles::RecordFiles() = default;
 RecordFiles::~RecordFiles() { AbandonAll(); }
 
 void RecordFiles::OpenInput(const std::string& name, int number) {
+  if (!OpenInputIfPresent(name, number)) Fail(kFileNotFound);
+}
+
+bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
   if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
   CheckName(name);
@@ -311,6 +315,7 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
     if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
   }
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) FailErrno(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -328,6 +333,7 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
   file->length = static_cast<long>(info.st_size);
   if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
   files_[number] = std::move(file);
+  return true;
 }
 
 void RecordFiles::OpenOutput(const std::string& name, int number) {

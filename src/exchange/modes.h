@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/date.h"
 #include "exchange/day_notes.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 

@@ -1,5 +1,4 @@
 // Writing vCard 3.0 and CSV.
-#include "address/address_internal.h"
 #include "base/cp437.h"
 #include "exchange/contacts.h"
 
@@ -92,7 +91,7 @@ std::string Card(const Entry& entry) {
     if (!given.empty() && given[0] == ' ') given.erase(0, 1);
   }
   add("N", Value(family) + ";" + Value(given) + ";;;");
-  add("FN", Value(address::MailingName(name)));
+  add("FN", Value(MailingName(name)));
   if (!entry[2].empty()) add("ORG", Value(entry[2]));
   const std::string address = Joined(entry, 3, 7);
   if (!address.empty()) {
