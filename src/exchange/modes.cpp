@@ -7,12 +7,14 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
+#include "exchange/search.h"
 
 namespace quilto::exchange {
 
@@ -150,6 +152,31 @@ int ExportCards(const ExchangeRequest& r, bool csv, std::ostream& out, std::ostr
   return 0;
 }
 
+// Without dates a search looks a year back and a year ahead; with FROM alone, at FROM and the
+// year after it.
+int Search(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 1, 3, "TEXT [FROM [TO]]");
+  if (r.args[0].empty()) throw ExchangeError(r.mode, 0, "the text to look for is empty");
+  const std::string key = SearchKey(r.args[0]);
+  const int today = DayNumber(r.today);
+  const int last = DayNumber(Date{2099, 12, 31});
+  Date from = DateOfDayNumber(std::max(0, today - kCalendarDays - 1));
+  Date to = DateOfDayNumber(std::min(last, today + kCalendarDays + 1));
+  if (r.args.size() > 1) std::tie(from, to) = DateRange(r, 1, kCalendarDays);
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  // The book named before the mode ("quilto family --search ..."), else the default one.
+  const auto [book, labels] = r.book_files("");
+  const std::string found =
+      FormatDaySearch(key, from, to, CollectDays(from, to), ReadWeekSchedule(), hours) +
+      FormatCardSearch(key, book, ReadBook(book), ReadLabels(labels));
+  out << found;
+  if (found.empty()) {
+    err << "quilto: --search: \"" << r.args[0] << "\" is not in the notes from " << IsoText(from)
+        << " to " << IsoText(to) << ", the weekly schedule or " << book << "\n";
+  }
+  return 0;
+}
+
 std::string ReadAll(std::istream& in, const std::string& name) {
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
@@ -204,7 +231,7 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv";
+         option == "--import-vcard" || option == "--export-csv" || option == "--search";
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -214,6 +241,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--export-vcard") return ExportCards(r, false, out, err);
     if (r.mode == "--export-csv") return ExportCards(r, true, out, err);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
+    if (r.mode == "--search") return Search(r, out, err);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -231,6 +259,10 @@ std::string ExchangeUsage() {
          "  quilto --agenda [FROM [TO]]\n"
          "      print each day's notes and filled planner hours (default today and the\n"
          "      7 days after it)                 e.g. quilto --agenda 2026-12-14\n"
+         "  quilto --search TEXT [FROM [TO]]\n"
+         "      the days whose notes, planner or weekly schedule hold TEXT (either case),\n"
+         "      and the cards that do (default a year back and a year ahead)\n"
+         "                                       e.g. quilto --search dentist\n"
          "  quilto --export-ics FILE [FROM [TO]]\n"
          "      the same as iCalendar events (default a year from today)\n"
          "                                       e.g. quilto --export-ics week.ics\n"

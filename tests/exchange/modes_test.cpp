@@ -247,6 +247,42 @@ TEST_F(ModesTest, AVcardExportPipesIntoAVcardReader) {
   }
 }
 
+// Letters match in either case, code page 437's own included (É is byte 144, é 130): in the
+// planner, in the standing weekly schedule on the days it stands for, and on cards.
+TEST_F(ModesTest, SearchFindsDaysAndCardsInEitherCase) {
+  test::Typed planner;
+  test::Type(planner, 6, 10, "Call \x90mile");
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 15}), 50, planner);
+  test::Typed week;
+  test::Type(week, 6, 10, "Gym \x82mile");  // Monday's first hour row
+  test::Type(week, 8, 24, "Choir");         // Tuesday's second
+  test::WritePlannerFile("week.cal", 50, week);
+  WriteBook("ADDRESS.CAL", {Named("\x90mile, Zola"), Named("Doe, Jane")});
+
+  const Result r = Run("--search", {"\xC3\xA9MILE", "2026-12-14", "2026-12-21"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "2026-12-14 MONDAY\n   8:00 Gym \xC3\xA9mile  (weekly schedule)\n"
+            "2026-12-15 TUESDAY\n   8:00 Call \xC3\x89mile\n"
+            "2026-12-21 MONDAY\n   8:00 Gym \xC3\xA9mile  (weekly schedule)\n"
+            "ADDRESS.CAL: \xC3\x89mile, Zola\n  NAME    : \xC3\x89mile, Zola\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Run("--search", {"choir", "2026-12-14", "2026-12-15"}).out,
+            "2026-12-15 TUESDAY\n   8:00 Call \xC3\x89mile\n   9:00 Choir  (weekly schedule)\n")
+      << "a day found is shown whole, as the agenda shows it";
+
+  // Nothing found is a success, and said; so is a text with a character no file can hold.
+  for (const char* text : {"zzz", "\xE2\x82\xAC"}) {
+    const Result none = Run("--search", {text, "2026-12-14", "2026-12-21"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "quilto: --search: \"" + std::string(text) +
+                            "\" is not in the notes from 2026-12-14 to 2026-12-21, the weekly "
+                            "schedule or ADDRESS.CAL\n");
+  }
+  EXPECT_EQ(Run("--search", {}).status, kBadUsage);
+}
+
 // A timer's start: the data in a folder of its own, the files the user names where the user is,
 // also for quilto-ics, which the program hands the iCalendar export to.
 TEST_F(ModesTest, TheDataFolderIsReadAndTheNamedFilesAreWrittenWhereTheUserIs) {
