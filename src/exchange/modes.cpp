@@ -9,11 +9,13 @@
 #include <set>
 #include <tuple>
 
+#include "base/cp437.h"
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
+#include "exchange/reminders.h"
 #include "exchange/search.h"
 
 namespace quilto::exchange {
@@ -177,6 +179,54 @@ int Search(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+int MinutesArgument(const ExchangeRequest& r) {
+  if (r.args.empty()) return kDefaultRemindMinutes;
+  const std::string& text = r.args[0];
+  const bool digits =
+      !text.empty() && text.size() <= 4 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(text) > 24 * 60) {
+    throw ExchangeError(r.mode, 0, "\"" + text + "\" is not a number of minutes (0 to 1440)");
+  }
+  return std::stoi(text);
+}
+
+// Each row is told through the desktop's notifications when there are any, else on standard
+// output, and then remembered.
+int Remind(const ExchangeRequest& r, std::ostream& out) {
+  RequireArgs(r, 0, 1, "[MINUTES]");
+  const int minutes = MinutesArgument(r);
+  const Date today = LocalDate(r.now);
+  const Date tomorrow = DateOfDayNumber(
+      std::min(DayNumber(today) + 1, DayNumber(Date{2099, 12, 31})));  // a row after midnight
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  ToldRows told = ReadToldRows(kRemindedFileName);
+  const std::vector<Reminder> due =
+      DueReminders(CollectDays(today, tomorrow), hours, r.now, minutes, told);
+  for (const Reminder& reminder : due) {
+    const auto first = reminder.label.find_first_not_of(' ');
+    const std::string time = first == std::string::npos ? "" : reminder.label.substr(first);
+    std::string body;
+    for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+      body += Cp437ToUtf8(reminder.lines[i]) + "\n";
+    }
+    body += IsoText(reminder.date);
+    const std::string summary = time + " " + Cp437ToUtf8(reminder.lines[0]);
+    if (!r.notify || !r.notify(summary, body)) {
+      out << IsoText(reminder.date) << " " << reminder.label << " "
+          << Cp437ToUtf8(reminder.lines[0]) << "\n";
+      for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+        out << std::string(11 + reminder.label.size(), ' ') << " " << Cp437ToUtf8(reminder.lines[i])
+            << "\n";
+      }
+      out << std::flush;
+    }
+    told.insert({DayNumber(reminder.date), reminder.row});
+  }
+  if (!due.empty()) WriteToldRows(kRemindedFileName, told, today);
+  return 0;
+}
+
 std::string ReadAll(std::istream& in, const std::string& name) {
   std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
@@ -231,7 +281,8 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv" || option == "--search";
+         option == "--import-vcard" || option == "--export-csv" || option == "--search" ||
+         option == "--remind";
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -242,6 +293,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--export-csv") return ExportCards(r, true, out, err);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
     if (r.mode == "--search") return Search(r, out, err);
+    if (r.mode == "--remind") return Remind(r, out);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -263,6 +315,10 @@ std::string ExchangeUsage() {
          "      the days whose notes, planner or weekly schedule hold TEXT (either case),\n"
          "      and the cards that do (default a year back and a year ahead)\n"
          "                                       e.g. quilto --search dentist\n"
+         "  quilto --remind [MINUTES]\n"
+         "      tell of each planner row whose hour starts within MINUTES (default 10),\n"
+         "      once, as a desktop notification or on standard output (for a timer)\n"
+         "                                       e.g. quilto --folder ~/notes --remind\n"
          "  quilto --export-ics FILE [FROM [TO]]\n"
          "      the same as iCalendar events (default a year from today)\n"
          "                                       e.g. quilto --export-ics week.ics\n"

@@ -1,8 +1,9 @@
 #pragma once
 // The command-line modes that read and write the user's data outside the full-screen program:
-// --agenda, --export-ics, --export-vcard, --import-vcard, --export-csv. They need no terminal,
-// work on the data files of the current folder and change a data file only when they complete
-// (through the program's atomic writer). A mode's FILE "-" is standard output or input.
+// --agenda, --search, --remind, --export-ics, --export-vcard, --import-vcard, --export-csv. They
+// need no terminal, work on the data files of the current folder and change a data file only when
+// they complete (through the program's atomic writer). A mode's FILE "-" is standard output or
+// input.
 #include <ctime>
 #include <functional>
 #include <istream>
@@ -28,6 +29,9 @@ struct ExchangeRequest {
   std::time_t now = 0;
   std::string settings_file = "quilto.ini";
   std::istream* input = nullptr;  // standard input, read by an import from "-"
+  // Shows a desktop notification for --remind; false when there is no notification service
+  // (the reminder is then printed). Empty: always printed.
+  std::function<bool(const std::string& summary, const std::string& body)> notify;
   // The book and label file names for a book argument ("" for the default book).
   std::function<std::pair<std::string, std::string>(const std::string& book)> book_files;
   // Writes the iCalendar file's text for --export-ics (FormatCalendar in exchange/ics/, given by

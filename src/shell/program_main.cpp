@@ -23,6 +23,7 @@
 #include "shell/backend_factory.h"
 #include "shell/command_line.h"
 #include "shell/data_folder.h"
+#include "shell/desktop_notice.h"
 #include "shell/folder_lock.h"
 #include "shell/startup.h"
 
@@ -79,6 +80,7 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
   };
   request.format_calendar = parts.format_calendar;
   request.input = &std::cin;
+  request.notify = quilto::ShowDesktopNotice;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 

@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 
 #include "exchange/book.h"
@@ -40,6 +42,8 @@ class ModesTest : public ::testing::Test {
     };
     request.format_calendar = FormatCalendar;
     request.input = input_;
+    request.notify = notify_;
+    if (now_ != 0) request.now = now_;
     std::ostringstream out, err;
     const int status = RunExchange(request, out, err);
     return {status, out.str(), err.str()};
@@ -57,6 +61,8 @@ class ModesTest : public ::testing::Test {
 
   quilto::test::ScratchDir dir_;
   std::istream* input_ = nullptr;
+  std::time_t now_ = 0;
+  std::function<bool(const std::string&, const std::string&)> notify_;
 };
 
 Entry Named(const std::string& name) {
@@ -281,6 +287,58 @@ TEST_F(ModesTest, SearchFindsDaysAndCardsInEitherCase) {
                             "schedule or ADDRESS.CAL\n");
   }
   EXPECT_EQ(Run("--search", {}).status, kBadUsage);
+}
+
+// --remind on a faked clock, as a timer calls it every minute: each row whose hour is about to
+// start is told once, none before its time, none twice, and rows told are remembered.
+TEST_F(ModesTest, RemindersComeOnceEachWhenTheirHourIsNear) {
+  test::Typed planner;
+  test::Type(planner, 6, 10, "Early bird");  // row 1, 8:00: already past
+  test::Type(planner, 13, 10, "Dentist");    // row 4, 10:00
+  test::Type(planner, 14, 10, "bring card");
+  test::Type(planner, 18, 10, "Lunch");  // row 6, 11:00
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 14}), 50, planner);
+  test::Typed next_day;
+  test::Type(next_day, 6, 10, "Breakfast");  // 8:00 the next day
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 15}), 50, next_day);
+
+  std::vector<std::string> shown;
+  bool service = false;
+  auto at = [&](int day, int hour, int minute, std::vector<std::string> args = {}) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    now_ = std::mktime(&local);
+    notify_ = [&](const std::string& summary, const std::string& body) {
+      shown.push_back(summary + " | " + body);
+      return service;
+    };
+    const Result r = Run("--remind", std::move(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  EXPECT_EQ(at(14, 9, 49), "") << "eleven minutes early";
+  EXPECT_EQ(at(14, 9, 50), "2026-12-14 10:00 Dentist\n                 bring card\n")
+      << "without a notification service, on standard output";
+  EXPECT_EQ(at(14, 9, 55), "") << "told once";
+  EXPECT_EQ(at(14, 10, 0), "");
+  service = true;
+  shown.clear();
+  EXPECT_EQ(at(14, 10, 50), "");
+  EXPECT_EQ(shown, std::vector<std::string>{"11:00 Lunch | 2026-12-14"});
+  EXPECT_EQ(at(14, 10, 59), "");
+  EXPECT_EQ(shown.size(), 1u);
+  // A longer warning reaches into the next day; the days before are forgotten.
+  EXPECT_EQ(at(14, 23, 0, {"600"}), "");
+  EXPECT_EQ(shown.back(), "8:00 Breakfast | 2026-12-15");
+  EXPECT_EQ(ReadFileBytes(".quilto-reminded"), "2026-12-14 4\n2026-12-14 6\n2026-12-15 1\n");
+  EXPECT_EQ(at(15, 7, 55), "");
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(Run("--remind", {"ten"}).status, kBadInput);
 }
 
 // A timer's start: the data in a folder of its own, the files the user names where the user is,

@@ -115,14 +115,14 @@ TEST(CommandLineTest, HelpAndRefusalsTouchNoFile) {
 // Loading the window system's and libical's libraries (and the ICU libraries behind libical)
 // cost more than the terminal program's whole start-up: only its helpers load them. The window
 // program leaves libical and ICU to quilto-ics: it would hold the pages their loading touches
-// for as long as it runs.
+// for as long as it runs. libnotify (and GLib under it) is opened only when a reminder is shown.
 TEST(CommandLineTest, EachProgramLoadsOnlyTheLibrariesItsWorkNeeds) {
   const struct {
     const char* binary;
     std::vector<const char*> never;
   } cases[] = {
-      {QUILTO_BINARY, {"libSDL2", "libical", "libicu", "libX11"}},
-      {QUILTO_WINDOW_BINARY, {"libical", "libicu"}},
+      {QUILTO_BINARY, {"libSDL2", "libical", "libicu", "libX11", "libnotify", "libglib"}},
+      {QUILTO_WINDOW_BINARY, {"libical", "libicu", "libnotify"}},
   };
   for (const auto& c : cases) {
     const std::string command =
