@@ -450,7 +450,9 @@ TEST_F(PlannerTest, AHangUpWhileEditingSavesWhatWasTyped) {
   MoveEditorTo(prog, s.backend, 6, 10);
   s.backend.Keys("hi").Close();
   EXPECT_THROW(RunPlanner(prog), DisplayClosed);
-  EXPECT_EQ(CrLfLines(ReadFileBytes(kOtherFile))[SheetLine(6, 11) - 1], "i");
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(SheetLine(6, 11))) << "the day was not saved";
+  EXPECT_EQ(lines[SheetLine(6, 11) - 1], "i");
 }
 
 TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
