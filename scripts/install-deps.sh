@@ -12,7 +12,10 @@ if [[ ${1-} == --package ]]; then
 fi
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
-  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb)
+  # dbus-daemon, libnotify4 and GIO: a session bus with a stand-in notification service, to
+  # check that reminders reach it.
+  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb dbus-daemon
+             libnotify4 libglib2.0-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
