@@ -107,7 +107,7 @@ void CreateTables(Program& prog, MonthState& s) {
 
 // Start steps 3-8: the notes file replaces ViewMonth and ViewYear with its own first line.
 void ReadNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date1";
+  prog.ErrorTag = TrapTag::kDate1;
   s.file_name = MonthFileName(prog);
   MonthNotes file = ReadMonthNotes(prog.files, kNotesFile, s.file_name, prog.month.WeekCount);
   // A month number outside the name table would index past it on the next PrepareMonth, and a
@@ -217,7 +217,7 @@ Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
 // A file written on the other height is written for that height again, with the cells shown
 // here put back in their places.
 void SaveNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date2";
+  prog.ErrorTag = TrapTag::kDate2;
   s.file_name = MonthFileName(prog);
   if (s.file.cells.empty()) {
     s.file.rows = prog.ScreenRows;
