@@ -26,7 +26,8 @@ trap 'rm -rf "$WORK"' EXIT
 # Instructions of one command run in folder $1 (the rest is the command line).
 count() {
   local dir="$1"; shift
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
+  # The files are in $dir, also when the script runs without a terminal.
+  (cd "$dir" && QUILTO_DIR="$dir" valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
      --trace-children=yes "$@" >/dev/null 2>"$WORK/cg.err" </dev/null) || true
   grep -h '^summary:' "$WORK"/cg.out* | awk '{s += $2} END {printf "%.2f M\n", s / 1e6}'
   rm -f "$WORK"/cg.out*
