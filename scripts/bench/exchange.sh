@@ -7,26 +7,27 @@
 #   startup  the terminal program drawing the desktop and quitting, in an empty folder and in
 #            one with 1,200 month files
 #
-#   scripts/measure-exchange.sh [--build DIR]
+#   scripts/bench/run.sh exchange [--build DIR]
 set -euo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$REPO/build"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) BUILD="$2"; shift 2 ;;
     -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
-    *) echo "measure-exchange.sh: unknown option $1" >&2; exit 2 ;;
+    *) echo "exchange.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 BUILD="$(cd "$BUILD" && pwd)"
-command -v valgrind >/dev/null || { echo "measure-exchange.sh: needs valgrind" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "exchange.sh: needs valgrind" >&2; exit 2; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
 # Instructions of one command run in folder $1 (the rest is the command line).
 count() {
   local dir="$1"; shift
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
+  # The files are in $dir, also when the script runs without a terminal.
+  (cd "$dir" && QUILTO_DIR="$dir" valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
      --trace-children=yes "$@" >/dev/null 2>"$WORK/cg.err" </dev/null) || true
   grep -h '^summary:' "$WORK"/cg.out* | awk '{s += $2} END {printf "%.2f M\n", s / 1e6}'
   rm -f "$WORK"/cg.out*
