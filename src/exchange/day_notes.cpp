@@ -122,6 +122,10 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
   }
 }
 
+// The schedule's day columns are 13 wide, divided by one column: MON 10..22 .. FRI 66..78.
+constexpr int kScheduleDayWidth = 13;
+constexpr const char* kScheduleFileName = "week.cal";
+
 PlannerHours HoursOf(const std::array<int, 19>& hours) {
   PlannerHours p;
   p.hours = hours;
@@ -141,6 +145,33 @@ PlannerHours HoursOf(const std::array<int, 19>& hours) {
 }
 
 }  // namespace
+
+WeekRows ReadWeekSchedule() {
+  RecordFiles files;
+  HourSheet sheet;
+  WeekRows week;
+  if (!Reading(kScheduleFileName,
+               [&] { return ReadHourSheetIfPresent(files, kFile, kScheduleFileName, sheet); })) {
+    return week;
+  }
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    const int left = kSheetLeftCol + (weekday - 1) * (kScheduleDayWidth + 1);
+    std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+    std::string text(kScheduleDayWidth, ' ');
+    for (int row = 1; row <= sheet.rows; ++row) {
+      const int owner = HourRowOf(sheet.rows, row);
+      if (owner == 0) continue;  // the header above the hours names the days
+      const std::string* cells = &sheet.At(row, left);
+      std::transform(cells, cells + kScheduleDayWidth, text.begin(), CellChar);
+      std::string trimmed = Trim(text);
+      if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
+    }
+    for (int h = 1; h <= kHourRows; ++h) {
+      if (!by_hour[h].empty()) week[weekday].push_back(HourNote{h, by_hour[h]});
+    }
+  }
+  return week;
+}
 
 PlannerHours DefaultPlannerHours() { return HoursOf(kDefaultPlannerHours); }
 
@@ -175,40 +206,9 @@ bool NearestWithItsName(const Date& date, const Date& from, const Date& to, cons
 
 }  // namespace
 
-std::vector<WeekNote> ReadWeekSchedule() {
-  constexpr int kColumn = 13;  // a weekday column; one blank column between them
-  RecordFiles files;
-  HourSheet sheet;
-  if (!Reading(kScheduleFileName,
-               [&] { return ReadHourSheetIfPresent(files, kFile, kScheduleFileName, sheet); })) {
-    return {};
-  }
-  std::array<std::array<std::vector<std::string>, 6>, kHourRows + 1> cells;
-  std::string text(kSheetColumns, ' ');
-  for (int row = 1; row <= sheet.rows; ++row) {
-    const int owner = HourRowOf(sheet.rows, row);
-    if (owner == 0) continue;
-    const std::string* first = &sheet.At(row, kSheetLeftCol);
-    std::transform(first, first + kSheetColumns, text.begin(), CellChar);
-    for (int weekday = 1; weekday <= 5; ++weekday) {
-      std::string line = Trim(text.substr((weekday - 1) * (kColumn + 1), kColumn));
-      if (!line.empty()) cells[owner][weekday].push_back(std::move(line));
-    }
-  }
-  std::vector<WeekNote> schedule;
-  for (int row = 1; row <= kHourRows; ++row) {
-    for (int weekday = 1; weekday <= 5; ++weekday) {
-      if (!cells[row][weekday].empty()) {
-        schedule.push_back(WeekNote{weekday, HourNote{row, cells[row][weekday]}});
-      }
-    }
-  }
-  return schedule;
-}
-
-void AddWeekSchedule(std::vector<DayNotes>& days, const std::vector<WeekNote>& schedule,
-                     const Date& from, const Date& to) {
-  if (schedule.empty()) return;
+void AddWeekSchedule(std::vector<DayNotes>& days, const WeekRows& week, const Date& from,
+                     const Date& to) {
+  if (std::all_of(week.begin(), week.end(), [](const auto& rows) { return rows.empty(); })) return;
   std::vector<DayNotes> merged;
   std::size_t next = 0;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
@@ -216,9 +216,7 @@ void AddWeekSchedule(std::vector<DayNotes>& days, const std::vector<WeekNote>& s
     day.date = DateOfDayNumber(n);
     if (next < days.size() && days[next].date == day.date) day = std::move(days[next++]);
     const int weekday = Weekday(day.date) - 1;  // 1 Monday .. 5 Friday
-    for (const WeekNote& w : schedule) {
-      if (w.weekday == weekday) day.weekly.push_back(w.hour);
-    }
+    if (weekday >= 1 && weekday <= 5) day.weekly = week[weekday];
     if (!day.Empty()) merged.push_back(std::move(day));
   }
   days = std::move(merged);

@@ -41,6 +41,12 @@ struct DayNotes {
   bool Empty() const { return notes.empty() && hours.empty() && weekly.empty(); }
 };
 
+// The standing weekly schedule (week.cal) by weekday: [1] Monday .. [5] Friday, each the filled
+// hour rows of its column; all empty when there is no schedule. Throws ExchangeError for a
+// damaged file.
+using WeekRows = std::array<std::vector<HourNote>, 6>;
+WeekRows ReadWeekSchedule();
+
 // Every day from `from` to `to` (inclusive) that has something written, in date order.
 // Planner file names carry no year: given `today`, a planner file's hours go to the one date
 // of the range with its name that is nearest today; without it, to every such date. Throws
@@ -48,16 +54,8 @@ struct DayNotes {
 std::vector<DayNotes> CollectDays(const Date& from, const Date& to,
                                   std::optional<Date> today = std::nullopt);
 
-// One filled hour row of a weekday column of the weekly schedule (weekday 1 Monday .. 5
-// Friday).
-struct WeekNote {
-  int weekday = 1;
-  HourNote hour;
-};
-// The weekly schedule (week.cal), by hour row then weekday; empty when there is none.
-std::vector<WeekNote> ReadWeekSchedule();
 // Adds the schedule's hours to each Monday..Friday from `from` to `to`, as `weekly`.
-void AddWeekSchedule(std::vector<DayNotes>& days, const std::vector<WeekNote>& schedule,
-                     const Date& from, const Date& to);
+void AddWeekSchedule(std::vector<DayNotes>& days, const WeekRows& week, const Date& from,
+                     const Date& to);
 
 }  // namespace quilto::exchange

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "exchange/modes.h"
+#include "shell/data_folder.h"
 #include "shell/program_main.h"
 
 namespace quilto {
@@ -44,6 +45,9 @@ void BackgroundSync::Start() {
     // Running at the same priority is no reason not to sync.
   }
   ::setenv(kLockHolderVariable, holder.c_str(), 1);
+  // Without a terminal the helper would choose the default folder: it works in this one.
+  char here[4096];
+  if (::getcwd(here, sizeof here) != nullptr) ::setenv(kFolderVariable, here, 1);
   ::execl(helper.c_str(), helper.c_str(), "--sync-all", static_cast<char*>(nullptr));
   ::_exit(127);
 }

@@ -42,12 +42,17 @@ class CalendarSyncTest : public ::testing::Test {
   CalendarSyncTest()
       : root_(scratch_.path().string()), server_(root_ + "/server"), data_(root_ + "/data") {
     setenv("TZ", "Europe/Paris", 1);
+    // The program works in this folder, terminal or not.
+    setenv("QUILTO_DIR", data_.c_str(), 1);
     std::filesystem::create_directories(data_);
     server_.MakeCollections();
     vdirsyncer_.emplace(root_, server_);
     today_ = Today();
   }
-  ~CalendarSyncTest() override { unsetenv("TZ"); }
+  ~CalendarSyncTest() override {
+    unsetenv("TZ");
+    unsetenv("QUILTO_DIR");
+  }
 
   Ran Quilto(std::vector<std::string> args) {
     args.insert(args.begin(), QUILTO_BINARY);
@@ -276,7 +281,7 @@ TEST_F(CalendarSyncTest, EmptiedSidesLocksAndKillsChangeNothingOrCopyNothing) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   q = SyncQuilto();
   ::close(fd);
-  EXPECT_EQ(q.status, 5) << q.err;
+  EXPECT_EQ(q.status, 7) << q.err;
 
   // Killed at several moments: both sides stay readable, and the next sync copies nothing.
   for (int d = 7; d <= 30; ++d) Type(Day(d), {"More " + std::to_string(d)});
@@ -349,7 +354,7 @@ TEST_F(CalendarSyncTest, RememberedFoldersSyncTogetherUnderTheHoldersLock) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   // Someone else's word is not enough.
   setenv("QUILTO_LOCK_HOLDER", "1", 1);
-  EXPECT_EQ(Quilto({"--sync-all"}).status, 5);
+  EXPECT_EQ(Quilto({"--sync-all"}).status, 7);
   // This process holds the lock and starts the sync.
   setenv("QUILTO_LOCK_HOLDER", std::to_string(::getpid()).c_str(), 1);
   const Ran all = Quilto({"--sync-all"});

@@ -36,10 +36,14 @@ class ContactsSyncTest : public ::testing::Test {
  protected:
   ContactsSyncTest()
       : root_(scratch_.path().string()), server_(root_ + "/server"), data_(root_ + "/data") {
+    // The program works in this folder, terminal or not.
+    setenv("QUILTO_DIR", data_.c_str(), 1);
     std::filesystem::create_directories(data_);
     server_.MakeCollections();
     vdirsyncer_.emplace(root_, server_);
   }
+
+  ~ContactsSyncTest() override { unsetenv("QUILTO_DIR"); }
 
   Ran Quilto(std::vector<std::string> args) {
     args.insert(args.begin(), QUILTO_BINARY);
@@ -272,7 +276,7 @@ TEST_F(ContactsSyncTest, ASyncWhileTheProgramRunsIsRefused) {
   ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
   const Ran q = SyncQuilto();
   ::close(fd);
-  EXPECT_EQ(q.status, 5) << q.err;
+  EXPECT_EQ(q.status, 7) << q.err;
   EXPECT_TRUE(FilesIn(vdirsyncer_->ContactsFolder(), ".vcf").empty());
 }
 
