@@ -313,7 +313,17 @@ int UnicodeToCp437(char32_t code_point) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  // Printable ASCII is its own UTF-8: taken a run at a time.
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7f; };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t end = i;
+    while (end < bytes.size() && plain(bytes[end])) ++end;
+    out.append(bytes.data() + i, end - i);
+    if (end == bytes.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(bytes[end])));
+    i = end + 1;
+  }
   return out;
 }
 
@@ -381,6 +391,18 @@ void AppendWideUtf8(std::string& out, char32_t code_point) {
     out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
   }
+}
+
+std::uint8_t Cp437Lower(std::uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte - 'A' + 'a');
+  // Capital -> small: Ç ç, Ü ü, É é, Ä ä, Å å, Æ æ, Ö ö, Ñ ñ, Σ σ, Φ φ.
+  static constexpr std::uint8_t kPairs[][2] = {{128, 135}, {154, 129}, {144, 130}, {142, 132},
+                                               {143, 134}, {146, 145}, {153, 148}, {165, 164},
+                                               {228, 229}, {232, 237}};
+  for (const auto& pair : kPairs) {
+    if (byte == pair[0]) return pair[1];
+  }
+  return byte;
 }
 
 }  // namespace quilto

@@ -11,6 +11,9 @@ char32_t Cp437ToUnicode(std::uint8_t byte);
 // The byte for a code point, or -1 when code page 437 has none. Code points below 128 (control
 // codes included) are their own bytes; a few look-alikes (no-break space, Greek beta) are accepted.
 int UnicodeToCp437(char32_t code_point);
+// The small letter of a byte when code page 437 has both cases of it (A-Z, and the accented
+// and Greek letters that come in pairs: Ä ä, É é, Σ σ, ...); any other byte as it is.
+std::uint8_t Cp437Lower(std::uint8_t byte);
 // A whole byte string as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 // UTF-8 text as code page 437 bytes (characters without a byte and malformed UTF-8 are dropped).

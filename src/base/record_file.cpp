@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "base/errors.h"
@@ -210,10 +212,11 @@ std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// How many bytes BytesEqual flagged: the flags moved down to bit 0 of each byte and summed
-// into the top byte by one multiplication (a popcount instruction is not there on every x86-64).
-int FlagCount(std::uint64_t flags) {
-  return static_cast<int>(((flags >> 7) * 0x0101010101010101ull) >> 56);
+// The sum of the eight byte lanes of a word.
+long LaneSum(std::uint64_t lanes) {
+  lanes = (lanes & 0x00ff00ff00ff00ffull) + ((lanes >> 8) & 0x00ff00ff00ff00ffull);
+  lanes = (lanes & 0x0000ffff0000ffffull) + ((lanes >> 16) & 0x0000ffff0000ffffull);
+  return static_cast<long>((lanes & 0xffffffffull) + (lanes >> 32));
 }
 
 void SkipBlanks(FileState& f) {
@@ -309,12 +312,18 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
   if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
   CheckName(name);
-  const std::filesystem::path path = AbsolutePath(name);
-  const std::string key = KeyOf(path);
-  for (const auto& open : files_) {
-    if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+  // Most days have no file: a name that opens nothing costs one system call, and the absolute
+  // path is only made while an output is open that it might name.
+  const bool writing = std::any_of(files_.begin(), files_.end(),
+                                   [](const auto& open) { return open && open->output; });
+  std::string key;
+  if (writing) {
+    key = KeyOf(AbsolutePath(name));
+    for (const auto& open : files_) {
+      if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+    }
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) FailErrno(errno);
   struct stat info {};
@@ -328,7 +337,15 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
     Fail(S_ISDIR(info.st_mode) ? ErrorCodeFromErrno(EISDIR) : kPathFileAccessError);
   }
   auto file = std::make_unique<OpenFile>();
-  file->key = key;
+  if (!writing) {
+    try {
+      key = KeyOf(AbsolutePath(name));
+    } catch (const QuiltoError&) {
+      ::close(fd);
+      throw;
+    }
+  }
+  file->key = std::move(key);
   file->fd = fd;
   file->length = static_cast<long>(info.st_size);
   if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
@@ -572,7 +589,25 @@ std::string RecordFiles::ReadItemText(int number) {
 
 void RecordFiles::ReadItemTexts(int number, std::span<std::string> into) {
   FileState& f = Input(Get(number));
-  for (std::string& text : into) ReadText(f, text);
+  const char* data = f.data.get();
+  for (std::string& text : into) {
+    // The items of note and sheet files, one per line, are mostly an empty line or a single
+    // character: those are taken here, anything else as ReadText reads it.
+    const std::size_t p = f.pos;
+    if (p + 1 < f.end && data[p] == '\r' && data[p + 1] == '\n') {
+      text.clear();
+      f.pos = p + 2;
+      continue;
+    }
+    const char c = data[p < f.end ? p : 0];
+    if (p + 2 < f.end && c > ' ' && c != '"' && c != ',' && data[p + 1] == '\r' &&
+        data[p + 2] == '\n') {
+      text.assign(1, c);
+      f.pos = p + 3;
+      continue;
+    }
+    ReadText(f, text);
+  }
 }
 
 int RecordFiles::LinesLeft(int number) {
@@ -584,19 +619,30 @@ int RecordFiles::LinesLeft(int number) {
   long lines = 0;
   std::size_t i = f.pos;
   bool cr_before = false;  // the byte before i is a CR
+  // The line ends of each word are flagged in the top bit of their bytes (a CR, or an LF not
+  // right after a CR: the two never share a byte) and summed a byte lane at a time; the lanes
+  // are added up before any of them can pass 255.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
+  constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
+  constexpr int kLaneLimit = 255;
+  std::uint64_t lanes = 0;
+  int words = 0;
   for (; i + 8 <= f.end; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
     const std::uint64_t cr = BytesEqual(word, '\r'), lf = BytesEqual(word, '\n');
-    constexpr bool kLittle = std::endian::native == std::endian::little;
-    // The flag of the byte after each CR, and of the word's first and last bytes.
-    const std::uint64_t after_cr = kLittle ? cr << 8 : cr >> 8;
-    constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
-    constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
-    const std::uint64_t lf_after_cr = lf & (after_cr | (cr_before ? kFirst : 0));
-    lines += FlagCount(cr) + FlagCount(lf) - FlagCount(lf_after_cr);
+    // The flag of the byte after each CR.
+    const std::uint64_t after_cr = (kLittle ? cr << 8 : cr >> 8) | (cr_before ? kFirst : 0);
+    lanes += (cr | (lf & ~after_cr)) >> 7;
     cr_before = (cr & kLast) != 0;
+    if (++words == kLaneLimit) {
+      lines += LaneSum(lanes);
+      lanes = 0;
+      words = 0;
+    }
   }
+  lines += LaneSum(lanes);
   for (; i < f.end; ++i) {
     const char c = data[i];
     lines += (c == '\r') || (c == '\n' && !cr_before);
@@ -621,27 +667,34 @@ std::string RecordFiles::ReadLine(int number) {
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {
-  // The names saves use: "." + the data file's name + "." + six characters from mkstemp.
+  // The names saves use: "." + the data file's name + "." + six characters from mkstemp. Most
+  // entries of a folder are data files themselves, so a name is looked at as plain bytes and
+  // only a candidate costs a system call.
   static const char* const kDataEndings[] = {".cal", ".ini", ".bgr", ".exp", ".doc"};
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const int dir_fd = ::dirfd(dir);
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
     if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') continue;
-    std::string data_name = name.substr(1, name.size() - 8);
-    for (char& c : data_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view data_name = name.substr(1, name.size() - 8);
     bool ours = false;
     for (const char* ending : kDataEndings) {
-      const std::string e = ending;
-      ours = ours || (data_name.size() > e.size() &&
-                      data_name.compare(data_name.size() - e.size(), e.size(), e) == 0);
+      const std::string_view e = ending;
+      ours =
+          ours || (data_name.size() > e.size() &&
+                   std::equal(e.begin(), e.end(), data_name.end() - e.size(), [](char a, char b) {
+                     return a == std::tolower(static_cast<unsigned char>(b));
+                   }));
     }
     struct stat info {};
-    if (!ours || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid())
+    if (!ours || ::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
       continue;
-    if (::unlink(entry.path().c_str()) == 0) ++removed;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
   }
+  ::closedir(dir);
   return removed;
 }
 

@@ -76,10 +76,8 @@ struct Input {
 };
 
 Input Wait(Program& prog) {
-  Console& con = prog.con();
-  Input in;
-  WaitKeyOrClick(con, in.click_char, in.key, in.row, in.col, in.esc_flag);
-  return in;
+  const KeyOrClick in = WaitKeyOrClick(prog.con());
+  return Input{in.key, in.click_char, in.at.row, in.at.col, in.esc_flag};
 }
 
 // A failure goes to the trap; a missing notes file comes back to Show, anything else leaves.
@@ -107,7 +105,7 @@ void CreateTables(Program& prog, MonthState& s) {
 
 // Start steps 3-8: the notes file replaces ViewMonth and ViewYear with its own first line.
 void ReadNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date1";
+  prog.ErrorTag = TrapTag::kDate1;
   s.file_name = MonthFileName(prog);
   MonthNotes file = ReadMonthNotes(prog.files, kNotesFile, s.file_name, prog.month.WeekCount);
   // A month number outside the name table would index past it on the next PrepareMonth, and a
@@ -217,7 +215,7 @@ Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
 // A file written on the other height is written for that height again, with the cells shown
 // here put back in their places.
 void SaveNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date2";
+  prog.ErrorTag = TrapTag::kDate2;
   s.file_name = MonthFileName(prog);
   if (s.file.cells.empty()) {
     s.file.rows = prog.ScreenRows;
@@ -234,10 +232,9 @@ void SaveNotes(Program& prog, MonthState& s) {
 
 Step EditAndSave(Program& prog, MonthState& s) {
   Console& con = prog.con();
-  int row_step = prog.month.CellHeight + 1;
   s.edits.Typing();
   EditGrid(con, prog.month.NoteTop, prog.month.NoteBottom, prog.month.NoteLeft,
-           prog.month.NoteRight, prog.month.CellWidth, row_step, kMonthMode, s.cells,
+           prog.month.NoteRight, kMonthMode, s.cells,
            GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
   // A failed save is reported and the month shown again with the notes as typed.
   return s.edits.Save() ? Step::Start() : Step::Show();

@@ -2,6 +2,7 @@
 #include "exchange/day_notes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -100,9 +101,9 @@ std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) 
 }
 
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
-void ReadPlanner(RecordFiles& files, DayNotes& day) {
+// `sheet` is the caller's, so that its cells keep their storage from day to day.
+void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
   const std::string name = PlannerFileName(day.date);
-  HourSheet sheet;
   if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) return;
   std::vector<std::string> heading;
   std::array<std::vector<std::string>, kHourRows + 1> by_hour;
@@ -120,6 +121,10 @@ void ReadPlanner(RecordFiles& files, DayNotes& day) {
     if (!by_hour[h].empty()) day.hours.push_back(HourNote{h, by_hour[h]});
   }
 }
+
+// The schedule's day columns are 13 wide, divided by one column: MON 10..22 .. FRI 66..78.
+constexpr int kScheduleDayWidth = 13;
+constexpr const char* kScheduleFileName = "week.cal";
 
 PlannerHours HoursOf(const std::array<int, 19>& hours) {
   PlannerHours p;
@@ -141,6 +146,33 @@ PlannerHours HoursOf(const std::array<int, 19>& hours) {
 
 }  // namespace
 
+WeekRows ReadWeekSchedule() {
+  RecordFiles files;
+  HourSheet sheet;
+  WeekRows week;
+  if (!Reading(kScheduleFileName,
+               [&] { return ReadHourSheetIfPresent(files, kFile, kScheduleFileName, sheet); })) {
+    return week;
+  }
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    const int left = kSheetLeftCol + (weekday - 1) * (kScheduleDayWidth + 1);
+    std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+    std::string text(kScheduleDayWidth, ' ');
+    for (int row = 1; row <= sheet.rows; ++row) {
+      const int owner = HourRowOf(sheet.rows, row);
+      if (owner == 0) continue;  // the header above the hours names the days
+      const std::string* cells = &sheet.At(row, left);
+      std::transform(cells, cells + kScheduleDayWidth, text.begin(), CellChar);
+      std::string trimmed = Trim(text);
+      if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
+    }
+    for (int h = 1; h <= kHourRows; ++h) {
+      if (!by_hour[h].empty()) week[weekday].push_back(HourNote{h, by_hour[h]});
+    }
+  }
+  return week;
+}
+
 PlannerHours DefaultPlannerHours() { return HoursOf(kDefaultPlannerHours); }
 
 PlannerHours ReadPlannerHours(const std::string& settings_file) {
@@ -151,10 +183,50 @@ PlannerHours ReadPlannerHours(const std::string& settings_file) {
   return HoursOf(settings.PlannerHours);
 }
 
-std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
+namespace {
+
+// Whether `date` is the date of the range nearest `today` among those with its planner file
+// name (the same weekday, month and day in another year).
+bool NearestWithItsName(const Date& date, const Date& from, const Date& to, const Date& today) {
+  const int distance = std::abs(DayNumber(date) - DayNumber(today));
+  for (int year = from.year; year <= to.year; ++year) {
+    if (year == date.year) continue;
+    const Date other{year, date.month, date.day};
+    if (date.month == 2 && date.day == 29 && IsLeapYear(year) == 0) continue;
+    const int n = DayNumber(other);
+    if (n < DayNumber(from) || n > DayNumber(to) || Weekday(other) != Weekday(date)) continue;
+    const int other_distance = std::abs(n - DayNumber(today));
+    // On a tie, the later date: the one still ahead.
+    if (other_distance < distance || (other_distance == distance && n > DayNumber(date))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void AddWeekSchedule(std::vector<DayNotes>& days, const WeekRows& week, const Date& from,
+                     const Date& to) {
+  if (std::all_of(week.begin(), week.end(), [](const auto& rows) { return rows.empty(); })) return;
+  std::vector<DayNotes> merged;
+  std::size_t next = 0;
+  for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
+    DayNotes day;
+    day.date = DateOfDayNumber(n);
+    if (next < days.size() && days[next].date == day.date) day = std::move(days[next++]);
+    const int weekday = Weekday(day.date) - 1;  // 1 Monday .. 5 Friday
+    if (weekday >= 1 && weekday <= 5) day.weekly = week[weekday];
+    if (!day.Empty()) merged.push_back(std::move(day));
+  }
+  days = std::move(merged);
+}
+
+std::vector<DayNotes> CollectDays(const Date& from, const Date& to, std::optional<Date> today) {
   RecordFiles files;
   std::vector<DayNotes> days;
   std::optional<DayLines> month_notes;
+  HourSheet sheet;
   int loaded_month = 0;
   int loaded_year = 0;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
@@ -169,7 +241,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
       const auto it = month_notes->find(day.date.day);
       if (it != month_notes->end()) day.notes = Tidy(it->second);
     }
-    ReadPlanner(files, day);
+    if (!today || NearestWithItsName(day.date, from, to, *today)) ReadPlanner(files, day, sheet);
     if (!day.Empty()) days.push_back(std::move(day));
   }
   return days;

@@ -7,12 +7,17 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <tuple>
 
+#include "base/cp437.h"
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
+#include "exchange/contacts_sync.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
+#include "exchange/reminders.h"
+#include "exchange/search.h"
 
 namespace quilto::exchange {
 
@@ -62,6 +67,40 @@ void RequireArgs(const ExchangeRequest& r, std::size_t least, std::size_t most, 
   if (r.args.size() < least || r.args.size() > most) throw Usage{r.mode + " " + shape};
 }
 
+// "-" as a mode's file is standard output for an export and standard input for an import, so
+// the result can go down a pipe.
+constexpr const char* kStandardStream = "-";
+
+void Deliver(const std::string& file, const std::string& bytes, std::ostream& out) {
+  if (file == kStandardStream) {
+    out << bytes << std::flush;
+    if (!out) throw ExchangeError("standard output", 0, "cannot be written");
+    return;
+  }
+  // A device or a named pipe (/dev/stdout, a FIFO) is written to as it is: it cannot be
+  // replaced by a finished copy the way a file is.
+  std::error_code ec;
+  const auto kind = std::filesystem::status(file, ec).type();
+  if (!ec && kind != std::filesystem::file_type::regular &&
+      kind != std::filesystem::file_type::not_found &&
+      kind != std::filesystem::file_type::directory) {
+    std::ofstream stream(file, std::ios::binary);
+    stream << bytes << std::flush;
+    if (!stream) throw ExchangeError(file, 0, "cannot be written");
+    return;
+  }
+  WriteWholeFile(file, bytes);
+}
+
+// An empty result is not an error, but a script or a user watching a pipe is told.
+void SayWhenNothingWritten(const ExchangeRequest& r, const std::vector<DayNotes>& days,
+                           const Date& from, const Date& to, std::ostream& err) {
+  if (days.empty()) {
+    err << "quilto: " << r.mode << ": nothing is written from " << IsoText(from) << " to "
+        << IsoText(to) << "\n";
+  }
+}
+
 std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
   return r.book_files(r.args.size() > 1 ? r.args[1] : std::string());
 }
@@ -69,6 +108,7 @@ std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
 // An output file must not be one of the program's own data files.
 void CheckOutputName(const std::string& file, const std::vector<std::string>& data_files) {
   namespace fs = std::filesystem;
+  if (file == kStandardStream) return;
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(file, ec);
   const std::string name = Lower(fs::path(file).filename().string());
@@ -79,40 +119,136 @@ void CheckOutputName(const std::string& file, const std::vector<std::string>& da
   if (data) throw ExchangeError(file, 0, "is a data file of the program: choose another name");
 }
 
-int Agenda(const ExchangeRequest& r, std::ostream& out) {
+int Agenda(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 0, 2, "[FROM [TO]]");
   const auto [from, to] = DateRange(r, 0, kAgendaDays);
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  out << FormatAgenda(CollectDays(from, to), hours);
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
+  out << FormatAgenda(days, hours);
+  SayWhenNothingWritten(r, days, from, to, err);
   return 0;
 }
 
-int ExportCalendar(const ExchangeRequest& r) {
+int ExportCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 3, "FILE [FROM [TO]]");
   const auto [from, to] = DateRange(r, 1, kCalendarDays);
   CheckOutputName(r.args[0], {r.settings_file});
   if (!r.format_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be written");
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  WriteWholeFile(r.args[0], r.format_calendar(CollectDays(from, to), hours, r.now));
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
+  Deliver(r.args[0], r.format_calendar(days, hours, r.now), out);
+  SayWhenNothingWritten(r, days, from, to, err);
   return 0;
 }
 
-int ExportCards(const ExchangeRequest& r, bool csv) {
+int ExportCards(const ExchangeRequest& r, bool csv, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 2, "FILE [BOOK]");
   const auto [book, labels] = BookFiles(r);
   CheckOutputName(r.args[0], {book, labels, r.settings_file});
   const std::vector<Entry> entries = ReadBook(book);
-  WriteWholeFile(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries));
+  Deliver(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries), out);
+  const bool any = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
+    return std::any_of(e.begin() + 1, e.end(),
+                       [](const std::string& line) { return !line.empty(); });
+  });
+  if (!any) err << "quilto: " << r.mode << ": " << book << " has no cards\n";
   return 0;
+}
+
+// Without dates a search looks a year back and a year ahead; with FROM alone, at FROM and the
+// year after it.
+int Search(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 1, 3, "TEXT [FROM [TO]]");
+  if (r.args[0].empty()) throw ExchangeError(r.mode, 0, "the text to look for is empty");
+  const std::string key = SearchKey(r.args[0]);
+  const int today = DayNumber(r.today);
+  const int last = DayNumber(Date{2099, 12, 31});
+  Date from = DateOfDayNumber(std::max(0, today - kCalendarDays - 1));
+  Date to = DateOfDayNumber(std::min(last, today + kCalendarDays + 1));
+  if (r.args.size() > 1) std::tie(from, to) = DateRange(r, 1, kCalendarDays);
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  // The book named before the mode ("quilto family --search ..."), else the default one.
+  const auto [book, labels] = r.book_files("");
+  const std::string found =
+      FormatDaySearch(key, from, to, CollectDays(from, to), ReadWeekSchedule(), hours) +
+      FormatCardSearch(key, book, ReadBook(book), ReadLabels(labels));
+  out << found;
+  if (found.empty()) {
+    err << "quilto: --search: \"" << r.args[0] << "\" is not in the notes from " << IsoText(from)
+        << " to " << IsoText(to) << ", the weekly schedule or " << book << "\n";
+  }
+  return 0;
+}
+
+int MinutesArgument(const ExchangeRequest& r) {
+  if (r.args.empty()) return kDefaultRemindMinutes;
+  const std::string& text = r.args[0];
+  const bool digits =
+      !text.empty() && text.size() <= 4 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(text) > 24 * 60) {
+    throw ExchangeError(r.mode, 0, "\"" + text + "\" is not a number of minutes (0 to 1440)");
+  }
+  return std::stoi(text);
+}
+
+// Each row is told through the desktop's notifications when there are any, else on standard
+// output, and then remembered.
+int Remind(const ExchangeRequest& r, std::ostream& out) {
+  RequireArgs(r, 0, 1, "[MINUTES]");
+  const int minutes = MinutesArgument(r);
+  const Date today = LocalDate(r.now);
+  const Date tomorrow = DateOfDayNumber(
+      std::min(DayNumber(today) + 1, DayNumber(Date{2099, 12, 31})));  // a row after midnight
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  ToldRows told = ReadToldRows(kRemindedFileName);
+  const std::vector<Reminder> due =
+      DueReminders(CollectDays(today, tomorrow), hours, r.now, minutes, told);
+  for (const Reminder& reminder : due) {
+    const auto first = reminder.label.find_first_not_of(' ');
+    const std::string time = first == std::string::npos ? "" : reminder.label.substr(first);
+    std::string body;
+    for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+      body += Cp437ToUtf8(reminder.lines[i]) + "\n";
+    }
+    body += IsoText(reminder.date);
+    const std::string summary = time + " " + Cp437ToUtf8(reminder.lines[0]);
+    if (!r.notify || !r.notify(summary, body)) {
+      out << IsoText(reminder.date) << " " << reminder.label << " "
+          << Cp437ToUtf8(reminder.lines[0]) << "\n";
+      for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+        out << std::string(11 + reminder.label.size(), ' ') << " " << Cp437ToUtf8(reminder.lines[i])
+            << "\n";
+      }
+      out << std::flush;
+    }
+    told.insert({DayNumber(reminder.date), reminder.row});
+  }
+  if (!due.empty()) WriteToldRows(kRemindedFileName, told, today);
+  return 0;
+}
+
+std::string ReadAll(std::istream& in, const std::string& name) {
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
+  return bytes;
 }
 
 int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 2, "FILE [BOOK]");
-  const std::string& file = r.args[0];
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw ExchangeError(file, 0, "cannot be read");
+  const bool piped = r.args[0] == kStandardStream;
+  const std::string file = piped ? "standard input" : r.args[0];
+  std::string bytes;
+  if (piped) {
+    if (!r.input) throw ExchangeError(file, 0, "cannot be read");
+    bytes = ReadAll(*r.input, file);
+  } else {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
+    bytes = ReadAll(in, file);
+  }
   const std::vector<Entry> cards = ReadVcards(bytes, file);
 
   const std::string book = BookFiles(r).first;
@@ -144,20 +280,133 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   return 0;
 }
 
+// The folder as an absolute path without a trailing slash: the state and the list of remembered
+// folders name it the same way from wherever the sync is started.
+std::string FolderArgument(const std::string& text) {
+  std::string folder = std::filesystem::absolute(text).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Adds a line to the list of folders synced from here, unless it is there already.
+void Remember(const std::string& line) {
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string known;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, line) == 0) return;
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  WriteWholeFile(kSyncFoldersFile, text + line + "\n");
+}
+
+int SyncContacts(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  ContactsSync sync;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      sync.allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.empty() || args.size() > 2) throw Usage{r.mode + " DIR [BOOK] [--allow-empty]"};
+  const std::string book = args.size() > 1 ? args[1] : std::string();
+  sync.folder = FolderArgument(args[0]);
+  sync.book_file = r.book_files(book).first;
+  sync.state_file = ContactsStateFile(sync.book_file);
+  const int status = SyncContactsFolder(sync, out, err);
+  if (status == 0) Remember("contacts\t" + sync.folder + "\t" + book);
+  return status;
+}
+
+int SyncCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  bool allow_empty = false;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() != 1) throw Usage{r.mode + " DIR [--allow-empty]"};
+  if (!r.sync_calendar) throw ExchangeError(args[0], 0, "iCalendar folders cannot be synced");
+  const std::string folder = FolderArgument(args[0]);
+  const int status = r.sync_calendar(folder, allow_empty, r, out, err);
+  if (status == 0) Remember("calendar\t" + folder);
+  return status;
+}
+
+// --sync-all: every folder synced from here before, in the order they were first synced. A
+// folder that fails is reported and the others still go; the worst status is returned.
+int SyncAll(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 0, 0, "");
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string line;
+  int worst = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == '\t') {
+        fields.emplace_back();
+      } else if (c != '\r') {
+        fields.back() += c;
+      }
+    }
+    ExchangeRequest one = r;
+    one.mode = "--sync-" + fields[0];
+    one.args.assign(fields.begin() + 1, fields.end());
+    while (!one.args.empty() && one.args.back().empty()) one.args.pop_back();
+    if (fields[0] != "calendar" && fields[0] != "contacts") continue;
+    int status = 0;
+    try {
+      status = fields[0] == "calendar" ? SyncCalendar(one, out, err) : SyncContacts(one, out, err);
+    } catch (const ExchangeError& e) {
+      err << "quilto: " << e.Message() << "\n";
+      status = kBadInput;
+    }
+    worst = std::max(worst, status);
+  }
+  return worst;
+}
+
 }  // namespace
+
+std::string ContactsStateFile(const std::string& book_file) {
+  return "quilto-sync-" + book_file.substr(0, book_file.rfind('.')) + ".state";
+}
+
+bool IsSyncMode(const std::string& option) {
+  return option == "--sync-contacts" || option == "--sync-calendar" || option == "--sync-all";
+}
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv";
+         option == "--import-vcard" || option == "--export-csv" || option == "--search" ||
+         option == "--remind" || option == "--import-ics" || IsSyncMode(option);
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   try {
-    if (r.mode == "--agenda") return Agenda(r, out);
-    if (r.mode == "--export-ics") return ExportCalendar(r);
-    if (r.mode == "--export-vcard") return ExportCards(r, false);
-    if (r.mode == "--export-csv") return ExportCards(r, true);
+    if (r.mode == "--agenda") return Agenda(r, out, err);
+    if (r.mode == "--export-ics") return ExportCalendar(r, out, err);
+    if (r.mode == "--export-vcard") return ExportCards(r, false, out, err);
+    if (r.mode == "--export-csv") return ExportCards(r, true, out, err);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
+    if (r.mode == "--search") return Search(r, out, err);
+    if (r.mode == "--remind") return Remind(r, out);
+    if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
+    if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
+    if (r.mode == "--sync-all") return SyncAll(r, out, err);
+    if (r.mode == "--import-ics") {
+      RequireArgs(r, 1, 1, "FILE");
+      if (!r.import_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be read");
+      return r.import_calendar(r.args[0], r, out, err);
+    }
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -170,13 +419,22 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 }
 
 std::string ExchangeUsage() {
-  return "Modes without a terminal, on the files of the current folder (dates YYYY-MM-DD):\n"
+  return "Modes without a terminal, on the files of Quilto's folder (see --where; options\n"
+         "such as --folder come before the mode; dates YYYY-MM-DD):\n"
          "  quilto --agenda [FROM [TO]]\n"
          "      print each day's notes and filled planner hours (default today and the\n"
          "      7 days after it)                 e.g. quilto --agenda 2026-12-14\n"
          "  quilto --export-ics FILE [FROM [TO]]\n"
          "      the same as iCalendar events (default a year from today)\n"
          "                                       e.g. quilto --export-ics week.ics\n"
+         "  quilto --search TEXT [FROM [TO]]\n"
+         "      the days whose notes, planner or weekly schedule hold TEXT (either case),\n"
+         "      and the cards that do (default a year back and a year ahead)\n"
+         "                                       e.g. quilto --search dentist\n"
+         "  quilto --remind [MINUTES]\n"
+         "      tell of each planner row whose hour starts within MINUTES (default 10),\n"
+         "      once, as a desktop notification or on standard output (for a timer)\n"
+         "                                       e.g. quilto --folder ~/notes --remind\n"
          "  quilto --export-vcard FILE [BOOK]\n"
          "      the address book as vCard 3.0    e.g. quilto --export-vcard all.vcf family\n"
          "  quilto --import-vcard FILE [BOOK]\n"
@@ -185,8 +443,52 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  quilto --import-ics FILE\n"
+         "      add the events of an iCalendar file to the month notes (all day) and the\n"
+         "      planner (timed), from a year back to a year ahead\n"
+         "                                       e.g. quilto --import-ics invite.ics\n"
+         "  quilto --sync-calendar DIR [--allow-empty]\n"
+         "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"
+         "      events (one per file, as vdirsyncer and khal keep them); remembered\n"
+         "                                       e.g. quilto --sync-calendar ~/.calendars/home\n"
+         "  quilto --sync-all\n"
+         "      sync every folder synced from here before (as the full-screen program does\n"
+         "      when it starts and after it saves)\n"
+         "  quilto --sync-contacts DIR [BOOK] [--allow-empty]\n"
+         "      two-way sync of the address book with a vdir folder of vCards (one card per\n"
+         "      file, as vdirsyncer and khard keep them); the folder is remembered\n"
+         "                                       e.g. quilto --sync-contacts ~/.contacts/book\n"
+         "  FILE - is standard output for an export, standard input for an import.\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
-         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed.\n";
+         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed; 6: a side of a\n"
+         "  sync looks emptied since the last sync, nothing changed; 7: a sync refused while\n"
+         "  the program runs in this folder.\n"
+         "Sync set-up (with vdirsyncer for the server; the manual, chapter 15, has it all):\n"
+         "  ~/.config/vdirsyncer/config:\n"
+         "    [general]\n"
+         "    status_path = \"~/.local/share/vdirsyncer/status/\"\n"
+         "    [pair calendar]\n"
+         "    a = \"calendar_local\"\n"
+         "    b = \"calendar_remote\"\n"
+         "    collections = null\n"
+         "    [storage calendar_local]\n"
+         "    type = \"filesystem\"\n"
+         "    path = \"~/.local/share/calendars/home/\"\n"
+         "    fileext = \".ics\"\n"
+         "    [storage calendar_remote]\n"
+         "    type = \"caldav\"\n"
+         "    url = \"https://dav.example.org/alice/calendar/\"\n"
+         "    username = \"alice\"\n"
+         "    password.fetch = [\"command\", \"pass\", \"dav\"]\n"
+         "    (the same with carddav, .vcf and ~/.local/share/contacts/home/ for cards)\n"
+         "  then, in the folder of Quilto's files:\n"
+         "    vdirsyncer discover && vdirsyncer sync\n"
+         "    quilto --sync-calendar ~/.local/share/calendars/home\n"
+         "    quilto --sync-contacts ~/.local/share/contacts/home\n"
+         "    vdirsyncer sync\n"
+         "  and every 15 minutes from cron (crontab -e), or a systemd user timer:\n"
+         "    */15 * * * * cd ~/quilto && vdirsyncer sync && quilto --sync-calendar\n"
+         "      ~/.local/share/calendars/home && vdirsyncer sync   (on one line)\n";
 }
 
 }  // namespace quilto::exchange

@@ -1,10 +1,12 @@
 #pragma once
 // The command-line modes that read and write the user's data outside the full-screen program:
-// --agenda, --export-ics, --export-vcard, --import-vcard, --export-csv. They need no terminal,
-// work on the data files of the current folder and change a data file only when they complete
-// (through the program's atomic writer).
+// --agenda, --search, --remind, --export-ics, --export-vcard, --import-vcard, --export-csv. They
+// need no terminal, work on the data files of the current folder and change a data file only when
+// they complete (through the program's atomic writer). A mode's FILE "-" is standard output or
+// input.
 #include <ctime>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -19,6 +21,17 @@ namespace quilto::exchange {
 inline constexpr int kBadInput = 1;      // bad date, unreadable or damaged file: nothing changed
 inline constexpr int kBadUsage = 2;      // wrong number of arguments
 inline constexpr int kCardsRefused = 4;  // import: the book was full before every card was in
+inline constexpr int kSyncLocked = 7;    // a sync while a copy of the program runs here
+// 6: a sync stopped because a side looks emptied (kSyncStopped in contacts_sync.h)
+
+// The folders synced from this data folder, one per line ("contacts<TAB>DIR<TAB>BOOK" or
+// "calendar<TAB>DIR"), kept apart from quilto.ini.
+inline constexpr const char* kSyncFoldersFile = "quilto-sync.folders";
+inline constexpr const char* kCalendarStateFile = "quilto-sync-calendar.state";
+// The state file of the contacts sync of a book file ("ADDRESS.CAL").
+std::string ContactsStateFile(const std::string& book_file);
+// --sync-contacts and --sync-calendar: they take the folder's lock.
+bool IsSyncMode(const std::string& option);
 
 struct ExchangeRequest {
   std::string mode;               // the option, e.g. "--agenda"
@@ -26,6 +39,10 @@ struct ExchangeRequest {
   Date today;
   std::time_t now = 0;
   std::string settings_file = "quilto.ini";
+  std::istream* input = nullptr;  // standard input, read by an import from "-"
+  // Shows a desktop notification for --remind; false when there is no notification service
+  // (the reminder is then printed). Empty: always printed.
+  std::function<bool(const std::string& summary, const std::string& body)> notify;
   // The book and label file names for a book argument ("" for the default book).
   std::function<std::pair<std::string, std::string>(const std::string& book)> book_files;
   // Writes the iCalendar file's text for --export-ics (FormatCalendar in exchange/ics/, given by
@@ -33,6 +50,15 @@ struct ExchangeRequest {
   std::function<std::string(const std::vector<DayNotes>& days, const PlannerHours& hours,
                             std::time_t now)>
       format_calendar;
+  // Runs --sync-calendar on a folder (SyncCalendarFiles in exchange/ics/, given by the program
+  // that links libical); without it that mode fails with a message.
+  std::function<int(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
+                    std::ostream& out, std::ostream& err)>
+      sync_calendar;
+  // Runs --import-ics FILE (ImportCalendarFile in exchange/ics/).
+  std::function<int(const std::string& file, const ExchangeRequest& request, std::ostream& out,
+                    std::ostream& err)>
+      import_calendar;
 };
 
 bool IsExchangeMode(const std::string& option);

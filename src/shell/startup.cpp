@@ -17,6 +17,7 @@
 #include "program/program.h"
 #include "program/settings.h"
 #include "program/trap.h"
+#include "shell/background_sync.h"
 #include "viewer/viewer.h"
 
 namespace quilto {
@@ -60,10 +61,10 @@ void ShowRefusal(Program& prog) {
 // file names, a screen height or a pointer.
 bool StartUp(Program& prog) {
   Console& con = prog.con();
-  con.pointer_flags() = PointerFlags{};
+  con.SetPointerFlags(PointerFlags{});
   prog.ResetState();
 
-  prog.ErrorTag = "colors";
+  prog.ErrorTag = TrapTag::kColors;
   RetryUnderTrap(prog, [&] { ReadSettings(prog); });
   prog.files.CloseAll();
 
@@ -74,7 +75,7 @@ bool StartUp(Program& prog) {
     ShowRefusal(prog);
     return false;
   }
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   return true;
 }
 
@@ -139,7 +140,7 @@ void SetAddressFileNames(Program& prog, const std::string& tail) {
 }
 
 bool ProbeScreen(Program& prog) {
-  prog.ErrorTag = "screen";
+  prog.ErrorTag = TrapTag::kScreen;
   if (prog.DisplayKind.empty() || prog.DisplayKind == "V") TryMode(prog, "V", 50);
   if (prog.DisplayKind.empty() || prog.DisplayKind == "E") TryMode(prog, "E", 43);
   // The tag stays "screen" until a view sets another one.
@@ -180,7 +181,14 @@ Next PrepareDesktop(Program& prog) {
 int RunQuilto(Program& prog) {
   if (!StartUp(prog)) return kRefusedExitStatus;
   Next where = Next::kDesktop;
+  BackgroundSync sync;
   while (where != Next::kQuit) {
+    // Synced while only the desktop shows; a view opens its files once the sync is done.
+    if (where == Next::kDesktop) {
+      sync.Start();
+    } else {
+      sync.Wait();
+    }
     // A failure no step resumed from: the trap decides, and most often shows the message.
     if (const std::optional<int> failed = FailureCode([&] { where = RunStep(prog, where); }))
       where = NextFor(ErrorTrap(prog, *failed));

@@ -28,7 +28,7 @@ TEST(FolderLockTest, TheProgramInALockedFolderStopsBeforeTouchingAnyFile) {
   FolderLock held;
   std::string error;
   ASSERT_TRUE(held.Acquire(".", error)) << error;
-  const std::string command = std::string(QUILTO_BINARY) + " 2>&1 </dev/null";
+  const std::string command = std::string(QUILTO_BINARY) + " --folder . 2>&1 </dev/null";
   FILE* out = ::popen(command.c_str(), "r");
   ASSERT_NE(out, nullptr);
   std::string text;

@@ -38,7 +38,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndQuitLeavesAPlainScreen)
   EXPECT_EQ(prog.PlannerHourLabels[9], "12:00");
   EXPECT_EQ(prog.DisplayKind, "V");
   EXPECT_EQ(prog.ScreenRows, 50);
-  EXPECT_EQ(prog.ErrorTag, "screen");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kScreen);
   EXPECT_EQ(prog.DesktopChoice, "Q");
 
   const ScreenModel& screen = con.Screen();
@@ -116,7 +116,8 @@ TEST_F(StartupTest, DisplayWithoutTallTextIsRefused) {
   const ScreenModel& screen = con.Screen();
   EXPECT_EQ(screen.mode, kTextMode);
   EXPECT_EQ(screen.rows, 25);
-  const std::string message = "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+  const std::string message =
+      "Sorry, Quilto requires an EGA or VGA monitor. Try 80x43 or more, or --window.";
   EXPECT_EQ(RowText(screen, 1), message + std::string(80 - message.size(), ' '));
   // Only the one line; the terminal's own explanation goes to the error stream instead.
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(screen, row), std::string(80, ' ')) << row;
@@ -256,7 +257,7 @@ TEST_F(StartupTest, AfterTheAddressBookTheScreenHeightIsBack) {
   EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   EXPECT_EQ(prog.DesktopChoice, "A");
   EXPECT_EQ(prog.ScreenRows, 43);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop again";
   EXPECT_TRUE(FileExists("ADDRESS.CAL"));
 }
