@@ -97,9 +97,9 @@ for y in range(1900, 2000):
         open(os.path.join(many, name + ("" if y >= 1999 else ".%d" % y)), "wb").write(b" 1  1999\r\n")
 PY
 QUILTO="$BUILD/quilto"
-echo "agenda (a week):        $(count "$WORK/agenda" "$QUILTO" --agenda 2026-12-28)"
-echo "import-vcard (100):     $(count "$WORK/import" "$QUILTO" --import-vcard "$WORK/cards.vcf")"
-echo "export-ics (a year):    $(count "$WORK/ics" "$QUILTO" --export-ics "$WORK/year.ics" 2027-01-01 2027-12-31)"
+echo "agenda (a week):        $(count "$WORK/agenda" "$QUILTO" --folder . --agenda 2026-12-28)"
+echo "import-vcard (100):     $(count "$WORK/import" "$QUILTO" --folder . --import-vcard "$WORK/cards.vcf")"
+echo "export-ics (a year):    $(count "$WORK/ics" "$QUILTO" --folder . --export-ics "$WORK/year.ics" 2027-01-01 2027-12-31)"
 # Start-up: the desktop drawn once, then Q, in a terminal of 80x50 (a tmux pane of its own).
 if command -v tmux >/dev/null; then
   for folder in empty many; do

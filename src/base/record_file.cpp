@@ -666,6 +666,37 @@ std::string RecordFiles::ReadLine(int number) {
   return line;
 }
 
+bool RecordFiles::ReadLineChars(int number, std::string& cells) {
+  FileState& f = Input(Get(number));
+  if (f.has_nul) return false;
+  const char* data = f.data.get();
+  const std::size_t before = cells.size();
+  cells.reserve(before + (f.end - f.pos) / 2);
+  std::size_t p = f.pos;
+  while (p < f.end) {
+    char c = data[p];
+    if (!IsLineEnd(c)) {
+      // One character that ReadText would take as it stands; a blank reads as an empty item.
+      const auto byte = static_cast<unsigned char>(c);
+      const bool single =
+          byte >= ' ' && c != '"' && c != ',' && (p + 1 == f.end || IsLineEnd(data[p + 1]));
+      if (!single) {
+        cells.resize(before);
+        return false;
+      }
+      cells.push_back(c);
+      if (++p == f.end) break;
+      c = data[p];
+    } else {
+      cells.push_back(' ');
+    }
+    ++p;  // the line end: CR LF, or a CR or an LF alone
+    if (c == '\r' && p < f.end && data[p] == '\n') ++p;
+  }
+  f.pos = f.end;
+  return true;
+}
+
 int RemoveStaleTemporaries(const std::string& folder) {
   // The names saves use: "." + the data file's name + "." + six characters from mkstemp. Most
   // entries of a folder are data files themselves, so a name is looked at as plain bytes and

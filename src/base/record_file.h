@@ -46,6 +46,10 @@ class RecordFiles {
   // ReadItemText for each of `into` in turn, reusing the strings' storage.
   void ReadItemTexts(int number, std::span<std::string> into);
   std::string ReadLine(int number);
+  // Every remaining line as one cell's character appended to `cells` (a blank for an empty
+  // line), when each line holds one item of at most one character, as the program writes note
+  // and sheet files; else false, with nothing read or appended (ReadItemTexts reads such a file).
+  bool ReadLineChars(int number, std::string& cells);
   // How many lines ReadLine would still return before the end, without reading them.
   int LinesLeft(int number);
 

@@ -289,7 +289,6 @@ namespace {
 
 constexpr int kFile = 1;
 
-char CellChar(const std::string& cell) { return cell.empty() ? ' ' : cell[0]; }
 std::string CellOf(char c) { return c == ' ' ? std::string() : std::string(1, c); }
 
 }  // namespace
@@ -298,9 +297,9 @@ std::optional<CalendarCells::NoteArea> CalendarFiles::LoadMonth(int month, int y
   const std::string name = MonthNotesFileName(month, year);
   const MonthLayout layout = LayOutMonth(month, year, 50);
   RecordFiles files;
-  MonthNotes file;
+  MonthNotesText file;
   if (!Reading(name, [&] {
-        return ReadMonthNotesIfPresent(files, kFile, name, layout.WeekCount, file);
+        return ReadMonthNotesTextIfPresent(files, kFile, name, layout.WeekCount, file);
       })) {
     return std::nullopt;
   }
@@ -313,11 +312,8 @@ std::optional<CalendarCells::NoteArea> CalendarFiles::LoadMonth(int month, int y
   }
   NoteArea area;
   area.screen_rows = file.rows;
-  for (std::size_t start = 0; start < file.cells.size(); start += kNoteColumns) {
-    std::string row(kNoteColumns, ' ');
-    std::transform(file.cells.begin() + start, file.cells.begin() + start + kNoteColumns,
-                   row.begin(), CellChar);
-    area.rows.push_back(std::move(row));
+  for (int r = 0; r * kNoteColumns < static_cast<int>(file.cells.size()); ++r) {
+    area.rows.emplace_back(file.Row(r));
   }
   return area;
 }
@@ -337,17 +333,12 @@ void CalendarFiles::SaveMonth(int month, int year, const NoteArea& area) {
 
 std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheetFile(const std::string& name) {
   RecordFiles files;
-  HourSheet sheet;
-  if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) {
+  HourSheetText sheet;
+  if (!Reading(name, [&] { return ReadHourSheetTextIfPresent(files, kFile, name, sheet); })) {
     return std::nullopt;
   }
   SheetArea area;
-  for (int row = 1; row <= sheet.rows; ++row) {
-    std::string text(kSheetColumns, ' ');
-    const std::string* cells = &sheet.At(row, kSheetLeftCol);
-    std::transform(cells, cells + kSheetColumns, text.begin(), CellChar);
-    area.rows.push_back(std::move(text));
-  }
+  for (int row = 1; row <= sheet.rows; ++row) area.rows.emplace_back(sheet.Row(row));
   return area;
 }
 

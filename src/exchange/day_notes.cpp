@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <map>
 #include <optional>
+#include <string_view>
 
 #include "base/record_file.h"
 #include "exchange/exchange_error.h"
@@ -22,16 +23,17 @@ constexpr int kFile = 1;
 
 // A cell as one character: its first, or a blank when it is empty. One byte per cell keeps a
 // week's files in a few small pages.
-char CellChar(const std::string& cell) { return cell.empty() ? ' ' : cell[0]; }
 
 std::string TrimEnd(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
 }
 
-std::string Trim(const std::string& text) {
+std::string Trim(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
-  return first == std::string::npos ? std::string() : TrimEnd(text.substr(first));
+  if (first == std::string_view::npos) return std::string();
+  const auto last = text.find_last_not_of(' ');
+  return std::string(text.substr(first, last - first + 1));
 }
 
 // Drops empty lines and the indentation all the remaining lines share.
@@ -54,7 +56,7 @@ using DayLines = std::map<int, std::vector<std::string>>;
 // Splits one note row of a week into the days it belongs to. A cell ends at its right border
 // column; when the user typed over that border, the text runs on into the next cell and the
 // whole run belongs to the day where it started.
-void SplitNoteRow(const std::string& row, const MonthLayout& layout, int week, DayLines& out) {
+void SplitNoteRow(std::string_view row, const MonthLayout& layout, int week, DayLines& out) {
   const int first_cell = 7 * (week - 1);
   int cell = 1;
   while (cell <= 7) {
@@ -69,16 +71,17 @@ void SplitNoteRow(const std::string& row, const MonthLayout& layout, int week, D
     }
     ++cell;
     const int day = layout.DayGrid[first_cell + owner];
-    if (day != 0) out[day].push_back(text);
+    // A blank line of a cell says nothing; the day's lines are tidied of them anyway.
+    if (day != 0 && text.find_first_not_of(' ') != std::string::npos) out[day].push_back(text);
   }
 }
 
 std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) {
   const std::string name = MonthNotesFileName(month, year);
   const MonthLayout layout = LayOutMonth(month, year, 50);
-  MonthNotes file;
+  MonthNotesText file;
   if (!Reading(name, [&] {
-        return ReadMonthNotesIfPresent(files, kFile, name, layout.WeekCount, file);
+        return ReadMonthNotesTextIfPresent(files, kFile, name, layout.WeekCount, file);
       })) {
     return std::nullopt;
   }
@@ -91,27 +94,24 @@ std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) 
   if (file.year != year) return std::nullopt;
   const MonthLayout shape = LayOutMonth(month, year, file.rows);
   DayLines notes;
-  std::string row(kNoteColumns, ' ');
   for (int r = 0; r * kNoteColumns < static_cast<int>(file.cells.size()); ++r) {
-    std::transform(file.Row(r), file.Row(r) + kNoteColumns, row.begin(), CellChar);
     // The rule line under a week row is read with the week above it.
-    SplitNoteRow(row, shape, r / (shape.CellHeight + 1) + 1, notes);
+    SplitNoteRow(file.Row(r), shape, r / (shape.CellHeight + 1) + 1, notes);
   }
   return notes;
 }
 
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
 // `sheet` is the caller's, so that its cells keep their storage from day to day.
-void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
+void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheetText& sheet) {
   const std::string name = PlannerFileName(day.date);
-  if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) return;
+  if (!Reading(name, [&] { return ReadHourSheetTextIfPresent(files, kFile, name, sheet); })) {
+    return;
+  }
   std::vector<std::string> heading;
   std::array<std::vector<std::string>, kHourRows + 1> by_hour;
-  std::string text(kSheetColumns, ' ');
   for (int row = 1; row <= sheet.rows; ++row) {
-    const std::string* cells = &sheet.At(row, kSheetLeftCol);
-    std::transform(cells, cells + kSheetColumns, text.begin(), CellChar);
-    std::string trimmed = Trim(text);
+    std::string trimmed = Trim(sheet.Row(row));
     if (trimmed.empty()) continue;
     const int owner = HourRowOf(sheet.rows, row);
     (owner == 0 ? heading : by_hour[owner]).push_back(std::move(trimmed));
@@ -124,7 +124,6 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
 
 // The schedule's day columns are 13 wide, divided by one column: MON 10..22 .. FRI 66..78.
 constexpr int kScheduleDayWidth = 13;
-constexpr const char* kScheduleFileName = "week.cal";
 
 PlannerHours HoursOf(const std::array<int, 19>& hours) {
   PlannerHours p;
@@ -148,22 +147,20 @@ PlannerHours HoursOf(const std::array<int, 19>& hours) {
 
 WeekRows ReadWeekSchedule() {
   RecordFiles files;
-  HourSheet sheet;
+  HourSheetText sheet;
   WeekRows week;
-  if (!Reading(kScheduleFileName,
-               [&] { return ReadHourSheetIfPresent(files, kFile, kScheduleFileName, sheet); })) {
+  if (!Reading(kScheduleFileName, [&] {
+        return ReadHourSheetTextIfPresent(files, kFile, kScheduleFileName, sheet);
+      })) {
     return week;
   }
   for (int weekday = 1; weekday <= 5; ++weekday) {
     const int left = kSheetLeftCol + (weekday - 1) * (kScheduleDayWidth + 1);
     std::array<std::vector<std::string>, kHourRows + 1> by_hour;
-    std::string text(kScheduleDayWidth, ' ');
     for (int row = 1; row <= sheet.rows; ++row) {
       const int owner = HourRowOf(sheet.rows, row);
       if (owner == 0) continue;  // the header above the hours names the days
-      const std::string* cells = &sheet.At(row, left);
-      std::transform(cells, cells + kScheduleDayWidth, text.begin(), CellChar);
-      std::string trimmed = Trim(text);
+      std::string trimmed = Trim(sheet.Row(row).substr(left - kSheetLeftCol, kScheduleDayWidth));
       if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
     }
     for (int h = 1; h <= kHourRows; ++h) {
@@ -226,7 +223,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to, std::optiona
   RecordFiles files;
   std::vector<DayNotes> days;
   std::optional<DayLines> month_notes;
-  HourSheet sheet;
+  HourSheetText sheet;
   int loaded_month = 0;
   int loaded_year = 0;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {

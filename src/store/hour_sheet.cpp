@@ -6,16 +6,20 @@ namespace quilto {
 
 namespace {
 
+[[noreturn]] void FailLineCount(int lines) {
+  throw FileFormatError(kInputPastEnd, lines,
+                        "has " + std::to_string(lines) + " lines, not " +
+                            std::to_string(kTallFileRows * kSheetColumns) + " (50 rows) or " +
+                            std::to_string(kShortFileRows * kSheetColumns) + " (43 rows)");
+}
+
 void ReadOpenSheet(RecordFiles& files, int number, HourSheet& into) {
   // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
   const int lines = files.LinesLeft(number);
   const int rows = SheetFileRows(static_cast<std::size_t>(lines));
   if (rows == 0) {
     files.CloseFile(number);
-    throw FileFormatError(kInputPastEnd, lines,
-                          "has " + std::to_string(lines) + " lines, not " +
-                              std::to_string(kTallFileRows * kSheetColumns) + " (50 rows) or " +
-                              std::to_string(kShortFileRows * kSheetColumns) + " (43 rows)");
+    FailLineCount(lines);
   }
   into.rows = rows;
   into.cells.resize(static_cast<std::size_t>(rows) * kSheetColumns);
@@ -62,6 +66,24 @@ bool ReadHourSheetIfPresent(RecordFiles& files, int number, const std::string& n
                             HourSheet& into) {
   if (!files.OpenInputIfPresent(name, number)) return false;
   ReadOpenSheet(files, number, into);
+  return true;
+}
+
+bool ReadHourSheetTextIfPresent(RecordFiles& files, int number, const std::string& name,
+                                HourSheetText& into) {
+  if (!files.OpenInputIfPresent(name, number)) return false;
+  into.cells.clear();
+  if (files.ReadLineChars(number, into.cells)) {
+    files.CloseFile(number);
+    const int rows = SheetFileRows(into.cells.size());
+    if (rows == 0) FailLineCount(static_cast<int>(into.cells.size()));
+    into.rows = rows;
+    return true;
+  }
+  HourSheet sheet;
+  ReadOpenSheet(files, number, sheet);
+  into.rows = sheet.rows;
+  for (const std::string& cell : sheet.cells) into.cells.push_back(cell.empty() ? ' ' : cell[0]);
   return true;
 }
 

@@ -4,6 +4,7 @@
 // 43-row screen), columns 10..78, row by row. Which height it was is told by the number of lines.
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/record_file.h"
@@ -32,6 +33,17 @@ struct HourSheet {
 using PlannerDay = HourSheet;
 using WeekSchedule = HourSheet;
 
+// A sheet's cells as characters, row by row: each cell's first character, a blank for an empty
+// one. What readers of the text need, without a string per cell.
+struct HourSheetText {
+  int rows = kTallFileRows;
+  std::string cells;  // rows * kSheetColumns characters
+  // The 69 cells of form row 1..rows.
+  std::string_view Row(int row) const {
+    return std::string_view(cells).substr((row - 1) * kSheetColumns, kSheetColumns);
+  }
+};
+
 // An empty sheet for a screen of `rows` form rows (48 or 40).
 HourSheet EmptyHourSheet(int rows);
 // The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
@@ -46,6 +58,9 @@ HourSheet ReadHourSheet(RecordFiles& files, int number, const std::string& name)
 // The same, but a missing file is no error: false, and `into` is left alone.
 bool ReadHourSheetIfPresent(RecordFiles& files, int number, const std::string& name,
                             HourSheet& into);
+// ReadHourSheetIfPresent for the characters of the cells alone.
+bool ReadHourSheetTextIfPresent(RecordFiles& files, int number, const std::string& name,
+                                HourSheetText& into);
 // Writes the sheet as `number` and closes it; deletes the file instead when every cell is empty.
 // A failed write leaves the old file whole.
 void WriteHourSheet(RecordFiles& files, int number, const std::string& name,

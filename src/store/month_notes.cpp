@@ -8,19 +8,10 @@ namespace quilto {
 
 namespace {
 
-// The notes that follow the first line, once it has been read.
-void ReadCells(RecordFiles& files, int number, int week_count, MonthNotes& notes) {
-  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
-  const int lines = files.LinesLeft(number);
+// The height a file of `lines` note lines was written on; throws for any other count.
+int NotesRows(RecordFiles& files, int number, int lines, int week_count) {
   for (int rows : {50, 43}) {
-    const MonthGrid grid = NotesGrid(rows, week_count);
-    const int needed = grid.NoteRows() * kNoteColumns;
-    if (lines != needed) continue;
-    notes.rows = rows;
-    notes.cells.resize(needed);
-    files.ReadItemTexts(number, notes.cells);
-    files.CloseFile(number);
-    return;
+    if (lines == NotesGrid(rows, week_count).NoteRows() * kNoteColumns) return rows;
   }
   files.CloseFile(number);
   const int tall = NotesGrid(50, week_count).NoteRows() * kNoteColumns;
@@ -31,16 +22,25 @@ void ReadCells(RecordFiles& files, int number, int week_count, MonthNotes& notes
                             " (43 rows)");
 }
 
-void ReadOpenNotes(RecordFiles& files, int number, int week_count, MonthNotes& into) {
-  MonthNotes notes;
+// The first line: the month and the year.
+void ReadHeader(RecordFiles& files, int number, int& month, int& year) {
   try {
-    notes.month = files.ReadItemInt(number);
-    notes.year = files.ReadItemInt(number);
+    month = files.ReadItemInt(number);
+    year = files.ReadItemInt(number);
   } catch (const QuiltoError& e) {
     files.CloseFile(number);
     throw FileFormatError(e.code(), 1, "is not a month notes file: its first line is incomplete");
   }
-  ReadCells(files, number, week_count, notes);
+}
+
+void ReadOpenNotes(RecordFiles& files, int number, int week_count, MonthNotes& into) {
+  MonthNotes notes;
+  ReadHeader(files, number, notes.month, notes.year);
+  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
+  notes.rows = NotesRows(files, number, files.LinesLeft(number), week_count);
+  notes.cells.resize(NotesGrid(notes.rows, week_count).NoteRows() * kNoteColumns);
+  files.ReadItemTexts(number, notes.cells);
+  files.CloseFile(number);
   into = std::move(notes);
 }
 
@@ -57,6 +57,28 @@ bool ReadMonthNotesIfPresent(RecordFiles& files, int number, const std::string& 
                              int week_count, MonthNotes& into) {
   if (!files.OpenInputIfPresent(name, number)) return false;
   ReadOpenNotes(files, number, week_count, into);
+  return true;
+}
+
+bool ReadMonthNotesTextIfPresent(RecordFiles& files, int number, const std::string& name,
+                                 int week_count, MonthNotesText& into) {
+  if (!files.OpenInputIfPresent(name, number)) return false;
+  ReadHeader(files, number, into.month, into.year);
+  into.cells.clear();
+  if (files.ReadLineChars(number, into.cells)) {
+    into.rows = NotesRows(files, number, static_cast<int>(into.cells.size()), week_count);
+    files.CloseFile(number);
+    return true;
+  }
+  MonthNotes notes;
+  notes.month = into.month;
+  notes.year = into.year;
+  notes.rows = NotesRows(files, number, files.LinesLeft(number), week_count);
+  notes.cells.resize(NotesGrid(notes.rows, week_count).NoteRows() * kNoteColumns);
+  files.ReadItemTexts(number, notes.cells);
+  files.CloseFile(number);
+  into.rows = notes.rows;
+  for (const std::string& cell : notes.cells) into.cells.push_back(cell.empty() ? ' ' : cell[0]);
   return true;
 }
 

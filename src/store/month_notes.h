@@ -3,6 +3,7 @@
 // cell of the month view's note area (rows NoteTop..NoteBottom, columns 3..78) of the screen
 // height it was written on. Which height that was is told by the number of lines.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/record_file.h"
@@ -25,6 +26,18 @@ struct MonthNotes {
   const std::string* Row(int index) const { return cells.data() + index * kNoteColumns; }
 };
 
+// A notes file's cells as characters, row by row: each cell's first character, a blank for an
+// empty one. What readers of the text need, without a string per cell.
+struct MonthNotesText {
+  int month = 1;
+  int year = 2000;
+  int rows = 50;
+  std::string cells;
+  std::string_view Row(int index) const {
+    return std::string_view(cells).substr(index * kNoteColumns, kNoteColumns);
+  }
+};
+
 // The grid a month of `week_count` weeks has on a screen of `rows` rows.
 inline MonthGrid NotesGrid(int rows, int week_count) { return MonthGridFor(rows, week_count); }
 
@@ -36,6 +49,9 @@ MonthNotes ReadMonthNotes(RecordFiles& files, int number, const std::string& nam
 // The same, but a missing file is no error: false, and `into` is left alone.
 bool ReadMonthNotesIfPresent(RecordFiles& files, int number, const std::string& name,
                              int week_count, MonthNotes& into);
+// ReadMonthNotesIfPresent for the characters of the cells alone.
+bool ReadMonthNotesTextIfPresent(RecordFiles& files, int number, const std::string& name,
+                                 int week_count, MonthNotesText& into);
 // Writes the notes as `number` and closes the file; deletes the file instead when every cell
 // is empty. A failed write leaves the old file whole.
 void WriteMonthNotes(RecordFiles& files, int number, const std::string& name,
