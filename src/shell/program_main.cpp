@@ -116,9 +116,12 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;
-    if (line.exchange_mode == "--import-vcard" && !lock.Acquire(".", lock_error)) {
-      std::cerr << "quilto: " << lock_error << "\n";
-      return kLockedExitStatus;
+    if (line.exchange_mode == "--import-vcard") {
+      if (!lock.Acquire(".", lock_error)) {
+        std::cerr << "quilto: " << lock_error << "\n";
+        return kLockedExitStatus;
+      }
+      if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
     }
     if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
       return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
@@ -140,8 +143,9 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     std::cerr << "quilto: " << lock_error << "\n";
     return kLockedExitStatus;
   }
+  if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
   // Temporaries of saves cut short by a kill; no other copy can be saving here now.
-  quilto::RemoveStaleTemporaries(".");
+  if (lock.Unlocked().empty()) quilto::RemoveStaleTemporaries(".");
   int status = 0;
   try {
     status = RunOnDisplay(line, parts);
