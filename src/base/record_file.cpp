@@ -310,7 +310,9 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
   for (const auto& open : files_) {
     if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO put in a data file's place would otherwise wait, deaf to
+  // signals, for a writer that never comes. Only regular files are data files.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) FailErrno(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -322,6 +324,7 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
     ::close(fd);
     Fail(S_ISDIR(info.st_mode) ? ErrorCodeFromErrno(EISDIR) : kPathFileAccessError);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<OpenFile>();
   file->key = key;
   file->fd = fd;

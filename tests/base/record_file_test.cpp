@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -558,6 +561,22 @@ TEST_F(RecordFileTest, FailedWriteReportsDiskFullAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), "old book\r\n");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"ADDRESS.CAL"});
   EXPECT_EQ(io_.NextFileNumber(), 1);
+}
+
+// A FIFO in a data file's place has no writer: opening it must not wait for one. The helper
+// thread opens the other end late, so a blocking open ends too, only late.
+TEST_F(RecordFileTest, AFifoInPlaceOfADataFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("DEC26.cal", 0644), 0);
+  std::thread writer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int fd = ::open("DEC26.cal", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ErrorOf([&] { io_.OpenInput("DEC26.cal", 1); }), kPathFileAccessError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(ErrorOf([&] { io_.OpenOutput("DEC26.cal", 2); }), kPathFileAccessError);
+  writer.join();
 }
 
 TEST_F(RecordFileTest, UnwritableFolderOrFileIsPermissionDenied) {
