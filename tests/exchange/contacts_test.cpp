@@ -171,6 +171,16 @@ TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
   EXPECT_EQ(entries[0][16], "tab here, arrow ? end");
 }
 
+TEST(VcardTest, LettersOutsideTheCodePageBecomeTheNearestOnes) {
+  const std::string tail(66, 'x');
+  const std::vector<Entry> entries = ReadVcards(
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Łukasz Erdős\nNOTE:5 €\\n" + tail + " €\nEND:VCARD\n",
+      "cards.vcf");
+  EXPECT_EQ(entries[0][1], "Lukasz Erd\x94s");
+  EXPECT_EQ(entries[0][16], "5 EUR");
+  EXPECT_EQ(entries[0][17], tail + " ?") << "no room for three letters at the end of the line";
+}
+
 TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
   struct Case {
     std::string text;
