@@ -1,6 +1,7 @@
 #pragma once
 // The address book as vCard and CSV. Which card line goes where:
 //   line 1  name "Last, First"   N (split at the first comma) and FN ("First Last")
+//                                (and X-QUILTO-LINE1 when N would not give it back as it is)
 //   line 2  under the name       ORG
 //   3..7    address              ADR (the lines as the street) and LABEL
 //   line 8  phone #1             TEL;TYPE=VOICE,PREF

@@ -26,7 +26,7 @@ class CardBuilder {
     PutNames(entry);
     PutAddress(entry);
     PutContacts(entry, notes);
-    for (int k : {9, 11, 13, 15}) {
+    for (int k : {1, 9, 11, 13, 15}) {
       if (const Property* p = First("X-QUILTO-LINE" + std::to_string(k))) entry[k] = Text(*p);
     }
     std::vector<std::string> all_notes;

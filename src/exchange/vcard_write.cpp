@@ -93,6 +93,11 @@ std::string Card(const Entry& entry) {
   }
   add("N", Value(family) + ";" + Value(given) + ";;;");
   add("FN", Value(address::MailingName(name)));
+  // A name that N does not give back as it is ("Smith,John" without a blank, ", John") is kept
+  // whole as well, for this program's own reading.
+  if ((family.empty() || given.empty() ? family + given : family + ", " + given) != name) {
+    add("X-QUILTO-LINE1", Value(name));
+  }
   if (!entry[2].empty()) add("ORG", Value(entry[2]));
   const std::string address = Joined(entry, 3, 7);
   if (!address.empty()) {

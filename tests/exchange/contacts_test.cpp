@@ -46,6 +46,16 @@ TEST(VcardTest, ExportThenImportGivesTheSameEntries) {
   EXPECT_EQ(ReadVcards(text, "book.vcf"), book);
 }
 
+// N is split at the first comma and read back as "Family, Given": names of other shapes must
+// come back as they were too.
+TEST(VcardTest, NamesOfEveryShapeComeBack) {
+  std::vector<Entry> entries;
+  for (const char* name : {"Smith,John", ", John", "Smith,", "Smith ,  John", "A, B, C", ","}) {
+    entries.push_back(MakeEntry({{1, name}}));
+  }
+  EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
+}
+
 TEST(VcardTest, OutputIsFoldedCrLfUtf8) {
   const std::string text = WriteVcards(SampleBook());
   std::size_t start = 0;
