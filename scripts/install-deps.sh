@@ -8,7 +8,9 @@ packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsd
           libxcb-render0-dev zlib1g-dev console-setup-linux)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
-  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb)
+  # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets (scripts/fuzz.sh).
+  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb clang
+             libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do
