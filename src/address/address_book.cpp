@@ -14,7 +14,6 @@ namespace quilto {
 Next AddressBookSequence(Program& prog) {
   Console& con = prog.con();
   address::AddressTables book = address::MakeAddressTables();
-  prog.CellWidth = book.layout.ValueWidth;  // shared with the month view, which resets it
   const int remembered_rows = prog.ScreenRows;
   prog.ScreenRows = 25;
   prog.ErrorTag = "address";

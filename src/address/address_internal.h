@@ -3,12 +3,14 @@
 // Shared by the files of this folder and their tests; the exchange modes use its sort and
 // name formatting, so that exported and imported books follow the card view.
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "console/input.h"
 #include "program/program.h"
+#include "store/address_book.h"
 
 namespace quilto::address {
 
@@ -22,22 +24,16 @@ struct AddressLayout {
   int ValueWidth = 68;
 };
 inline constexpr int kEntrySlots = 102;  // entries 0..101: 100 entries, the empty slot and slot 0
-inline constexpr int kLineSlots = 22;    // lines 0..21
 
-// The labels of a new label file, one per card line.
-inline constexpr std::array<const char*, 21> kDefaultCardLabels = {
-    "NAME    : ", "        - ", "ADDRESS : ", "        : ", "        : ", "        : ",
-    "        - ", "PHONE #1: ", "        - ", "PHONE #2: ", "        - ", "FAX     : ",
-    "        - ", "E-MAIL  : ", "        - ", "NOTES   : ", "        : ", "        : ",
-    "        : ", "        : ", "        : "};
-
-// The in-memory book. EntryLines[k][i] is line k of entry i. Invariant: entry EntryCount + 1
+// The in-memory book. Entries[i][k] is line k of entry i. Invariant: entry EntryCount + 1
 // (the slot just behind the last entry) holds 21 empty strings; add relies on it.
 struct AddressTables {
-  std::vector<std::vector<std::string>> EntryLines;
+  std::vector<BookEntry> Entries = std::vector<BookEntry>(kEntrySlots);
   int EntryCount = 0;
-  std::vector<std::string> CardLabels;  // 1..21
+  ::quilto::CardLabels CardLabels;  // 1..21
   AddressLayout layout;
+  // Entries 1..EntryCount, as the book file holds them.
+  std::span<BookEntry> InUse() { return std::span(Entries).subspan(1, EntryCount); }
 };
 // Tables of the right size with every string empty.
 AddressTables MakeAddressTables();
@@ -68,7 +64,7 @@ struct CardView {
 enum class BookOpen { kBook, kLabels };
 // Reads the book; false when it holds more than MaxEntries entries (the message was shown).
 bool LoadAddressBook(Program& prog, AddressTables& book);
-void SaveAddressBook(Program& prog, const AddressTables& book);
+void SaveAddressBook(Program& prog, AddressTables& book);
 // Reads the labels into CardLabels and prints them at column 2 of the card rows.
 void DrawCardLabels(Program& prog, AddressTables& book);
 // The repair for a missing file under the tag "address": the default label file, and an
@@ -76,10 +72,8 @@ void DrawCardLabels(Program& prog, AddressTables& book);
 void CreateAddressDefaults(Program& prog, BookOpen missing);
 // Deletes the book file (after the last entry was deleted).
 void DeleteAddressBook(Program& prog);
-// Runs an open; a failure goes to the trap, which may repair and ask for the open again.
-// Throws ViewAbandoned when the trap has shown its message.
+// Thrown when a file operation failed and the trap has shown its message.
 struct ViewAbandoned {};
-void OpenWithTrap(Program& prog, BookOpen which, const std::string& name, int number);
 
 // --- the card view (card_view.cpp) ---
 // Runs the view until Esc (book saved), the last entry deleted (book file deleted) or an
@@ -95,8 +89,6 @@ void SetTextColors(Program& prog);
 void DrawRule(Program& prog, int row);
 
 // --- sorting and outputs (sort.cpp, book_output.cpp) ---
-// Upper-cases the letters a to z only.
-std::string UpperAZ(std::string text);
 // The decimal value, with a blank before it when it is not negative.
 std::string NumberText(int value);
 // `text` as shown in a space of `width` characters: whole when it fits, else cut with "..." at
@@ -104,8 +96,9 @@ std::string NumberText(int value);
 std::string ShownPart(const std::string& text, std::size_t width);
 // The card's title row: book name, date and "Screen # n of m", never wider than the screen.
 std::string CardHeader(const std::string& file_name, const std::string& date, int entry, int count);
+// Sorts the book by name; returns where the first entry named `name` went (EntryCount + 1
+// when there is none).
 int SortEntries(AddressTables& book, const std::string& name);
-std::string MailingName(const std::string& name);
 // Whether `line`, upper-cased, contains `needle`, upper-cased; an empty needle matches any
 // non-empty line.
 bool LineMatches(const std::string& line, const std::string& needle);

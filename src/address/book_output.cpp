@@ -28,9 +28,9 @@ void DrawListFooter(Program& prog) {
 void WriteListEntry(Program& prog, const AddressTables& book, int entry) {
   Console& con = prog.con();
   constexpr std::size_t kListWidth = 79;
-  con.WriteText((" " + MailingName(book.EntryLines[1][entry])).substr(0, kListWidth), true);
+  con.WriteText((" " + MailingName(book.Entries[entry][1])).substr(0, kListWidth), true);
   for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
-    con.WriteText((" " + book.EntryLines[k][entry]).substr(0, kListWidth), true);
+    con.WriteText((" " + book.Entries[entry][k]).substr(0, kListWidth), true);
   }
   con.WriteText("", true);
 }
@@ -108,11 +108,11 @@ void PrintEntry(CardView& view) {
   print_line("  " + view.Header);
   print_line("");
   for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
-    print_line("  " + book.CardLabels[k] + book.EntryLines[k][entry]);
+    print_line("  " + book.CardLabels[k] + book.Entries[entry][k]);
   }
   for (int i = 0; i < 3; ++i) print_line("");
-  print_line(MailingName(book.EntryLines[1][entry]));
-  for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) print_line(book.EntryLines[k][entry]);
+  print_line(MailingName(book.Entries[entry][1]));
+  for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) print_line(book.Entries[entry][k]);
   print_line("\f");
   ShowMouse(con);
 }
@@ -125,9 +125,9 @@ void ExportAddresses(CardView& view) {
   const int file = prog.files.NextFileNumber();
   prog.files.OpenOutput(name, file);
   for (int i = 1; i <= book.EntryCount; ++i) {
-    prog.files.WriteItem(file, " " + MailingName(book.EntryLines[1][i]), Separator::kLineEnd);
+    prog.files.WriteItem(file, " " + MailingName(book.Entries[i][1]), Separator::kLineEnd);
     for (int k = kFirstBlockLine; k <= kLastBlockLine; ++k) {
-      prog.files.WriteItem(file, " " + book.EntryLines[k][i], Separator::kLineEnd);
+      prog.files.WriteItem(file, " " + book.Entries[i][k], Separator::kLineEnd);
     }
   }
   prog.files.CloseAll();

@@ -20,7 +20,7 @@ const std::string kCommandRow =
 const std::string kEscKey(1, keys::kEsc);
 const std::string kEnterKey(1, keys::kEnter);
 
-std::string& Line(CardView& view, int line, int entry) { return view.book.EntryLines[line][entry]; }
+std::string& Line(CardView& view, int line, int entry) { return view.book.Entries[entry][line]; }
 
 // A message on the command row has been shown; waits for a key or click to take it away.
 void WaitMessage(CardView& view) {
@@ -65,7 +65,7 @@ void StoreEditedCells(CardView& view) {
       typed = typed || Line(view, k, view.CurrentEntry).find_first_not_of(' ') != std::string::npos;
     if (!typed) {
       for (int k = 1; k <= book.layout.LinesPerEntry; ++k)
-        book.EntryLines[k][view.CurrentEntry].clear();
+        book.Entries[view.CurrentEntry][k].clear();
       return;
     }
     book.EntryCount = view.CurrentEntry;
@@ -185,7 +185,7 @@ bool DeleteEntry(CardView& view) {
   // Every later entry moves down; the empty slot behind the last one fills the last used slot.
   for (int i = view.CurrentEntry; i <= book.EntryCount; ++i) {
     for (int k = 1; k <= book.layout.LinesPerEntry; ++k) {
-      book.EntryLines[k][i] = book.EntryLines[k][i + 1];
+      book.Entries[i][k] = book.Entries[i + 1][k];
     }
   }
   --book.EntryCount;

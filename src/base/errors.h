@@ -1,6 +1,8 @@
 #pragma once
 // Failures carry a numeric code from the operation that failed to the one error trap.
 #include <exception>
+#include <string>
+#include <utility>
 
 namespace quilto {
 
@@ -41,6 +43,20 @@ class QuiltoError : public std::exception {
 
  private:
   int code_;
+};
+
+// A data file whose contents are not what its kind holds (it ends early, counts wrong): the
+// code the trap knows, and for the command-line modes the line (0 for none) and what is wrong.
+class FileFormatError : public QuiltoError {
+ public:
+  FileFormatError(int code, int line, std::string what)
+      : QuiltoError(code), line_(line), what_(std::move(what)) {}
+  int line() const { return line_; }
+  const char* what() const noexcept override { return what_.c_str(); }
+
+ private:
+  int line_;
+  std::string what_;
 };
 
 // Maps an errno value from the operating system to the program's file error code.

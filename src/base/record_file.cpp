@@ -302,6 +302,10 @@ RecordFiles::RecordFiles() = default;
 RecordFiles::~RecordFiles() { AbandonAll(); }
 
 void RecordFiles::OpenInput(const std::string& name, int number) {
+  if (!OpenInputIfPresent(name, number)) Fail(kFileNotFound);
+}
+
+bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
   if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
   CheckName(name);
@@ -313,6 +317,7 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
   // O_NONBLOCK: opening a FIFO put in a data file's place would otherwise wait, deaf to
   // signals, for a writer that never comes. Only regular files are data files.
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) FailErrno(errno);
   struct stat info {};
   if (::fstat(fd, &info) != 0) {
@@ -331,6 +336,7 @@ void RecordFiles::OpenInput(const std::string& name, int number) {
   file->length = static_cast<long>(info.st_size);
   if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
   files_[number] = std::move(file);
+  return true;
 }
 
 void RecordFiles::OpenOutput(const std::string& name, int number) {

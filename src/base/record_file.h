@@ -28,6 +28,9 @@ class RecordFiles {
   RecordFiles& operator=(const RecordFiles&) = delete;
 
   void OpenInput(const std::string& name, int number);
+  // OpenInput for a file that need not exist: false when there is none (no exception, since
+  // most days have no file); any other failure throws as OpenInput does.
+  bool OpenInputIfPresent(const std::string& name, int number);
   void OpenOutput(const std::string& name, int number);
   int NextFileNumber() const;
   void CloseFile(int number);

@@ -24,13 +24,13 @@ std::string Framed(char left, const std::string& middle, char right) {
 }
 
 std::string TitleLine(const Program& prog) {
-  int length = static_cast<int>(prog.MonthTitle.size());
-  int p = FloorDiv(prog.GridWidth - length, 2);
-  int after = prog.GridWidth - length - p - 2;
-  return Framed(
-      glyph::kDoubleVertical,
-      std::string(p > 0 ? p : 0, ' ') + prog.MonthTitle + std::string(after > 0 ? after : 0, ' '),
-      glyph::kDoubleVertical);
+  int length = static_cast<int>(prog.month.MonthTitle.size());
+  int p = FloorDiv(prog.month.GridWidth - length, 2);
+  int after = prog.month.GridWidth - length - p - 2;
+  return Framed(glyph::kDoubleVertical,
+                std::string(p > 0 ? p : 0, ' ') + prog.month.MonthTitle +
+                    std::string(after > 0 ? after : 0, ' '),
+                glyph::kDoubleVertical);
 }
 
 std::string WeekdayHeader(const Program& prog) {
@@ -51,11 +51,11 @@ void AddCellText(std::string& line, int day, int k, int cell_height) {
   line += static_cast<char>('0' + day % 10);
 }
 
-struct Today {
+struct TodayParts {
   int month, day, year;
 };
 
-Today ReadToday(const std::string& date_text) {
+TodayParts ReadToday(const std::string& date_text) {
   std::string_view text = date_text;
   return {LeadingNumber(text.substr(0, 2)),
           LeadingNumber(text.size() >= 5 ? text.substr(3, 2) : ""),
@@ -70,11 +70,11 @@ class MonthPainter {
   void Line(const std::string& text) {
     ++entry_;
     prog_.ScreenLines[entry_] = text;
-    prog_.con().PlaceCursor(prog_.GridTop + entry_ - 1, 1, 0);
+    prog_.con().PlaceCursor(prog_.month.GridTop + entry_ - 1, 1, 0);
     prog_.con().WriteText(text);
     prog_.con().WriteText(" ");
   }
-  int Row() const { return prog_.GridTop + entry_; }  // screen row of the next line
+  int Row() const { return prog_.month.GridTop + entry_; }  // screen row of the next line
 
  private:
   Program& prog_;
@@ -89,13 +89,14 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
   con.SetTextWindow(1, prog.ScreenRows);
   con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
   con.ClearScreen();
-  con.PlaceCursor(prog.GridTop, 1, 0);
+  con.PlaceCursor(prog.month.GridTop, 1, 0);
 
   const std::string plain =
-      Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
-  const std::string heading = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kDownTee);
-  const std::string week = Rule(prog.CellWidth, glyph::kSingleHorizontal, glyph::kSingleCross);
-  const std::string bottom = Rule(prog.CellWidth, glyph::kDoubleHorizontal, glyph::kUpTee);
+      Rule(prog.month.CellWidth, glyph::kDoubleHorizontal, glyph::kDoubleHorizontal);
+  const std::string heading = Rule(prog.month.CellWidth, glyph::kDoubleHorizontal, glyph::kDownTee);
+  const std::string week =
+      Rule(prog.month.CellWidth, glyph::kSingleHorizontal, glyph::kSingleCross);
+  const std::string bottom = Rule(prog.month.CellWidth, glyph::kDoubleHorizontal, glyph::kUpTee);
 
   MonthPainter paint(prog);
   paint.Line(Framed(glyph::kDoubleTopLeft, plain, glyph::kDoubleTopRight));
@@ -104,24 +105,24 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
   paint.Line(WeekdayHeader(prog));
   paint.Line(Framed(glyph::kDoubleTeeLeft, heading, glyph::kDoubleTeeRight));
 
-  const Today today = ReadToday(con.DateText());
+  const TodayParts today = ReadToday(con.DateText());
   std::string line;  // one buffer for every week line
-  for (int w = 1; w <= prog.WeekCount; ++w) {
-    for (int k = 1; k <= prog.CellHeight; ++k) {
+  for (int w = 1; w <= prog.month.WeekCount; ++w) {
+    for (int k = 1; k <= prog.month.CellHeight; ++k) {
       const int row = paint.Row();
       line.assign(1, ' ');
       line += glyph::kDoubleVertical;
       int marked_col = 0;  // the column where today's number (with its blank) starts
       for (int c = 1; c <= 7; ++c) {
-        const int day = prog.DayGrid[7 * (w - 1) + c];
-        if (day != 0 && k == prog.CellHeight) {
+        const int day = prog.month.DayGrid[7 * (w - 1) + c];
+        if (day != 0 && k == prog.month.CellHeight) {
           cell_day[w][c] = day;
           if (prog.ViewMonth == today.month && prog.ViewYear == today.year && day == today.day) {
             marked_col = static_cast<int>(line.size()) + (day < 10 ? 9 : 8);
             prog.PlannerDayName = prog.WeekdayNames[c];
           }
         }
-        AddCellText(line, day, k, prog.CellHeight);
+        AddCellText(line, day, k, prog.month.CellHeight);
         if (c < 7) line += glyph::kSingleVertical;
       }
       line += glyph::kDoubleVertical;
@@ -134,7 +135,7 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
         con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
       }
     }
-    if (w < prog.WeekCount) {
+    if (w < prog.month.WeekCount) {
       paint.Line(Framed(glyph::kSingleTeeLeft, week, glyph::kSingleTeeRight));
     } else {
       paint.Line(Framed(glyph::kDoubleBottomLeft, bottom, glyph::kDoubleBottomRight));
@@ -142,8 +143,6 @@ void DrawMonth(Program& prog, CellDayTable& cell_day) {
   }
 }
 
-std::string MonthFileName(const Program& prog) {
-  return prog.MonthTitle.substr(0, 3) + LastChars(prog.MonthTitle, 2) + ".cal";
-}
+std::string MonthFileName(const Program& prog) { return MonthNotesFileName(prog.month.MonthTitle); }
 
 }  // namespace quilto

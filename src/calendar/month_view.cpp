@@ -20,6 +20,8 @@
 #include "console/pointer.h"
 #include "program/program.h"
 #include "program/trap.h"
+#include "store/calendar_names.h"
+#include "store/month_notes.h"
 
 namespace quilto {
 
@@ -31,33 +33,25 @@ struct MonthState {
   Sheet cells;              // MonthCells: the notes, rows 0..ScreenRows, columns 0..79
   CellDayTable cell_day{};  // CellDay
   std::string file_name;    // MonthFileName
-  // A notes file written on the other screen height keeps its own layout: its cells as read
-  // (rows of that height's grid) and the height, so a save puts the cells edited here back in
-  // their places and writes every other cell unchanged. file_rows is 0 for this height.
-  int file_rows = 0;
-  Sheet file_cells;
+  // The notes file as read, in its own layout: a file written on the other screen height keeps
+  // it, so a save puts the cells shown here back in their places and writes every other cell
+  // unchanged. No cells until a file was read.
+  MonthNotes file;
   bool unsaved = false;  // the last save failed: what was typed is only in `cells`
 };
 
-constexpr int kNoteColumns = 76;  // NoteLeft..NoteRight
-
-int NoteItems(const MonthGrid& grid) { return (grid.NoteBottom - grid.NoteTop + 1) * kNoteColumns; }
-
-// The row a note row of one height's grid shows on at the other height: the same line of the
-// same day cell (rules stay rules), or 0 when the smaller cell has no such line.
-int MapNoteRow(const MonthGrid& from, const MonthGrid& to, int row) {
-  const int offset = row - from.NoteTop;
-  const int week = offset / (from.CellHeight + 1);
-  int line = offset % (from.CellHeight + 1);
-  if (line == from.CellHeight) {
-    line = to.CellHeight;
-  } else if (line >= to.CellHeight) {
-    return 0;
+// Calls visit(index, row) for each row of the file's note area that shows here: its 0-based
+// index in the file and the screen row it shows on.
+template <typename Visit>
+void ForEachShownRow(const Program& prog, const MonthNotes& file, Visit visit) {
+  const MonthGrid here = prog.month.Grid();
+  const MonthGrid there = NotesGrid(file.rows, prog.month.WeekCount);
+  for (int index = 0; index < there.NoteRows(); ++index) {
+    const int row = there.NoteTop + index;
+    const int shown = file.rows == prog.ScreenRows ? row : MapNoteRow(there, here, row);
+    if (shown != 0) visit(index, shown);
   }
-  return to.NoteTop + week * (to.CellHeight + 1) + line;
 }
-
-int OtherHeight(int rows) { return rows == 50 ? 43 : 50; }
 
 // What one step decided: go to Start, go to Show, or leave the view.
 struct Step {
@@ -100,8 +94,7 @@ void CreateTables(Program& prog, MonthState& s) {
   } else {
     s.cells = MakeSheet(prog.ScreenRows, 79);
   }
-  s.file_rows = 0;
-  s.file_cells.clear();
+  s.file = MonthNotes{};
   s.cell_day = {};
   // Emptied in place too: the print image is made again for every month shown.
   prog.ScreenLines.resize(51);
@@ -112,39 +105,18 @@ void CreateTables(Program& prog, MonthState& s) {
 void ReadNotes(Program& prog, MonthState& s) {
   prog.ErrorTag = "date1";
   s.file_name = MonthFileName(prog);
-  prog.files.OpenInput(s.file_name, kNotesFile);
-  const int month = prog.files.ReadItemInt(kNotesFile);
-  const int year = prog.files.ReadItemInt(kNotesFile);
+  MonthNotes file = ReadMonthNotes(prog.files, kNotesFile, s.file_name, prog.month.WeekCount);
   // A month number outside the name table would index past it on the next PrepareMonth, and a
   // year outside the calendar would name the file after no month at all.
-  if (month < 1 || month > 12 || year < 1899 || year > 2099) {
+  if (file.month < 1 || file.month > 12 || file.year < 1899 || file.year > 2099) {
     throw QuiltoError(kSubscriptOutOfRange);
   }
-  const MonthGrid here{prog.CellHeight, prog.GridTop, prog.NoteTop, prog.NoteBottom};
-  const MonthGrid there = MonthGridFor(OtherHeight(prog.ScreenRows), prog.WeekCount);
-  // The line count says which height the file was written for; any other count is damaged.
-  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
-  const int lines = prog.files.LinesLeft(kNotesFile);
-  const bool written_here = lines == NoteItems(here);
-  if (!written_here && lines != NoteItems(there)) throw QuiltoError(kInputPastEnd);
-  prog.ViewMonth = month;
-  prog.ViewYear = year;
-  const MonthGrid& grid = written_here ? here : there;
-  Sheet& into = written_here ? s.cells : s.file_cells;
-  if (!written_here) {
-    s.file_rows = OtherHeight(prog.ScreenRows);
-    s.file_cells = MakeSheet(50, 79);
-  }
-  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
-    prog.files.ReadItemTexts(kNotesFile, std::span(into[row]).subspan(
-                                             prog.NoteLeft, prog.NoteRight - prog.NoteLeft + 1));
-  }
-  prog.files.CloseFile(kNotesFile);
-  if (written_here) return;
-  for (int row = there.NoteTop; row <= there.NoteBottom; ++row) {
-    const int shown = MapNoteRow(there, here, row);
-    if (shown != 0) s.cells[shown] = s.file_cells[row];
-  }
+  prog.ViewMonth = file.month;
+  prog.ViewYear = file.year;
+  s.file = std::move(file);
+  ForEachShownRow(prog, s.file, [&](int index, int row) {
+    std::copy_n(s.file.Row(index), kNoteColumns, s.cells[row].begin() + kNoteLeftCol);
+  });
 }
 
 Step Start(Program& prog, MonthState& s) {
@@ -163,13 +135,13 @@ void OverlayNotes(Program& prog, const MonthState& s) {
   Console& con = prog.con();
   con.SetColors(prog.colors.TextColor, prog.colors.BackColor);
   std::string run;
-  for (int row = prog.NoteTop; row <= prog.NoteBottom; ++row) {
-    std::string& line = prog.ScreenLines[row - prog.GridTop + 1];
+  for (int row = prog.month.NoteTop; row <= prog.month.NoteBottom; ++row) {
+    std::string& line = prog.ScreenLines[row - prog.month.GridTop + 1];
     // Each run of filled cells goes to the screen in one write.
-    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
+    for (int col = prog.month.NoteLeft; col <= prog.month.NoteRight; ++col) {
       const int first = col;
       run.clear();
-      for (; col <= prog.NoteRight && !s.cells[row][col].empty(); ++col) {
+      for (; col <= prog.month.NoteRight && !s.cells[row][col].empty(); ++col) {
         // A hand-edited cell may hold more than one character: only the first is shown.
         run += s.cells[row][col][0];
       }
@@ -214,65 +186,54 @@ Step TypedDaySelection(Program& prog, const std::string& first_key) {
   Input second = Wait(prog);
   if (second.esc_flag == 1) return Step::Start();
   const int number = LeadingNumber(first_key + second.key);
-  if (number < 1 || number > prog.MonthDays) return Step::Start();
-  for (int w = 1; w <= prog.WeekCount; ++w)
+  if (number < 1 || number > prog.month.MonthDays) return Step::Start();
+  for (int w = 1; w <= prog.month.WeekCount; ++w)
     for (int c = 1; c <= 7; ++c)
-      if (prog.DayGrid[7 * (w - 1) + c] == number)
+      if (prog.month.DayGrid[7 * (w - 1) + c] == number)
         return OpenPlanner(prog, prog.WeekdayNames[c], number);
   return Step::Start();
 }
 
 // The last line of a week row, in the last two columns of a cell, where its number stands.
 bool OnDayNumber(Program& prog, const Input& in) {
-  const int line = in.row - prog.NoteTop + 2;
-  const int col = in.col - prog.NoteLeft;
-  return line % (prog.CellHeight + 1) == 0 &&
-         ((col + 2) % prog.CellWidth == 0 || (col + 3) % prog.CellWidth == 0);
+  const int line = in.row - prog.month.NoteTop + 2;
+  const int col = in.col - prog.month.NoteLeft;
+  return line % (prog.month.CellHeight + 1) == 0 &&
+         ((col + 2) % prog.month.CellWidth == 0 || (col + 3) % prog.month.CellWidth == 0);
 }
 
 Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
-  const int w = (in.row - prog.NoteTop + 2) / (prog.CellHeight + 1);
+  const int w = (in.row - prog.month.NoteTop + 2) / (prog.month.CellHeight + 1);
   const int c = in.col / 11;
   if (w < 1 || w > 7 || c < 1 || c > 7 || s.cell_day[w][c] == 0) return Step::Start();
   return OpenPlanner(prog, prog.WeekdayNames[c], s.cell_day[w][c]);
 }
 
 // Writes every note cell; the file is deleted again when no cell holds anything.
-// A file written on the other height is written for that height again, with the cells edited
+// A file written on the other height is written for that height again, with the cells shown
 // here put back in their places.
 void SaveNotes(Program& prog, MonthState& s) {
   prog.ErrorTag = "date2";
   s.file_name = MonthFileName(prog);
-  const MonthGrid here{prog.CellHeight, prog.GridTop, prog.NoteTop, prog.NoteBottom};
-  const MonthGrid grid = s.file_rows == 0 ? here : MonthGridFor(s.file_rows, prog.WeekCount);
-  if (s.file_rows != 0) {
-    for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
-      const int shown = MapNoteRow(grid, here, row);
-      if (shown != 0) s.file_cells[row] = s.cells[shown];
-    }
+  if (s.file.cells.empty()) {
+    s.file.rows = prog.ScreenRows;
+    s.file.cells.resize(prog.month.Grid().NoteRows() * kNoteColumns);
   }
-  const Sheet& from = s.file_rows == 0 ? s.cells : s.file_cells;
-  prog.files.OpenOutput(s.file_name, kNotesFile);
-  prog.files.WriteItem(kNotesFile, prog.ViewMonth, Separator::kZone);
-  prog.files.WriteItem(kNotesFile, prog.ViewYear, Separator::kLineEnd);
-  bool any = false;
-  for (int row = grid.NoteTop; row <= grid.NoteBottom; ++row) {
-    for (int col = prog.NoteLeft; col <= prog.NoteRight; ++col) {
-      const std::string& cell = from[row][col];
-      if (!cell.empty()) any = true;
-      prog.files.WriteItem(kNotesFile, cell, Separator::kLineEnd);
-    }
-  }
-  prog.files.CloseFile(kNotesFile);
-  if (!any) prog.files.DeleteFile(s.file_name);
+  s.file.month = prog.ViewMonth;
+  s.file.year = prog.ViewYear;
+  ForEachShownRow(prog, s.file, [&](int index, int row) {
+    std::copy_n(s.cells[row].begin() + kNoteLeftCol, kNoteColumns,
+                s.file.cells.begin() + index * kNoteColumns);
+  });
+  WriteMonthNotes(prog.files, kNotesFile, s.file_name, s.file);
 }
 
 Step EditAndSave(Program& prog, MonthState& s) {
   Console& con = prog.con();
-  int row_step = prog.CellHeight + 1;
+  int row_step = prog.month.CellHeight + 1;
   try {
-    EditGrid(con, prog.NoteTop, prog.NoteBottom, prog.NoteLeft, prog.NoteRight, prog.CellWidth,
-             row_step, kMonthMode, s.cells,
+    EditGrid(con, prog.month.NoteTop, prog.month.NoteBottom, prog.month.NoteLeft,
+             prog.month.NoteRight, prog.month.CellWidth, row_step, kMonthMode, s.cells,
              GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
   } catch (const DisplayClosed&) {
     SaveNotes(prog, s);  // the display went away: save as leaving the editor would

@@ -4,10 +4,9 @@
 #include "console/input.h"
 #include "program/next.h"
 #include "program/program.h"
+#include "store/calendar_names.h"
 
 namespace quilto {
-
-inline constexpr const char* kScheduleFileName = "week.cal";
 
 // The weekly schedule; at_draw starts at the drawing step with an empty sheet.
 Next WeeklySchedule(Program& prog, bool at_draw = false);

@@ -110,40 +110,20 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
 
 Sheet MakeViewSheet(Program& prog) { return MakeSheet(std::max(prog.ScreenRows, kTallRows), 79); }
 
-int SheetFileRows(std::size_t items) {
-  const std::size_t columns = kSheetRightCol - kSheetLeftCol + 1;
-  if (items == kTallFileRows * columns) return kTallFileRows;
-  if (items == kShortFileRows * columns) return kShortFileRows;
-  return 0;
-}
-
 int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  prog.files.OpenInput(name, 1);
-  // A line count that fits neither screen height is a damaged file: reported, left as it is.
-  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
-  const int rows = SheetFileRows(static_cast<std::size_t>(prog.files.LinesLeft(1)));
-  if (rows == 0) throw QuiltoError(kInputPastEnd);
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
-      cells[row][col] = prog.files.ReadItemText(1);
-    }
+  const HourSheet file = ReadHourSheet(prog.files, 1, name);
+  for (int row = 1; row <= file.rows; ++row) {
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) cells[row][col] = file.At(row, col);
   }
-  prog.files.CloseFile(1);
-  return rows;
+  return file.rows;
 }
 
 void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  bool any_text = false;
-  prog.files.OpenOutput(name, 1);
+  HourSheet file = EmptyHourSheet(rows);
   for (int row = 1; row <= rows; ++row) {
-    for (int col = prog.SheetLeftCol; col <= prog.SheetRightCol; ++col) {
-      const std::string& text = cells[row][col];
-      if (!text.empty()) any_text = true;
-      prog.files.WriteItem(1, text, Separator::kLineEnd);
-    }
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) file.At(row, col) = cells[row][col];
   }
-  prog.files.CloseFile(1);
-  if (!any_text) prog.files.DeleteFile(name);
+  WriteHourSheet(prog.files, 1, name, file);
 }
 
 void PrintScreenLines(Program& prog) {

@@ -12,6 +12,7 @@
 #include "program/next.h"
 #include "program/program.h"
 #include "program/trap.h"
+#include "store/hour_sheet.h"
 
 namespace quilto {
 
@@ -45,20 +46,11 @@ int SheetFormLine(const Program& prog, int row);
 // line (row 1 on the 43-row screen) are shown on the screen only. Leaves FrameColor on BackColor.
 void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sheet& cells);
 
-// Day and week files are written for the screen they were made on: one item per cell of rows
-// 1..48 (the 50-row screen) or 1..40 (the 43-row screen), columns 10..78. Opened on the other
-// height, a file keeps its rows: those the screen cannot show are kept, not shown, and written
-// back unchanged.
-inline constexpr int kTallFileRows = 48;
-inline constexpr int kShortFileRows = 40;
-inline constexpr int kSheetLeftCol = 10;
-inline constexpr int kSheetRightCol = 78;
-
+// Day and week files (store/hour_sheet.h) are written for the screen they were made on.
+// Opened on the other height, a file keeps its rows: those the screen cannot show are kept, not
+// shown, and written back unchanged.
 // A sheet big enough for either height: rows 0..50, columns 0..79, all "".
 Sheet MakeViewSheet(Program& prog);
-
-// The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
-int SheetFileRows(std::size_t lines);
 
 // Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
 // Throws QuiltoError (53 missing, 62 when the count fits neither screen height).

@@ -46,9 +46,9 @@ void DrawMonthBox(Program& prog, int month) {
   const int band = (month - 1) / 3;
   prog.BoxRow = prog.DisplayKind == "E" ? kBoxRows43[band] : kBoxRows50[band];
 
-  const int length = static_cast<int>(prog.MonthTitle.size());
+  const int length = static_cast<int>(prog.month.MonthTitle.size());
   con.PlaceCursor(prog.BoxRow, RoundHalfEven(2 * prog.BoxCol + 20 - length, 2), 0);
-  con.WriteText(prog.MonthTitle);
+  con.WriteText(prog.month.MonthTitle);
 
   prog.BoxRow += 2;
   con.PlaceCursor(prog.BoxRow, prog.BoxCol);
@@ -58,8 +58,8 @@ void DrawMonthBox(Program& prog, int month) {
 
   prog.BoxRow += 1;
   con.PlaceCursor(prog.BoxRow, prog.BoxCol);
-  for (int i = 1; i <= prog.FirstWeekday + prog.MonthDays; ++i) {
-    const int day = prog.DayGrid[i];
+  for (int i = 1; i <= prog.month.FirstWeekday + prog.month.MonthDays; ++i) {
+    const int day = prog.month.DayGrid[i];
     std::string text = day == 0 ? "  " : (day < 10 ? " " : "") + std::to_string(day);
     con.WriteText(text + " ");
     if (i % 7 == 0) {

@@ -83,9 +83,9 @@ void DesktopRun::DrawCalendar() {
   const ColorScheme& c = prog_.colors;
   const int day_color = c.TextColor == 0 ? 8 : c.TextColor;
   const int title_row = layout_.title_row;
-  title_col_ = DeskTitleCol(prog_.MonthTitle);
-  year_col_ = DeskYearCol(prog_.MonthTitle);
-  WriteAt(title_row, title_col_, prog_.MonthTitle, day_color);
+  title_col_ = DeskTitleCol(prog_.month.MonthTitle);
+  year_col_ = DeskYearCol(prog_.month.MonthTitle);
+  WriteAt(title_row, title_col_, prog_.month.MonthTitle, day_color);
 
   std::string header;
   for (int d = 1; d <= 7; ++d) {
@@ -95,12 +95,12 @@ void DesktopRun::DrawCalendar() {
   WriteAt(title_row + 2, kCalendarCol, header, day_color);
 
   const int today = std::stoi(con_.DateText().substr(3, 2));
-  for (int g = 1; g <= prog_.FirstWeekday + prog_.MonthDays && g <= 42; ++g) {
+  for (int g = 1; g <= prog_.month.FirstWeekday + prog_.month.MonthDays && g <= 42; ++g) {
     const int row = title_row + 3 + (g - 1) / 7;
     const int col = kCalendarCol + 3 * ((g - 1) % 7);
     cell_index_[row][col] = g;
     cell_index_[row][col + 1] = g;
-    const int day = prog_.DayGrid[g];
+    const int day = prog_.month.DayGrid[g];
     if (day == 0) {
       WriteAt(row, col, "  ", day_color);
     } else {
@@ -171,9 +171,9 @@ void DesktopRun::PickDay() {
       if (c != pointer_col_ && c + 1 != pointer_col_) continue;
       if (r != text_row && r + 1 != text_row) continue;
       const int index = cell_index_[r][c];
-      if (column_day_[c].empty() || index == 0 || prog_.DayGrid[index] == 0) continue;
+      if (column_day_[c].empty() || index == 0 || prog_.month.DayGrid[index] == 0) continue;
       // A later match overwrites an earlier one.
-      SelectDay(prog_, column_day_[c], prog_.ViewMonth, prog_.DayGrid[index], prog_.ViewYear);
+      SelectDay(prog_, column_day_[c], prog_.ViewMonth, prog_.month.DayGrid[index], prog_.ViewYear);
     }
   }
 }

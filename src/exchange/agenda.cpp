@@ -1,14 +1,14 @@
 // The agenda: plain text for a terminal, a pipe or a status bar.
 #include "base/cp437.h"
-#include "calendar/month_layout.h"
 #include "exchange/calendar_out.h"
+#include "store/calendar_names.h"
 
 namespace quilto::exchange {
 
 std::string FormatAgenda(const std::vector<DayNotes>& days, const PlannerHours& hours) {
   std::string out;
   for (const DayNotes& day : days) {
-    out += IsoText(day.date) + " " + WeekdayName(Weekday(day.date)) + "\n";
+    out += IsoText(day.date) + " " + std::string(WeekdayName(Weekday(day.date))) + "\n";
     for (const std::string& line : day.notes) out += "  " + Cp437ToUtf8(line) + "\n";
     for (const HourNote& hour : day.hours) {
       const std::string& label = hours.labels[hour.row];

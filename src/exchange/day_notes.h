@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "exchange/date.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 
@@ -42,10 +42,5 @@ struct DayNotes {
 // Every day from `from` to `to` (inclusive) that has something written, in date order.
 // Throws ExchangeError naming the file and line of a damaged file.
 std::vector<DayNotes> CollectDays(const Date& from, const Date& to);
-
-// The file names the program uses: "MAR97.cal" for March 1997, "WED0312.cal" for a Wednesday
-// 12 March of any year.
-std::string MonthNotesFileName(int month, int year);
-std::string PlannerFileName(const Date& date);
 
 }  // namespace quilto::exchange

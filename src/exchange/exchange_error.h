@@ -46,15 +46,29 @@ inline std::string FileErrorText(int code) {
   }
 }
 
-// Opens a data file for reading as `number`: false when it does not exist (nothing written
-// for it yet); any other failure is an ExchangeError naming the file.
-inline bool OpenIfPresent(RecordFiles& files, const std::string& name, int number) {
+// Runs a read of the store: a damaged file becomes an ExchangeError naming its line, any other
+// failure one naming the file and the cause.
+template <typename Read>
+auto Reading(const std::string& name, Read read) -> decltype(read()) {
   try {
-    files.OpenInput(name, number);
-    return true;
+    return read();
+  } catch (const FileFormatError& e) {
+    throw ExchangeError(name, e.line(), e.what());
   } catch (const QuiltoError& e) {
-    if (e.code() == kFileNotFound) return false;
     throw ExchangeError(name, 0, "cannot be read (" + FileErrorText(e.code()) + ")");
+  }
+}
+
+// Runs a write through the atomic writer: on failure the old file stays and an ExchangeError
+// names the file and the cause.
+template <typename Write>
+void Writing(const std::string& name, Write write) {
+  RecordFiles files;
+  try {
+    write(files);
+  } catch (const QuiltoError& e) {
+    files.AbandonAll();
+    throw ExchangeError(name, 0, "cannot be written (" + FileErrorText(e.code()) + ")");
   }
 }
 

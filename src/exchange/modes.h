@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "exchange/date.h"
 #include "exchange/day_notes.h"
+#include "store/date.h"
 
 namespace quilto::exchange {
 

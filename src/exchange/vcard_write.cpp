@@ -1,5 +1,4 @@
 // Writing vCard 3.0 and CSV.
-#include "address/address_internal.h"
 #include "base/cp437.h"
 #include "exchange/contacts.h"
 
@@ -92,7 +91,7 @@ std::string Card(const Entry& entry) {
     if (!given.empty() && given[0] == ' ') given.erase(0, 1);
   }
   add("N", Value(family) + ";" + Value(given) + ";;;");
-  add("FN", Value(address::MailingName(name)));
+  add("FN", Value(MailingName(name)));
   // A name that N does not give back as it is ("Smith,John" without a blank, ", John") is kept
   // whole as well, for this program's own reading.
   if ((family.empty() || given.empty() ? family + given : family + ", " + given) != name) {

@@ -15,8 +15,8 @@ void Program::ResetState() {
   ScreenLines.assign(2, std::string());
   BoxRow = 1;
   BoxCol = 3;
-  NoteLeft = 3;
-  NoteRight = 78;
+  month.NoteLeft = 3;
+  month.NoteRight = 78;
   SheetLeftCol = 10;
   SheetRightCol = 78;
   colors = ColorScheme{};
@@ -30,14 +30,14 @@ void Program::SetLayoutFor(const std::string& display_kind) {
     ScreenRows = 43;
     SheetTopRow = 2;
     SheetBottomRow = ScreenRows - 3;
-    NoteTop = 7;
-    NoteBottom = ScreenRows - 3;
+    month.NoteTop = 7;
+    month.NoteBottom = ScreenRows - 3;
   } else {
     ScreenRows = 50;
     SheetTopRow = 1;
     SheetBottomRow = ScreenRows - 2;
-    NoteTop = 6;
-    NoteBottom = ScreenRows - 4;
+    month.NoteTop = 6;
+    month.NoteBottom = ScreenRows - 4;
   }
 }
 

@@ -11,37 +11,16 @@
 
 #include "base/record_file.h"
 #include "console/console.h"
+#include "store/month_layout.h"
+#include "store/settings_file.h"
 
 namespace quilto {
 
-// The sixteen colour settings; defaults are preset 1. Values are used as read, unchecked.
-struct ColorScheme {
-  int FrameColor = 14;
-  int TextColor = 15;
-  int BackColor = 1;
-  int MarkColor = 15;
-  int MarkBackColor = 4;
-  int ViewerColor = 0;
-  int ViewerBackColor = 7;
-  int SchemeNumber = 1;
-  int HotKeyColor = 11;
-  int MenuColor = 14;
-  int ClockColor = 11;
-  int LogoColor = 11;
-  int SecondsColor = 15;
-  int InfoColor = 7;
-  int AddressRuleColor = 11;
-  int AddressLabelColor = 14;
-};
-
-inline constexpr std::array<int, 19> kDefaultPlannerHours = {0, 8, 9, 9, 10, 10, 11, 11, 12, 12,
-                                                             1, 1, 2, 2, 3,  3,  4,  4,  5};
-
 // The shared values, named as the views name them.
-struct ProgramState {
-  ColorScheme colors;
-  std::array<int, 19> PlannerHours = kDefaultPlannerHours;  // 1..18
-  std::array<std::string, 19> PlannerHourLabels;            // 1..18
+// The shared values, named as the views name them. The settings file's values (colors,
+// PlannerHours) are the program's own, read and written as they stand.
+struct ProgramState : Settings {
+  std::array<std::string, 19> PlannerHourLabels;  // 1..18
 
   std::string DisplayKind;  // "V" 50 rows, "E" 43 rows, "" before the probe
   int ScreenRows = 50;      // 50 or 43; 25 while the address book runs
@@ -51,13 +30,9 @@ struct ProgramState {
 
   std::string DesktopChoice;
 
-  // The month the calendar views show, and what PrepareMonth leaves for it.
+  // The month the calendar views show, and its layout on this screen (PrepareMonth).
   int ViewMonth = 1, ViewYear = 2000;
-  std::string MonthTitle;
-  std::array<int, 43> DayGrid{};  // 1..42
-  int FirstWeekday = 0, MonthDays = 31, WeekCount = 5;
-  int CellWidth = 11, GridWidth = 78, CellHeight = 8, GridTop = 1;
-  int NoteTop = 6, NoteBottom = 46, NoteLeft = 3, NoteRight = 78;
+  MonthLayout month;
   std::array<std::string, 13> MonthNames;
   std::array<int, 13> MonthLengths{};
   std::array<std::string, 8> WeekdayNames;

@@ -1,10 +1,9 @@
 #pragma once
 // The settings file quilto.ini: eight lines of five NumberItems in zones of 14.
 #include "program/program.h"
+#include "store/calendar_names.h"
 
 namespace quilto {
-
-inline constexpr const char* kSettingsFileName = "quilto.ini";
 
 // Writes quilto.ini from the current colours and PlannerHours (as file 1).
 void SaveSettings(Program& prog);

@@ -68,7 +68,7 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
   quilto::exchange::ExchangeRequest request;
   request.mode = line.exchange_mode;
   request.args = line.exchange_args;
-  request.today = quilto::exchange::Today();
+  request.today = quilto::Today();
   request.now = std::time(nullptr);
   request.book_files = [&line](const std::string& book) {
     return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);

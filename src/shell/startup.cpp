@@ -160,7 +160,7 @@ Next DispatchFor(const std::string& choice) {
 Next PrepareDesktop(Program& prog) {
   Console& con = prog.con();
   prog.ScreenLines.assign(51, std::string());
-  prog.DayGrid = {};
+  prog.month.DayGrid = {};
   FillNameTables(prog);
   // A planner opened from the month view that ended through an error message never cleared
   // this; the next planner opened from the desktop must go back to the desktop.

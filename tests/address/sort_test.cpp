@@ -14,15 +14,15 @@ AddressTables BookOf(const std::vector<std::string>& names) {
   AddressTables book = MakeAddressTables();
   book.EntryCount = static_cast<int>(names.size());
   for (int i = 1; i <= book.EntryCount; ++i) {
-    book.EntryLines[1][i] = names[i - 1];
-    book.EntryLines[2][i] = std::to_string(i);
+    book.Entries[i][1] = names[i - 1];
+    book.Entries[i][2] = std::to_string(i);
   }
   return book;
 }
 
 std::vector<std::string> Order(const AddressTables& book) {
   std::vector<std::string> order;
-  for (int i = 1; i <= book.EntryCount; ++i) order.push_back(book.EntryLines[2][i]);
+  for (int i = 1; i <= book.EntryCount; ++i) order.push_back(book.Entries[i][2]);
   return order;
 }
 
@@ -85,11 +85,11 @@ TEST(SortEntries, ReturnsTheFirstExactMatchOfTheName) {
 
 TEST(SortEntries, MovesAllTwentyOneLinesAndLeavesTheSlotBehindEmpty) {
   AddressTables book = BookOf({"B", "A"});
-  book.EntryLines[21][1] = "last line of B";
+  book.Entries[1][21] = "last line of B";
   SortEntries(book, "");
-  EXPECT_EQ(book.EntryLines[21][2], "last line of B");
-  EXPECT_EQ(book.EntryLines[21][1], "");
-  for (int k = 1; k <= 21; ++k) EXPECT_EQ(book.EntryLines[k][3], "");
+  EXPECT_EQ(book.Entries[2][21], "last line of B");
+  EXPECT_EQ(book.Entries[1][21], "");
+  for (int k = 1; k <= 21; ++k) EXPECT_EQ(book.Entries[3][k], "");
 }
 
 TEST(MailingName, PutsTheTextAfterTheFirstCommaFirst) {

@@ -59,15 +59,15 @@ TEST_F(CalendarMathTest, EveryMonthAgreesWithTheGregorianCalendar) {
       Prepare(m, y);
       year_month_day first{year{y}, month{static_cast<unsigned>(m)}, day{1}};
       year_month_day_last last{year{y}, month_day_last{month{static_cast<unsigned>(m)}}};
-      ASSERT_EQ(prog.FirstWeekday, static_cast<int>(weekday{sys_days{first}}.c_encoding()))
+      ASSERT_EQ(prog.month.FirstWeekday, static_cast<int>(weekday{sys_days{first}}.c_encoding()))
           << m << "/" << y;
-      ASSERT_EQ(prog.MonthDays, static_cast<int>(static_cast<unsigned>(last.day())))
+      ASSERT_EQ(prog.month.MonthDays, static_cast<int>(static_cast<unsigned>(last.day())))
           << m << "/" << y;
-      int expected_weeks = (prog.FirstWeekday + prog.MonthDays + 6) / 7;
-      ASSERT_EQ(prog.WeekCount, expected_weeks) << m << "/" << y;
+      int expected_weeks = (prog.month.FirstWeekday + prog.month.MonthDays + 6) / 7;
+      ASSERT_EQ(prog.month.WeekCount, expected_weeks) << m << "/" << y;
       for (int cell = 1; cell <= 42; ++cell) {
-        int d = cell - prog.FirstWeekday;
-        ASSERT_EQ(prog.DayGrid[cell], (d >= 1 && d <= prog.MonthDays) ? d : 0)
+        int d = cell - prog.month.FirstWeekday;
+        ASSERT_EQ(prog.month.DayGrid[cell], (d >= 1 && d <= prog.month.MonthDays) ? d : 0)
             << m << "/" << y << " cell " << cell;
       }
     }
@@ -88,17 +88,17 @@ TEST_F(CalendarMathTest, KnownMonths) {
   };
   for (const Case& c : cases) {
     Prepare(c.month, c.year);
-    EXPECT_EQ(prog.FirstWeekday, c.first_weekday) << c.title;
-    EXPECT_EQ(prog.MonthDays, c.days) << c.title;
-    EXPECT_EQ(prog.WeekCount, c.weeks) << c.title;
-    EXPECT_EQ(prog.MonthTitle, c.title);
+    EXPECT_EQ(prog.month.FirstWeekday, c.first_weekday) << c.title;
+    EXPECT_EQ(prog.month.MonthDays, c.days) << c.title;
+    EXPECT_EQ(prog.month.WeekCount, c.weeks) << c.title;
+    EXPECT_EQ(prog.month.MonthTitle, c.title);
   }
   Prepare(3, 1997);
-  EXPECT_EQ(prog.DayGrid[37], 31);
-  EXPECT_EQ(prog.DayGrid[38], 0);
+  EXPECT_EQ(prog.month.DayGrid[37], 31);
+  EXPECT_EQ(prog.month.DayGrid[38], 0);
   Prepare(2, 1998);
-  EXPECT_EQ(prog.DayGrid[28], 28);
-  for (int cell = 29; cell <= 42; ++cell) EXPECT_EQ(prog.DayGrid[cell], 0) << cell;
+  EXPECT_EQ(prog.month.DayGrid[28], 28);
+  for (int cell = 29; cell <= 42; ++cell) EXPECT_EQ(prog.month.DayGrid[cell], 0) << cell;
 }
 
 // The six geometries: 4, 5 and 6 week rows on both screen heights.
@@ -115,24 +115,25 @@ TEST_F(CalendarMathTest, LayoutOfBothScreenHeights) {
   for (const Case& c : cases) {
     Prepare(c.month, c.year, c.rows);
     SCOPED_TRACE(testing::Message() << c.rows << " rows, " << c.weeks << " weeks");
-    EXPECT_EQ(prog.WeekCount, c.weeks);
-    EXPECT_EQ(prog.CellHeight, c.cell_height);
-    EXPECT_EQ(prog.GridTop, c.grid_top);
-    EXPECT_EQ(prog.NoteTop, c.note_top);
-    EXPECT_EQ(prog.NoteBottom, c.note_bottom);
-    EXPECT_EQ(prog.GridTop + 4 + prog.WeekCount * (prog.CellHeight + 1), c.last_frame_row);
-    EXPECT_EQ(prog.CellWidth, 11);
-    EXPECT_EQ(prog.GridWidth, 78);
+    EXPECT_EQ(prog.month.WeekCount, c.weeks);
+    EXPECT_EQ(prog.month.CellHeight, c.cell_height);
+    EXPECT_EQ(prog.month.GridTop, c.grid_top);
+    EXPECT_EQ(prog.month.NoteTop, c.note_top);
+    EXPECT_EQ(prog.month.NoteBottom, c.note_bottom);
+    EXPECT_EQ(prog.month.GridTop + 4 + prog.month.WeekCount * (prog.month.CellHeight + 1),
+              c.last_frame_row);
+    EXPECT_EQ(prog.month.CellWidth, 11);
+    EXPECT_EQ(prog.month.GridWidth, 78);
   }
 }
 
 TEST_F(CalendarMathTest, CellWidthIsRestoredAfterOthersChangeIt) {
-  prog.CellWidth = 1;
+  prog.month.CellWidth = 1;
   Prepare(5, 2005);
-  EXPECT_EQ(prog.CellWidth, 11);
-  prog.CellWidth = 68;
+  EXPECT_EQ(prog.month.CellWidth, 11);
+  prog.month.CellWidth = 68;
   Prepare(5, 2005);
-  EXPECT_EQ(prog.GridWidth, 78);
+  EXPECT_EQ(prog.month.GridWidth, 78);
 }
 
 TEST_F(CalendarMathTest, TodaysWeekdayNameComesFromTheDayNumberAlone) {

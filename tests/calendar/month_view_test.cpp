@@ -135,7 +135,7 @@ TEST_F(MonthViewTest, FrameFitsEachMonthShape) {
       EXPECT_EQ(test::RowBytes(Screen(), c.last_row + 1), std::string(80, ' '));
     }
     // Day 1 sits right-aligned in its cell on the last line of week row 1.
-    const int first_cell_end = 12 + 11 * prog.FirstWeekday;
+    const int first_cell_end = 12 + 11 * prog.month.FirstWeekday;
     EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row, first_cell_end - 1, 2), " 1");
     EXPECT_EQ(test::RowBytes(Screen(), c.first_number_row - 1, first_cell_end - 1, 2), "  ");
   }
@@ -376,8 +376,8 @@ TEST_F(MonthViewTest, MonthChanges) {
     c.input(backend);
     EXPECT_EQ(Run(backend), c.result);
     if (!c.result) {
-      EXPECT_EQ(prog.MonthTitle, c.title);
-      EXPECT_NE(Row(prog.GridTop + 1).find(c.title), std::string::npos);
+      EXPECT_EQ(prog.month.MonthTitle, c.title);
+      EXPECT_NE(Row(prog.month.GridTop + 1).find(c.title), std::string::npos);
     }
   }
 }

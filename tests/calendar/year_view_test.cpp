@@ -92,8 +92,8 @@ TEST_F(YearViewTest, BoxesStandAtTheirRowsOnBothHeights) {
     EXPECT_EQ(Bytes(c.box_rows[0] + 7, 6, 18), "26 27 28 29 30 31 ");
     // The month values describe the month in force again.
     EXPECT_EQ(prog.ViewMonth, 5);
-    EXPECT_EQ(prog.MonthTitle, "MAY 1997");
-    EXPECT_EQ(prog.CellHeight, c.rows == 50 ? 8 : 6);
+    EXPECT_EQ(prog.month.MonthTitle, "MAY 1997");
+    EXPECT_EQ(prog.month.CellHeight, c.rows == 50 ? 8 : 6);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "exchange/day_notes.h"
 #include "exchange/ics/calendar_file.h"
 #include "notes_files.h"
+#include "store/calendar_names.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::exchange {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/record_file.h"
-#include "calendar/month_layout.h"
+#include "store/month_layout.h"
 #include "support/scratch_dir.h"
 
 namespace quilto::exchange::test {

@@ -13,11 +13,12 @@
 #include "exchange/calendar_out.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
+#include "store/calendar_names.h"
 #include "fuzz_check.h"
 
 namespace {
 
-constexpr quilto::exchange::Date kDay{2026, 12, 14};
+constexpr quilto::Date kDay{2026, 12, 14};
 
 void WriteOrRemove(const std::string& name, std::string_view bytes, bool present) {
   if (!present) {
@@ -50,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     present[i] = true;
     start = stop + 4;
   }
-  WriteOrRemove(quilto::exchange::MonthNotesFileName(kDay.month, kDay.year), parts[0], present[0]);
-  WriteOrRemove(quilto::exchange::PlannerFileName(kDay), parts[1], present[1]);
+  WriteOrRemove(quilto::MonthNotesFileName(kDay.month, kDay.year), parts[0], present[0]);
+  WriteOrRemove(quilto::PlannerFileName(kDay), parts[1], present[1]);
   WriteOrRemove("quilto.ini", parts[2], present[2]);
   try {
     const quilto::exchange::PlannerHours hours = quilto::exchange::ReadPlannerHours("quilto.ini");

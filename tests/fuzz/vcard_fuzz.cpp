@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (const Entry& entry : entries) {
     for (const std::string& line : entry) {
-      Check(line.size() <= quilto::exchange::kValueWidth, "a card line fits the card");
+      Check(line.size() <= quilto::kValueWidth, "a card line fits the card");
       for (const char c : line) {
         Check(static_cast<unsigned char>(c) >= 32, "a card line holds no control byte");
       }
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (again != kept) {
     std::fprintf(stderr, "%zu entries written, %zu read back\n", kept.size(), again.size());
     for (std::size_t i = 0; i < kept.size() && i < again.size(); ++i) {
-      for (int k = 1; k <= quilto::exchange::kLinesPerEntry; ++k) {
+      for (int k = 1; k <= quilto::kLinesPerEntry; ++k) {
         if (kept[i][k] != again[i][k]) {
           std::fprintf(stderr, "entry %zu line %d: [%s] came back as [%s]\n", i, k,
                        kept[i][k].c_str(), again[i][k].c_str());

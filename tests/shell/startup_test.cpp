@@ -100,8 +100,8 @@ TEST_F(StartupTest, DisplayWith50RowsTakesTheTallLayout) {
   EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   EXPECT_EQ(prog.SheetTopRow, 1);
   EXPECT_EQ(prog.SheetBottomRow, 48);
-  EXPECT_EQ(prog.NoteLeft, 3);
-  EXPECT_EQ(prog.NoteRight, 78);
+  EXPECT_EQ(prog.month.NoteLeft, 3);
+  EXPECT_EQ(prog.month.NoteRight, 78);
   EXPECT_EQ(prog.SheetLeftCol, 10);
   EXPECT_EQ(prog.SheetRightCol, 78);
 }
@@ -204,8 +204,8 @@ TEST_F(StartupTest, ScreenHeightsSetTheSheetAndNoteRows) {
     EXPECT_EQ(prog.ScreenRows, c.rows);
     EXPECT_EQ(prog.SheetTopRow, c.sheet_top);
     EXPECT_EQ(prog.SheetBottomRow, c.sheet_bottom);
-    EXPECT_EQ(prog.NoteTop, c.note_top);
-    EXPECT_EQ(prog.NoteBottom, c.note_bottom);
+    EXPECT_EQ(prog.month.NoteTop, c.note_top);
+    EXPECT_EQ(prog.month.NoteBottom, c.note_bottom);
   }
 }
 
@@ -229,7 +229,7 @@ TEST_F(StartupTest, DesktopIsPreparedForToday) {
   EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   EXPECT_EQ(prog.ViewMonth, 3);
   EXPECT_EQ(prog.ViewYear, 2024);
-  EXPECT_EQ(prog.MonthTitle, "MARCH 2024");
+  EXPECT_EQ(prog.month.MonthTitle, "MARCH 2024");
   EXPECT_EQ(prog.PlannerDayName, "WEDNESDAY");
   EXPECT_EQ(prog.PlannerDateText, "03-06-2024");
   EXPECT_EQ(prog.PlannerFileName, "WED0306.cal");

@@ -1,10 +1,10 @@
-#include "exchange/date.h"
+#include "store/date.h"
 
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
-namespace quilto::exchange {
+namespace quilto {
 
 namespace {
 
@@ -69,4 +69,4 @@ Date Today() {
   return Date{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
 }
 
-}  // namespace quilto::exchange
+}  // namespace quilto

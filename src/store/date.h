@@ -1,10 +1,10 @@
 #pragma once
-// Calendar days as plain values for the exchange modes: parsing "YYYY-MM-DD", stepping day by
-// day, and the weekday. Valid only for the years the calendar covers, 1899 to 2099.
+// Calendar days as plain values: parsing "YYYY-MM-DD", stepping day by day, and the weekday.
+// Valid only for the years the calendar covers, 1899 to 2099.
 #include <optional>
 #include <string>
 
-namespace quilto::exchange {
+namespace quilto {
 
 struct Date {
   int year = 2000;
@@ -25,4 +25,4 @@ std::string IsoText(const Date& date);  // "2026-12-13"
 // Today by the system's local clock.
 Date Today();
 
-}  // namespace quilto::exchange
+}  // namespace quilto

@@ -1,0 +1,80 @@
+#include "store/hour_sheet.h"
+
+#include "base/errors.h"
+
+namespace quilto {
+
+namespace {
+
+void ReadOpenSheet(RecordFiles& files, int number, HourSheet& into) {
+  // Lines, not items, tell the heights apart: a typed comma makes a line of two items.
+  const int lines = files.LinesLeft(number);
+  const int rows = SheetFileRows(static_cast<std::size_t>(lines));
+  if (rows == 0) {
+    files.CloseFile(number);
+    throw FileFormatError(kInputPastEnd, lines,
+                          "has " + std::to_string(lines) + " lines, not " +
+                              std::to_string(kTallFileRows * kSheetColumns) + " (50 rows) or " +
+                              std::to_string(kShortFileRows * kSheetColumns) + " (43 rows)");
+  }
+  into.rows = rows;
+  into.cells.resize(static_cast<std::size_t>(rows) * kSheetColumns);
+  files.ReadItemTexts(number, into.cells);
+  files.CloseFile(number);
+}
+
+}  // namespace
+
+HourSheet EmptyHourSheet(int rows) {
+  HourSheet sheet;
+  sheet.rows = rows;
+  sheet.cells.resize(static_cast<std::size_t>(rows) * kSheetColumns);
+  return sheet;
+}
+
+int SheetFileRows(std::size_t lines) {
+  if (lines == kTallFileRows * kSheetColumns) return kTallFileRows;
+  if (lines == kShortFileRows * kSheetColumns) return kShortFileRows;
+  return 0;
+}
+
+int HourRowOf(int rows, int row) {
+  if (rows == kTallFileRows) {
+    // Groups of five rows from row 5: half line, hour, half line, hour, rule.
+    if (row < 5) return 0;
+    const int group = (row - 5) / 5;
+    return 2 * group + ((row - 5) % 5 <= 2 ? 1 : 2);
+  }
+  // Groups of four rows from row 6: hour, half line, hour, rule.
+  if (row < 6) return 0;
+  const int group = (row - 6) / 4;
+  return 2 * group + ((row - 6) % 4 <= 1 ? 1 : 2);
+}
+
+HourSheet ReadHourSheet(RecordFiles& files, int number, const std::string& name) {
+  files.OpenInput(name, number);
+  HourSheet sheet;
+  ReadOpenSheet(files, number, sheet);
+  return sheet;
+}
+
+bool ReadHourSheetIfPresent(RecordFiles& files, int number, const std::string& name,
+                            HourSheet& into) {
+  if (!files.OpenInputIfPresent(name, number)) return false;
+  ReadOpenSheet(files, number, into);
+  return true;
+}
+
+void WriteHourSheet(RecordFiles& files, int number, const std::string& name,
+                    const HourSheet& sheet) {
+  bool any = false;
+  files.OpenOutput(name, number);
+  for (const std::string& cell : sheet.cells) {
+    if (!cell.empty()) any = true;
+    files.WriteItem(number, cell, Separator::kLineEnd);
+  }
+  files.CloseFile(number);
+  if (!any) files.DeleteFile(name);
+}
+
+}  // namespace quilto

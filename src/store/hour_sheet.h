@@ -1,0 +1,54 @@
+#pragma once
+// A planner day (e.g. WED0312.cal) and the weekly schedule (week.cal) share one file form: one
+// line per cell of the hour form's rows 1..48 (written on the 50-row screen) or 1..40 (on the
+// 43-row screen), columns 10..78, row by row. Which height it was is told by the number of lines.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "base/record_file.h"
+
+namespace quilto {
+
+inline constexpr int kTallFileRows = 48;
+inline constexpr int kShortFileRows = 40;
+inline constexpr int kSheetLeftCol = 10;
+inline constexpr int kSheetRightCol = 78;
+inline constexpr int kSheetColumns = kSheetRightCol - kSheetLeftCol + 1;
+inline constexpr int kHourRows = 18;
+
+// Invariant: cells holds rows * kSheetColumns items, row 1 first; "" is an empty cell.
+struct HourSheet {
+  int rows = kTallFileRows;
+  std::vector<std::string> cells;
+  // The cell at form row 1..rows and screen column 10..78.
+  std::string& At(int row, int col) {
+    return cells[(row - 1) * kSheetColumns + (col - kSheetLeftCol)];
+  }
+  const std::string& At(int row, int col) const {
+    return cells[(row - 1) * kSheetColumns + (col - kSheetLeftCol)];
+  }
+};
+using PlannerDay = HourSheet;
+using WeekSchedule = HourSheet;
+
+// An empty sheet for a screen of `rows` form rows (48 or 40).
+HourSheet EmptyHourSheet(int rows);
+// The rows a file of `lines` cell lines was written with (48 or 40), 0 for any other count.
+int SheetFileRows(std::size_t lines);
+// Which hour row (1..18) a form row of a sheet of `rows` rows belongs to: the hour's own line,
+// the half line beside it and the rule under its group; 0 for the rows above the first hour.
+int HourRowOf(int rows, int row);
+
+// Reads a sheet file as `number` and closes it. Throws QuiltoError: 53 when it does not exist,
+// 62 (a FileFormatError) when its count of lines fits neither screen height.
+HourSheet ReadHourSheet(RecordFiles& files, int number, const std::string& name);
+// The same, but a missing file is no error: false, and `into` is left alone.
+bool ReadHourSheetIfPresent(RecordFiles& files, int number, const std::string& name,
+                            HourSheet& into);
+// Writes the sheet as `number` and closes it; deletes the file instead when every cell is empty.
+// A failed write leaves the old file whole.
+void WriteHourSheet(RecordFiles& files, int number, const std::string& name,
+                    const HourSheet& sheet);
+
+}  // namespace quilto
