@@ -25,6 +25,9 @@ std::string WriteVcards(const std::vector<Entry>& entries);
 // first thing that is not a vCard.
 std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name);
 
+// One CSV field: quoted (with its quotes doubled) when it holds a comma, a quote or a line end.
+std::string CsvField(const std::string& utf8);
+
 // One header row from the labels, then one row per entry; RFC 4180 quoting, UTF-8, CR LF.
 std::string WriteCsv(const std::vector<Entry>& entries,
                      const std::array<std::string, kLinesPerEntry + 1>& labels);

@@ -115,13 +115,6 @@ std::string Card(const Entry& entry) {
   return card + "END:VCARD\r\n";
 }
 
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string out = "\"";
-  for (char c : utf8) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
-}
-
 // A label as a column title: its blanks and the ':' or '-' after it dropped; a label with no
 // words of its own continues the one above ("ADDRESS 2").
 std::vector<std::string> ColumnTitles(const std::array<std::string, kLinesPerEntry + 1>& labels) {
@@ -147,6 +140,13 @@ std::vector<std::string> ColumnTitles(const std::array<std::string, kLinesPerEnt
 }
 
 }  // namespace
+
+std::string CsvField(const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
+  std::string out = "\"";
+  for (char c : utf8) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
 
 std::string WriteVcards(const std::vector<Entry>& entries) {
   std::string out;

@@ -57,7 +57,12 @@ TEST(VcardTest, NamesOfEveryShapeComeBack) {
 }
 
 TEST(VcardTest, OutputIsFoldedCrLfUtf8) {
-  const std::string text = WriteVcards(SampleBook());
+  // Six full note lines make one NOTE of many continuation lines.
+  std::vector<Entry> book = SampleBook();
+  Entry long_notes = MakeEntry({{1, "Long Notes"}});
+  for (int k = 16; k <= 21; ++k) long_notes[k] = std::string(68, static_cast<char>('a' + k - 16));
+  book.push_back(long_notes);
+  const std::string text = WriteVcards(book);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
@@ -170,6 +175,33 @@ TEST(VcardTest, CardsFromOtherProgramsImport) {
   }
 }
 
+// Corners of the line syntax that other writers use.
+TEST(VcardTest, LineSyntaxCorners) {
+  const struct {
+    const char* what;
+    std::string property;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a quoted-printable escape ends the value",
+       "NOTE;ENCODING=QUOTED-PRINTABLE:abc=41",
+       {"abcA"}},
+      {"a soft line break then an escape at the end",
+       "NOTE;ENCODING=QUOTED-PRINTABLE:ab=\r\nc=3D",
+       {"abc="}},
+      {"a fold that starts with a tab", "NOTE:abc\r\n\tdef", {"abcdef"}},
+      {"a fold that starts with a blank", "NOTE:abc\r\n def", {"abcdef"}},
+      {"a capital N escape is a line end", "NOTE:one\\Ntwo\\nthree", {"one", "two", "three"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Entry> entries = ReadVcards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\n" + c.property + "\r\nEND:VCARD\r\n", "c.vcf");
+    ASSERT_EQ(entries.size(), 1u);
+    for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(entries[0][16 + i], c.notes[i]);
+    EXPECT_EQ(entries[0][16 + c.notes.size()], "");
+  }
+}
+
 TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
   const std::string long_name(80, 'x');
   const std::vector<Entry> entries =
@@ -214,6 +246,18 @@ TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+}
+
+TEST(CsvTest, FieldsWithSeparatorsQuotesOrLineEndsAreQuoted) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"one\ntwo", "\"one\ntwo\""},
+      {"one\rtwo", "\"one\rtwo\""},
+      {"", ""},
+  };
+  for (const auto& [field, want] : cases) EXPECT_EQ(CsvField(field), want) << field;
 }
 
 TEST(CsvTest, HeaderFromTheLabelsAndQuotedFields) {

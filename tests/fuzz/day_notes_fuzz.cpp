@@ -13,8 +13,8 @@
 #include "exchange/calendar_out.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
-#include "store/calendar_names.h"
 #include "fuzz_check.h"
+#include "store/calendar_names.h"
 
 namespace {
 
