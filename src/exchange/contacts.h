@@ -5,7 +5,7 @@
 //   line 2  under the name       ORG
 //   3..7    address              ADR (the lines as the street) and LABEL
 //   line 8  phone #1             TEL;TYPE=VOICE,PREF
-//   line 10 phone #2             TEL;TYPE=VOICE
+//   line 10 phone #2             TEL;TYPE=VOICE (with X-QUILTO-SECOND when there is no #1)
 //   line 12 fax                  TEL;TYPE=FAX
 //   line 14 e-mail               EMAIL;TYPE=INTERNET
 //   16..21  notes                NOTE (one line each)

@@ -116,7 +116,17 @@ class CardBuilder {
     }
     std::stable_partition(phones.begin(), phones.end(),
                           [](const Property* p) { return p->types.count("PREF") > 0; });
-    Place(phones, {8, 10}, "Phone", entry, notes);
+    // This program marks a second phone written without a first, so it keeps its own line.
+    const auto second = std::find_if(phones.begin(), phones.end(), [](const Property* p) {
+      return p->types.count(kSecondPhoneType) > 0;
+    });
+    if (second != phones.end()) {
+      entry[10] = CardLine(Unescape(Decode(**second)));
+      phones.erase(second);
+      Place(phones, {8}, "Phone", entry, notes);
+    } else {
+      Place(phones, {8, 10}, "Phone", entry, notes);
+    }
     Place(faxes, {12}, "Fax", entry, notes);
     Place(mails, {14}, "E-mail", entry, notes);
   }
@@ -132,7 +142,9 @@ class CardBuilder {
       }
       std::vector<std::string> kinds;
       for (const std::string& t : values[i]->types) {
-        if (t != "VOICE" && t != "PREF" && t != "INTERNET" && t != "FAX") kinds.push_back(t);
+        if (t != "VOICE" && t != "PREF" && t != "INTERNET" && t != "FAX" && t != kSecondPhoneType) {
+          kinds.push_back(t);
+        }
       }
       std::string kind = JoinNonEmpty(kinds, " ");
       for (char& c : kind) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

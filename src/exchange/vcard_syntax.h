@@ -13,6 +13,10 @@ struct PhysicalLine {
   int number;  // 1-based line of the file where it starts
 };
 
+// The TEL type that marks phone #2 (card line 10) written without a phone #1, which a reader
+// would otherwise take for the first phone.
+inline constexpr const char* kSecondPhoneType = "X-QUILTO-SECOND";
+
 struct Property {
   std::string name;               // upper case, group dropped
   std::set<std::string> types;    // upper case: TYPE values, bare 2.1 parameters, PREF

@@ -1,6 +1,7 @@
 // Writing vCard 3.0 and CSV.
 #include "base/cp437.h"
 #include "exchange/contacts.h"
+#include "exchange/vcard_syntax.h"
 
 namespace quilto::exchange {
 
@@ -104,7 +105,11 @@ std::string Card(const Entry& entry) {
     add("LABEL;TYPE=POSTAL", EscapeText(address));
   }
   if (!entry[8].empty()) add("TEL;TYPE=VOICE,PREF", Value(entry[8]));
-  if (!entry[10].empty()) add("TEL;TYPE=VOICE", Value(entry[10]));
+  if (!entry[10].empty()) {
+    add(entry[8].empty() ? std::string("TEL;TYPE=VOICE,") + vcard::kSecondPhoneType
+                         : "TEL;TYPE=VOICE",
+        Value(entry[10]));
+  }
   if (!entry[12].empty()) add("TEL;TYPE=FAX", Value(entry[12]));
   if (!entry[14].empty()) add("EMAIL;TYPE=INTERNET", Value(entry[14]));
   for (int k : {9, 11, 13, 15}) {

@@ -56,6 +56,12 @@ TEST(VcardTest, NamesOfEveryShapeComeBack) {
   EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
 }
 
+TEST(VcardTest, ASecondPhoneWithoutAFirstStaysTheSecond) {
+  const std::vector<Entry> entries = {MakeEntry({{1, "A"}, {10, "555"}}),
+                                      MakeEntry({{1, "B"}, {8, "1"}, {10, "2"}})};
+  EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
+}
+
 TEST(VcardTest, OutputIsFoldedCrLfUtf8) {
   // Six full note lines make one NOTE of many continuation lines.
   std::vector<Entry> book = SampleBook();
