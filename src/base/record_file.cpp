@@ -182,10 +182,12 @@ void Put(FileState& f, const std::string& bytes) {
   if (f.pending.size() >= kFlushSize) Flush(f);
 }
 
+SyncCall sync_call = &::fsync;
+
 // Everything written reaches the disk under the target's name, or nothing changes.
 void Commit(FileState& f) {
   Flush(f);
-  if (::fsync(f.fd) != 0 && errno != EINVAL) DiscardAndFail(f, errno);
+  if (sync_call(f.fd) != 0 && errno != EINVAL) DiscardAndFail(f, errno);
   const int fd = f.fd;
   f.fd = -1;
   if (::close(fd) != 0) DiscardAndFail(f, errno);
@@ -195,7 +197,7 @@ void Commit(FileState& f) {
   // reason to fail a write that has already completed.
   const int dir = ::open(f.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    sync_call(dir);
     ::close(dir);
   }
 }
@@ -621,6 +623,12 @@ std::string RecordFiles::ReadLine(int number) {
   f.pos = stop;
   if (f.pos < f.end) ConsumeLineEnd(f);
   return line;
+}
+
+SyncCall ReplaceSyncCall(SyncCall call) {
+  const SyncCall old = sync_call;
+  sync_call = call;
+  return old;
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

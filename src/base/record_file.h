@@ -60,4 +60,9 @@ class RecordFiles {
 // it while no other copy of the program can be saving there. Returns how many went.
 int RemoveStaleTemporaries(const std::string& folder);
 
+// The system call a save makes to put a file, and then its folder, on the disk (fsync). Tests
+// put one of their own in its place to see what each save syncs; it returns the one it replaces.
+using SyncCall = int (*)(int fd);
+SyncCall ReplaceSyncCall(SyncCall call);
+
 }  // namespace quilto
