@@ -7,6 +7,16 @@ namespace quilto::exchange {
 
 namespace {
 
+// A card line as UTF-8. Byte 255 is a blank on the screen but a no-break space in text, and
+// comes back as byte 255 when read.
+std::string CardText(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    AppendUtf8(out, c == '\xFF' ? U'\u00A0' : Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  }
+  return out;
+}
+
 constexpr std::size_t kFoldOctets = 75;
 
 std::string EscapeText(const std::string& utf8) {
@@ -32,7 +42,7 @@ std::string EscapeText(const std::string& utf8) {
   return out;
 }
 
-std::string Value(const std::string& cp437) { return EscapeText(Cp437ToUtf8(cp437)); }
+std::string Value(const std::string& cp437) { return EscapeText(CardText(cp437)); }
 
 // Lines longer than 75 octets go on in continuation lines that start with a blank; a UTF-8
 // sequence is never split.
@@ -66,7 +76,7 @@ std::string Fold(const std::string& line) {
 std::string Joined(const Entry& entry, int first, int last) {
   while (last >= first && entry[last].empty()) --last;
   std::string text;
-  for (int k = first; k <= last; ++k) text += (k > first ? "\n" : "") + Cp437ToUtf8(entry[k]);
+  for (int k = first; k <= last; ++k) text += (k > first ? "\n" : "") + CardText(entry[k]);
   return text;
 }
 
@@ -166,12 +176,12 @@ std::string WriteCsv(const std::vector<Entry>& entries,
   std::string out;
   const std::vector<std::string> titles = ColumnTitles(labels);
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    out += (i ? "," : "") + CsvField(Cp437ToUtf8(titles[i]));
+    out += (i ? "," : "") + CsvField(CardText(titles[i]));
   }
   out += "\r\n";
   for (const Entry& entry : entries) {
     for (int k = 1; k <= kLinesPerEntry; ++k) {
-      out += (k > 1 ? "," : "") + CsvField(Cp437ToUtf8(entry[k]));
+      out += (k > 1 ? "," : "") + CsvField(CardText(entry[k]));
     }
     out += "\r\n";
   }

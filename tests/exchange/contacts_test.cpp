@@ -48,9 +48,11 @@ TEST(VcardTest, ExportThenImportGivesTheSameEntries) {
 
 // N is split at the first comma and read back as "Family, Given": names of other shapes must
 // come back as they were too.
-TEST(VcardTest, NamesOfEveryShapeComeBack) {
+TEST(VcardTest, NamesOfEveryShapeAndByteComeBack) {
   std::vector<Entry> entries;
-  for (const char* name : {"Smith,John", ", John", "Smith,", "Smith ,  John", "A, B, C", ","}) {
+  for (const char* name : {"Smith,John", ", John", "Smith,", "Smith ,  John", "A, B, C", ",",
+                           "No\xFF"
+                           "break"}) {
     entries.push_back(MakeEntry({{1, name}}));
   }
   EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
