@@ -631,6 +631,34 @@ SyncCall ReplaceSyncCall(SyncCall call) {
   return old;
 }
 
+namespace {
+
+// Whether `entry` is a regular file of this user, and then removes it.
+bool RemoveOwnFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    return false;
+  }
+  return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+int RemoveStaleTemporariesOf(const std::string& target) {
+  const std::filesystem::path path = AbsolutePath(target);
+  const std::string prefix = "." + path.filename().string() + ".";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        RemoveOwnFile(entry.path())) {
+      ++removed;
+    }
+  }
+  return removed;
+}
+
 int RemoveStaleTemporaries(const std::string& folder) {
   // The names saves use: "." + the data file's name + "." + six characters from mkstemp.
   static const char* const kDataEndings[] = {".cal", ".ini", ".bgr", ".exp", ".doc"};

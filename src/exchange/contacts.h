@@ -23,7 +23,11 @@ std::string WriteVcards(const std::vector<Entry>& entries);
 // The cards of a vCard 2.1, 3.0 or 4.0 file as entries (lines cut to 68 columns, code page 437,
 // '?' for characters it lacks). Throws ExchangeError naming `file_name` and the line of the
 // first thing that is not a vCard.
-std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name);
+// What does not fit on the card goes to the notes lines that are left (longer lines whole,
+// properties without a line of their own such as BDAY and URL, extra phones and e-mails); what
+// was cut or left out even so is said in `notices`, one line per card.
+std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name,
+                              std::vector<std::string>* notices = nullptr);
 
 // One CSV field: quoted (with its quotes doubled) when it holds a comma, a quote or a line end.
 std::string CsvField(const std::string& utf8);

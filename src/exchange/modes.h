@@ -15,10 +15,10 @@
 
 namespace quilto::exchange {
 
-// Exit statuses besides 0.
-inline constexpr int kBadInput = 1;      // bad date, unreadable or damaged file: nothing changed
-inline constexpr int kBadUsage = 2;      // wrong number of arguments
-inline constexpr int kCardsRefused = 4;  // import: the book was full before every card was in
+// Exit statuses besides 0, one meaning each (3 and 4 are the full-screen program's: no terminal,
+// already running in this folder).
+inline constexpr int kBadInput = 1;  // bad input or any failure (a full book too): nothing changed
+inline constexpr int kBadUsage = 2;  // wrong number of arguments
 
 struct ExchangeRequest {
   std::string mode;               // the option, e.g. "--agenda"

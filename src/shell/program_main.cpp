@@ -113,6 +113,8 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     return 0;
   }
   if (!line.exchange_mode.empty()) {
+    // A write over a file-size limit fails with a message and leaves no temporary behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;

@@ -224,11 +224,41 @@ TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
 TEST(VcardTest, LettersOutsideTheCodePageBecomeTheNearestOnes) {
   const std::string tail(66, 'x');
   const std::vector<Entry> entries = ReadVcards(
-      "BEGIN:VCARD\nVERSION:3.0\nFN:Łukasz Erdős\nNOTE:5 €\\n" + tail + " €\nEND:VCARD\n",
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Łukasz Erdős\nNOTE:5 €\nTEL:" + tail + " €\nEND:VCARD\n",
       "cards.vcf");
   EXPECT_EQ(entries[0][1], "Lukasz Erd\x94s");
   EXPECT_EQ(entries[0][16], "5 EUR");
-  EXPECT_EQ(entries[0][17], tail + " ?") << "no room for three letters at the end of the line";
+  EXPECT_EQ(entries[0][8], tail + " ?") << "no room for three letters at the end of the line";
+}
+
+// What has no room on the card goes to the notes lines that are left, and what is cut or left
+// out even so is said, card by card.
+TEST(VcardTest, WhatDoesNotFitGoesToTheNotesAndIsReported) {
+  const std::string street = "Long Street " + std::string(60, 's') + " 12";
+  const std::string one_off =
+      "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane\nADR:;;" + street +
+      ";Town;;;\nBDAY:1980-01-02\nURL:https://example.org\nNOTE:first\nEND:VCARD\n";
+  std::vector<std::string> notices;
+  std::vector<Entry> entries = ReadVcards(one_off, "c.vcf", &notices);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0][3], street.substr(0, 68));
+  const std::vector<std::string> notes(entries[0].begin() + 16, entries[0].begin() + 22);
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{"first", "Birthday: 1980-01-02", "Web: https://example.org",
+                                      "Address: Long Street", std::string(60, 's') + " 12", ""}));
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "card 1 (Doe, Jane): line 3 (Address) cut to 68 columns, the whole text "
+                         "is in the notes"});
+
+  std::string many_notes = "BEGIN:VCARD\nVERSION:3.0\nFN:Many\nNOTE:";
+  for (int i = 1; i <= 8; ++i) many_notes += "note " + std::to_string(i) + "\\n";
+  many_notes += "\nEMAIL:a@example.org\nEMAIL;TYPE=HOME:b@example.org\nEND:VCARD\n";
+  notices.clear();
+  entries = ReadVcards(many_notes, "c.vcf", &notices);
+  EXPECT_EQ(entries[0][14], "a@example.org");
+  EXPECT_EQ(entries[0][21], "note 6");
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"card 1 (Many): 3 notes lines left out, from \"note 7\""});
 }
 
 TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
