@@ -16,7 +16,7 @@ Next AddressBookSequence(Program& prog) {
   address::AddressTables book = address::MakeAddressTables();
   const int remembered_rows = prog.ScreenRows;
   prog.ScreenRows = 25;
-  prog.ErrorTag = "address";
+  prog.ErrorTag = TrapTag::kAddress;
   try {
     if (const std::optional<int> failed =
             FailureCode([&] { address::AddressBook(prog, prog.AddressFileName, book); })) {
@@ -28,7 +28,7 @@ Next AddressBookSequence(Program& prog) {
     // The trap has shown its message already.
   }
   // Restored on every way out, the trap's message included, so later views keep their height.
-  prog.ErrorTag = "";
+  prog.ErrorTag = TrapTag::kNone;
   prog.ScreenRows = remembered_rows;
   con.SetTextWindow(1, 25);
   return Next::kDesktop;

@@ -10,6 +10,7 @@
 
 #include "console/input.h"
 #include "program/program.h"
+#include "program/unsaved_edits.h"
 #include "store/address_book.h"
 
 namespace quilto::address {
@@ -38,10 +39,16 @@ struct AddressTables {
 // Tables of the right size with every string empty.
 AddressTables MakeAddressTables();
 
+void SaveAddressBook(Program& prog, AddressTables& book);
+
 // The card view's state, set afresh each time the view opens.
 struct CardView {
   CardView(Program& program, AddressTables& tables, std::string book_name)
-      : prog(program), con(program.con()), book(tables), file_name(std::move(book_name)) {}
+      : prog(program),
+        con(program.con()),
+        book(tables),
+        file_name(std::move(book_name)),
+        edits(program, [this] { SaveAddressBook(prog, book); }) {}
   Program& prog;
   Console& con;
   AddressTables& book;
@@ -55,8 +62,9 @@ struct CardView {
   int Row = 0;
   int Col = 0;
   int EscFlag = 0;
-  std::string Header;    // the header of the last card drawn, for the printout
-  bool unsaved = false;  // a save on leaving failed: the visit is only in memory
+  std::string Header;  // the header of the last card drawn, for the printout
+  // The visit is kept in memory and saved when the view is left: pending from the start.
+  UnsavedEdits edits;
 };
 
 // --- the two files (book_file.cpp) ---

@@ -79,11 +79,11 @@ void CreateAddressDefaults(Program& prog, BookOpen missing) {
     WriteNewAddressBook(prog.files, prog.files.NextFileNumber(), prog.AddressFileName);
   }
   if (missing == BookOpen::kBook && labels_exist) {
-    prog.ErrorTag = "";
+    prog.ErrorTag = TrapTag::kNone;
     return;
   }
   WriteDefaultCardLabels(prog.files, prog.files.NextFileNumber(), prog.LabelFileName);
-  prog.ErrorTag = "";
+  prog.ErrorTag = TrapTag::kNone;
 }
 
 }  // namespace quilto::address

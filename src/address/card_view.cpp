@@ -197,6 +197,15 @@ bool DeleteEntry(CardView& view) {
   return true;
 }
 
+// Saves the visit on the way out; false when the view ends. A save that fails is reported and
+// the visit goes on with everything typed; leaving again saves again, and when that fails too
+// only Y gives the visit up.
+bool LeaveCardView(CardView& view) {
+  if (view.edits.Leave()) return false;
+  SetScreenRows(view.con, 25);
+  return true;
+}
+
 // Acts on one command; false when the view ends.
 bool RunCommand(CardView& view) {
   Program& prog = view.prog;
@@ -208,8 +217,7 @@ bool RunCommand(CardView& view) {
   if (upper == "L") {
     ListNames(view);
   } else if (upper == "F" || upper == "P") {
-    // A printer or export that fails is reported; the visit's edits are then saved, as leaving
-    // with Esc saves them, and the view is left.
+    // A printer or export that fails is reported, and the view is left as Esc leaves it.
     const std::optional<int> failed = FailureCode([&] {
       if (upper == "F") {
         ExportAddresses(view);
@@ -219,8 +227,7 @@ bool RunCommand(CardView& view) {
     });
     if (failed) {
       ShowGeneralMessage(prog, *failed);
-      SaveAddressBook(prog, book);
-      return false;
+      return LeaveCardView(view);
     }
   } else if (scan == keys::kF1 || key == kEnterKey) {
     EditEntry(view);
@@ -237,21 +244,7 @@ bool RunCommand(CardView& view) {
     con.ClearScreen();
     if (--view.CurrentEntry < 1) view.CurrentEntry = book.EntryCount;
   } else if (key == kEscKey) {
-    // A save that fails is reported and the visit goes on with everything typed; leaving again
-    // saves again, and when that fails too only Y gives the visit up.
-    if (const std::optional<int> failed = FailureCode([&] { SaveAddressBook(prog, book); })) {
-      ShowGeneralMessage(prog, *failed);
-      if (!view.unsaved) {
-        view.unsaved = true;
-        SetScreenRows(con, 25);
-        return true;
-      }
-      if (!AskLeaveWithoutSaving(prog)) {
-        SetScreenRows(con, 25);
-        return true;
-      }
-    }
-    return false;
+    return LeaveCardView(view);
   }
   return true;
 }
@@ -345,6 +338,7 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
   if (!LoadAddressBook(prog, book)) return;
   CardView view(prog, book, file_name);
   view.CurrentEntry = 1;
+  view.edits.Typing();
   try {
     for (;;) {
       DrawCard(view);
@@ -354,7 +348,7 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
     }
   } catch (const DisplayClosed&) {
     // The display went away (a hang-up, a closed window): save the visit as leaving would.
-    SaveAddressBook(prog, book);
+    view.edits.SaveOnClose();
     throw;
   }
 }

@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "base/errors.h"
@@ -660,27 +662,34 @@ int RemoveStaleTemporariesOf(const std::string& target) {
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {
-  // The names saves use: "." + the data file's name + "." + six characters from mkstemp.
+  // The names saves use: "." + the data file's name + "." + six characters from mkstemp. Most
+  // entries of a folder are data files themselves, so a name is looked at as plain bytes and
+  // only a candidate costs a system call.
   static const char* const kDataEndings[] = {".cal", ".ini", ".bgr", ".exp", ".doc"};
+  DIR* dir = ::opendir(folder.c_str());
+  if (dir == nullptr) return 0;
+  const int dir_fd = ::dirfd(dir);
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
-    const std::string name = entry.path().filename().string();
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
     if (name.size() < 9 || name[0] != '.' || name[name.size() - 7] != '.') continue;
-    std::string data_name = name.substr(1, name.size() - 8);
-    for (char& c : data_name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string_view data_name = name.substr(1, name.size() - 8);
     bool ours = false;
     for (const char* ending : kDataEndings) {
-      const std::string e = ending;
-      ours = ours || (data_name.size() > e.size() &&
-                      data_name.compare(data_name.size() - e.size(), e.size(), e) == 0);
+      const std::string_view e = ending;
+      ours =
+          ours || (data_name.size() > e.size() &&
+                   std::equal(e.begin(), e.end(), data_name.end() - e.size(), [](char a, char b) {
+                     return a == std::tolower(static_cast<unsigned char>(b));
+                   }));
     }
     struct stat info {};
-    if (!ours || ::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
-        info.st_uid != ::geteuid())
+    if (!ours || ::fstatat(dir_fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
       continue;
-    if (::unlink(entry.path().c_str()) == 0) ++removed;
+    if (::unlinkat(dir_fd, entry->d_name, 0) == 0) ++removed;
   }
+  ::closedir(dir);
   return removed;
 }
 

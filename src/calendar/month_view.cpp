@@ -20,6 +20,7 @@
 #include "console/pointer.h"
 #include "program/program.h"
 #include "program/trap.h"
+#include "program/unsaved_edits.h"
 #include "store/calendar_names.h"
 #include "store/month_notes.h"
 
@@ -29,7 +30,10 @@ namespace {
 
 constexpr int kNotesFile = 1;
 
+void SaveNotes(Program& prog, struct MonthState& s);
+
 struct MonthState {
+  explicit MonthState(Program& prog) : edits(prog, [this, &prog] { SaveNotes(prog, *this); }) {}
   Sheet cells;              // MonthCells: the notes, rows 0..ScreenRows, columns 0..79
   CellDayTable cell_day{};  // CellDay
   std::string file_name;    // MonthFileName
@@ -37,7 +41,7 @@ struct MonthState {
   // it, so a save puts the cells shown here back in their places and writes every other cell
   // unchanged. No cells until a file was read.
   MonthNotes file;
-  bool unsaved = false;  // the last save failed: what was typed is only in `cells`
+  UnsavedEdits edits;  // what was typed in `cells` and is not in the file yet
 };
 
 // Calls visit(index, row) for each row of the file's note area that shows here: its 0-based
@@ -103,7 +107,7 @@ void CreateTables(Program& prog, MonthState& s) {
 
 // Start steps 3-8: the notes file replaces ViewMonth and ViewYear with its own first line.
 void ReadNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date1";
+  prog.ErrorTag = TrapTag::kDate1;
   s.file_name = MonthFileName(prog);
   MonthNotes file = ReadMonthNotes(prog.files, kNotesFile, s.file_name, prog.month.WeekCount);
   // A month number outside the name table would index past it on the next PrepareMonth, and a
@@ -213,7 +217,7 @@ Step ClickedDaySelection(Program& prog, const MonthState& s, const Input& in) {
 // A file written on the other height is written for that height again, with the cells shown
 // here put back in their places.
 void SaveNotes(Program& prog, MonthState& s) {
-  prog.ErrorTag = "date2";
+  prog.ErrorTag = TrapTag::kDate2;
   s.file_name = MonthFileName(prog);
   if (s.file.cells.empty()) {
     s.file.rows = prog.ScreenRows;
@@ -231,34 +235,12 @@ void SaveNotes(Program& prog, MonthState& s) {
 Step EditAndSave(Program& prog, MonthState& s) {
   Console& con = prog.con();
   int row_step = prog.month.CellHeight + 1;
-  try {
-    EditGrid(con, prog.month.NoteTop, prog.month.NoteBottom, prog.month.NoteLeft,
-             prog.month.NoteRight, prog.month.CellWidth, row_step, kMonthMode, s.cells,
-             GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
-  } catch (const DisplayClosed&) {
-    SaveNotes(prog, s);  // the display went away: save as leaving the editor would
-    throw;
-  }
+  s.edits.Typing();
+  EditGrid(con, prog.month.NoteTop, prog.month.NoteBottom, prog.month.NoteLeft,
+           prog.month.NoteRight, prog.month.CellWidth, row_step, kMonthMode, s.cells,
+           GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
   // A failed save is reported and the month shown again with the notes as typed.
-  if (const std::optional<int> failed = FailureCode([&] { SaveNotes(prog, s); })) {
-    ShowGeneralMessage(prog, *failed);
-    s.unsaved = true;
-    return Step::Show();
-  }
-  s.unsaved = false;
-  return Step::Start();
-}
-
-// Before the notes of a failed save are left behind (another month, another view): one more
-// save, and when that fails too the user says whether to give them up. False to stay.
-bool SettleUnsaved(Program& prog, MonthState& s) {
-  const std::optional<int> failed = FailureCode([&] { SaveNotes(prog, s); });
-  if (failed) {
-    ShowGeneralMessage(prog, *failed);
-    if (!AskLeaveWithoutSaving(prog)) return false;
-  }
-  s.unsaved = false;
-  return true;
+  return s.edits.Save() ? Step::Start() : Step::Show();
 }
 
 Step ActOn(Program& prog, MonthState& s, const Input& in) {
@@ -270,7 +252,8 @@ Step ActOn(Program& prog, MonthState& s, const Input& in) {
   const bool click = in.key.empty() && in.esc_flag == 0;
   if (key == "P") {
     PrintMonth(prog);
-    return Step::Start();
+    // Notes that could not be saved stay on screen rather than being read over from the file.
+    return s.edits.pending() ? Step::Show() : Step::Start();
   }
   if (scan == keys::kPgUp || (click && in.row == 1)) return ChangeMonth(prog, -1);
   if (scan == keys::kPgDn || (click && in.row == prog.ScreenRows)) return ChangeMonth(prog, +1);
@@ -282,29 +265,31 @@ Step ActOn(Program& prog, MonthState& s, const Input& in) {
 
 Step Show(Program& prog, MonthState& s) {
   Console& con = prog.con();
+  const int month = prog.ViewMonth, year = prog.ViewYear;
+  Step step = Step::Show();
   try {
     DrawMonth(prog, s.cell_day);
     OverlayNotes(prog, s);
     ShowMouse(con);
     con.SetColors(prog.colors.FrameColor, prog.colors.BackColor);
-    const int month = prog.ViewMonth, year = prog.ViewYear;
-    const Step step = ActOn(prog, s, Wait(prog));
-    if (s.unsaved && step.to != Step::To::kShow && !SettleUnsaved(prog, s)) {
-      prog.ViewMonth = month;
-      prog.ViewYear = year;
-      return Step::Show();
-    }
-    return step;
+    step = ActOn(prog, s, Wait(prog));
   } catch (const QuiltoError& e) {
-    return Trap(prog, e);
+    step = Trap(prog, e);
   }
+  // Whatever leaves the notes behind settles them first; staying shows this month again.
+  if (step.to != Step::To::kShow && !s.edits.Leave()) {
+    prog.ViewMonth = month;
+    prog.ViewYear = year;
+    return Step::Show();
+  }
+  return step;
 }
 
 }  // namespace
 
 Next MonthView(Program& prog, Next entry) {
   Console& con = prog.con();
-  MonthState s;
+  MonthState s(prog);
   Step step = Step::Start();
   if (entry == Next::kMonthShow) {
     // Straight to Show with empty notes, the month values describing ViewMonth again.
@@ -312,17 +297,22 @@ Next MonthView(Program& prog, Next entry) {
     PrepareMonth(prog, con.DateText());
     step = Step::Show();
   }
-  for (;;) {
-    switch (step.to) {
-      case Step::To::kStart:
-        step = Start(prog, s);
-        break;
-      case Step::To::kShow:
-        step = Show(prog, s);
-        break;
-      case Step::To::kLeave:
-        return step.next;
+  try {
+    for (;;) {
+      switch (step.to) {
+        case Step::To::kStart:
+          step = Start(prog, s);
+          break;
+        case Step::To::kShow:
+          step = Show(prog, s);
+          break;
+        case Step::To::kLeave:
+          return step.next;
+      }
     }
+  } catch (const DisplayClosed&) {
+    s.edits.SaveOnClose();  // the display went away: save as leaving would
+    throw;
   }
 }
 

@@ -55,8 +55,8 @@ void DrawPlanner(Program& prog, const std::string& day_name, const std::string& 
 }
 
 Next DailyPlanner(Program& prog, bool at_draw) {
-  const SheetViewSteps steps{"date3", prog.PlannerFileName, Resume::kPlannerDraw, DrawSelectedDay,
-                             LeavePlanner};
+  const SheetViewSteps steps{TrapTag::kDate3, prog.PlannerFileName, Resume::kPlannerDraw,
+                             DrawSelectedDay, LeavePlanner};
   return RunSheetView(prog, at_draw, steps);
 }
 

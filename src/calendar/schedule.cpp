@@ -44,8 +44,8 @@ void DrawSchedule(Program& prog, const Sheet& cells) {
 }
 
 Next WeeklySchedule(Program& prog, bool at_draw) {
-  const SheetViewSteps steps{"date2", kScheduleFileName, Resume::kScheduleDraw, DrawSchedule,
-                             LeaveSchedule};
+  const SheetViewSteps steps{TrapTag::kDate2, kScheduleFileName, Resume::kScheduleDraw,
+                             DrawSchedule, LeaveSchedule};
   return RunSheetView(prog, at_draw, steps);
 }
 

@@ -7,6 +7,7 @@
 #include "console/keys.h"
 #include "console/pointer.h"
 #include "program/program.h"
+#include "program/unsaved_edits.h"
 
 namespace quilto {
 
@@ -172,29 +173,6 @@ void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, in
   prog.ErrorTag = steps.error_tag;
 }
 
-// Saves the edited sheet. A failed save is always reported with the general message (under the
-// view's tag a file-not-found would otherwise be taken for a day without a file); what was typed
-// stays in `cells`, so the view shows it again and the next edit saves it once there is room.
-bool SaveOrReport(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  if (const std::optional<int> failed =
-          FailureCode([&] { SaveSheetFile(prog, name, cells, rows); })) {
-    ShowGeneralMessage(prog, *failed);
-    return false;
-  }
-  return true;
-}
-
-// The edit, saved as leaving the editor saves it, also when the display goes away meanwhile.
-bool EditAndSave(Program& prog, const std::string& name, Sheet& cells, int rows) {
-  try {
-    EditSheet(prog, cells);
-  } catch (const DisplayClosed&) {
-    SaveSheetFile(prog, name, cells, rows);
-    throw;
-  }
-  return SaveOrReport(prog, name, cells, rows);
-}
-
 }  // namespace
 
 Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
@@ -204,39 +182,44 @@ Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
   int click_col = 0;
   bool start = true;
   bool read_file = !at_draw;
-  bool unsaved = false;  // the last save failed: the text typed is only in `cells`
-  for (;;) {
-    try {
-      if (start) {
-        StartSheetView(prog, steps, cells, file_rows);
-        if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
+  UnsavedEdits edits(prog, [&] { SaveSheetFile(prog, steps.file_name, cells, file_rows); });
+  try {
+    for (;;) {
+      bool leave_view = false;
+      std::optional<Next> leave;  // after a failure: where the trap goes on
+      try {
+        if (start) {
+          StartSheetView(prog, steps, cells, file_rows);
+          if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
+        }
+        start = read_file = true;
+        steps.draw(prog, cells);
+        switch (WaitSheetCommand(prog, click_row, click_col)) {
+          case SheetCommand::kPrint:
+            PrintScreenLines(prog);
+            break;
+          case SheetCommand::kEdit:
+            edits.Typing();
+            EditSheet(prog, cells);
+            edits.Save();
+            break;
+          case SheetCommand::kLeave:
+            leave_view = true;
+            break;
+        }
+      } catch (const QuiltoError& e) {
+        const Resume resume = ErrorTrap(prog, e.code());
+        if (resume != steps.draw_without_file) leave = NextFor(resume);
+        start = false;  // drawn with the cells as they are: empty when the file is missing
       }
-      start = read_file = true;
-      steps.draw(prog, cells);
-      switch (WaitSheetCommand(prog, click_row, click_col)) {
-        case SheetCommand::kPrint:
-          PrintScreenLines(prog);
-          break;
-        case SheetCommand::kEdit:
-          unsaved = !EditAndSave(prog, steps.file_name, cells, file_rows);
-          if (unsaved) start = false;
-          break;
-        case SheetCommand::kLeave:
-          if (unsaved) {
-            unsaved = !SaveOrReport(prog, steps.file_name, cells, file_rows);
-            if (unsaved && !AskLeaveWithoutSaving(prog)) {
-              start = false;
-              break;
-            }
-          }
-          return steps.leave(prog);
-      }
-    } catch (const QuiltoError& e) {
-      const Resume resume = ErrorTrap(prog, e.code());
-      if (resume != steps.draw_without_file) return NextFor(resume);
-      start = false;  // drawn with the cells as they are: empty when the file is missing
-      unsaved = false;
+      // Text that could not be saved stays on screen: it is not read over from the file, and
+      // whatever leaves it behind settles it first.
+      if (edits.pending()) start = false;
+      if ((leave_view || leave) && edits.Leave()) return leave ? *leave : steps.leave(prog);
     }
+  } catch (const DisplayClosed&) {
+    edits.SaveOnClose();  // the display went away: save as leaving the editor would
+    throw;
   }
 }
 

@@ -78,7 +78,7 @@ void EditSheet(Program& prog, Sheet& cells);
 // read), its file, the trap's answer that means "draw without the file", its drawing step and
 // where it goes when left.
 struct SheetViewSteps {
-  const char* error_tag;
+  TrapTag error_tag;
   std::string file_name;
   Resume draw_without_file;
   void (*draw)(Program& prog, const Sheet& cells);

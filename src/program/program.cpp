@@ -4,6 +4,12 @@
 
 namespace quilto {
 
+const char* TrapTagName(TrapTag tag) {
+  static constexpr const char* kNames[] = {"",      "colors", "screen", "address",
+                                           "date1", "date2",  "date3"};
+  return kNames[static_cast<int>(tag)];
+}
+
 Program::Program(Console& console) : console_(&console) { ResetState(); }
 
 void Program::ResetState() {
@@ -22,7 +28,7 @@ void Program::ResetState() {
   colors = ColorScheme{};
   PlannerHours = kDefaultPlannerHours;
   DisplayKind.clear();
-  ErrorTag.clear();
+  ErrorTag = TrapTag::kNone;
 }
 
 void Program::SetLayoutFor(const std::string& display_kind) {

@@ -6,6 +6,7 @@
 // (settings.h) work on it too. Nothing here knows a view or a back-end.
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,12 @@
 
 namespace quilto {
 
-// The shared values, named as the views name them.
+// What the program is doing when a failure reaches the error trap, which decides by it.
+enum class TrapTag { kNone, kColors, kScreen, kAddress, kDate1, kDate2, kDate3 };
+// The tag's name ("date1"), for diagnostics and test output.
+const char* TrapTagName(TrapTag tag);
+inline std::ostream& operator<<(std::ostream& out, TrapTag tag) { return out << TrapTagName(tag); }
+
 // The shared values, named as the views name them. The settings file's values (colors,
 // PlannerHours) are the program's own, read and written as they stand.
 struct ProgramState : Settings {
@@ -41,7 +47,7 @@ struct ProgramState : Settings {
   std::string PlannerDayName, PlannerDateText, PlannerFileName;
   int ReturnToMonth = 0;
 
-  std::string ErrorTag;
+  TrapTag ErrorTag = TrapTag::kNone;
   std::vector<std::string> ScreenLines = std::vector<std::string>(51);  // print image, 0..50
 
   std::string AddressFileName = "ADDRESS.CAL";

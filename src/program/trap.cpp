@@ -73,31 +73,31 @@ void ShowGeneralMessage(Program& prog, int code) {
 }
 
 Resume ErrorTrap(Program& prog, int code) {
-  const std::string& tag = prog.ErrorTag;
-  if (code == kFileNotFound && tag == "colors") {
+  const TrapTag tag = prog.ErrorTag;
+  if (code == kFileNotFound && tag == TrapTag::kColors) {
     if (const std::optional<int> failed = FailureCode([&] { WriteDefaultSettings(prog); })) {
       // The settings cannot be written: say so once and go on with the colours in memory.
-      prog.ErrorTag.clear();
+      prog.ErrorTag = TrapTag::kNone;
       ShowGeneralMessage(prog, *failed);
       return Resume::kSkip;
     }
-    prog.ErrorTag.clear();
+    prog.ErrorTag = TrapTag::kNone;
     return Resume::kRetry;
   }
-  if (code == kIllegalFunctionCall && tag == "screen") {
+  if (code == kIllegalFunctionCall && tag == TrapTag::kScreen) {
     prog.DisplayKind.clear();
     return Resume::kSkip;
   }
-  if (code == kFileNotFound && tag == "address") return Resume::kRepairAddressFiles;
-  if (code == kFileNotFound && tag == "date1") {
+  if (code == kFileNotFound && tag == TrapTag::kAddress) return Resume::kRepairAddressFiles;
+  if (code == kFileNotFound && tag == TrapTag::kDate1) {
     CloseFileOne(prog);
     return Resume::kMonthShow;
   }
-  if (code == kFileNotFound && tag == "date2") {
+  if (code == kFileNotFound && tag == TrapTag::kDate2) {
     CloseFileOne(prog);
     return Resume::kScheduleDraw;
   }
-  if (code == kFileNotFound && tag == "date3") {
+  if (code == kFileNotFound && tag == TrapTag::kDate3) {
     CloseFileOne(prog);
     return Resume::kPlannerDraw;
   }
@@ -145,7 +145,7 @@ std::optional<Resume> RetryUnderTrap(Program& prog, const std::function<void()>&
       }
       if (const std::optional<int> repair_failed = FailureCode(repair)) {
         // Retrying would only fail again: report once and leave.
-        prog.ErrorTag.clear();
+        prog.ErrorTag = TrapTag::kNone;
         ShowGeneralMessage(prog, *repair_failed);
         return Resume::kDesktop;
       }

@@ -63,7 +63,7 @@ bool StartUp(Program& prog) {
   con.pointer_flags() = PointerFlags{};
   prog.ResetState();
 
-  prog.ErrorTag = "colors";
+  prog.ErrorTag = TrapTag::kColors;
   RetryUnderTrap(prog, [&] { ReadSettings(prog); });
   prog.files.CloseAll();
 
@@ -139,7 +139,7 @@ void SetAddressFileNames(Program& prog, const std::string& tail) {
 }
 
 bool ProbeScreen(Program& prog) {
-  prog.ErrorTag = "screen";
+  prog.ErrorTag = TrapTag::kScreen;
   if (prog.DisplayKind.empty() || prog.DisplayKind == "V") TryMode(prog, "V", 50);
   if (prog.DisplayKind.empty() || prog.DisplayKind == "E") TryMode(prog, "E", 43);
   // The tag stays "screen" until a view sets another one.

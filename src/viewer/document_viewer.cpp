@@ -319,7 +319,7 @@ void DocumentViewer(Program& prog, std::string file_name, const std::string& tit
   prog.ScreenLines.assign(2, std::string());
   UseViewerColors(prog);
   while (!file_name.empty() && file_name.back() == ' ') file_name.pop_back();
-  prog.ErrorTag.clear();
+  prog.ErrorTag = TrapTag::kNone;
   int document_end = 1, esc_flag = 0;
   LoadDocument(prog, file_name, prog.ScreenLines, document_end, esc_flag);
   Put(prog, 25, 1, Blanks(80));

@@ -30,7 +30,7 @@ TEST_F(AddressBookTest, MissingBookMakesBothDefaultFilesAndEscSavesTheBlankEntry
     EXPECT_EQ(visit.Bytes(18, 2, 10), "NOTES   : ");
   }
   // The repair cleared the tag; the next visit sets it again and finds both prog.files.
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   Visit visit(prog);
   visit.backend.Esc();
   EXPECT_TRUE(visit.Run());
@@ -196,7 +196,7 @@ TEST_F(AddressBookTest, ShortBookShowsTheGeneralMessageAndRestoresTheSequence) {
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
   EXPECT_EQ(prog.ScreenRows, 50);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   EXPECT_EQ(Book(), book);
 }
 
@@ -208,7 +208,7 @@ TEST_F(AddressBookTest, LabelFileWithTooFewItemsShowsTheGeneralMessage) {
   EXPECT_TRUE(visit.Run());
   EXPECT_EQ(visit.Bytes(12, 28, 17), "Error 62 occured!");
   EXPECT_EQ(prog.ScreenRows, 50);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
 }
 
 // Makes every file write past `bytes` fail as a full disk would, for the life of the object.
@@ -246,7 +246,7 @@ TEST_F(AddressBookTest, SaveThatRunsOutOfDiskLeavesTheOldBookWholeAndKeepsTheVis
   EXPECT_EQ(visit.Bytes(12, 20, 38), "Not saved! Leave without saving (Y/N)?");
   EXPECT_EQ(Book(), book);
   EXPECT_EQ(prog.ScreenRows, 50);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
 }
 
 TEST_F(AddressBookTest, LongLineIsShownCutAtColumn79AndSavedWhole) {

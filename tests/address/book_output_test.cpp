@@ -170,7 +170,7 @@ TEST_F(AddressBookTest, PrinterFailureShowsTheMessageAndKeepsTheVisitsEdits) {
     EXPECT_EQ(visit.Bytes(12, c.col, static_cast<int>(c.message.size())), c.message);
     EXPECT_EQ(Book(), BookBytes(Named({"A", "B", "C"}))) << "the card typed before is saved";
     EXPECT_EQ(prog.ScreenRows, 50);
-    EXPECT_EQ(prog.ErrorTag, "");
+    EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   }
 }
 

@@ -166,7 +166,7 @@ TEST_F(AddressBookTest, EscOrARightClickSavesAndEndsTheView) {
     EXPECT_TRUE(visit.Run());
     EXPECT_EQ(Book(), BookBytes(Named({"B", "A"})));  // rewritten, in table order
     EXPECT_EQ(prog.ScreenRows, 50);
-    EXPECT_EQ(prog.ErrorTag, "");
+    EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   }
 }
 

@@ -92,7 +92,7 @@ TEST_F(PlannerTest, DayWithoutFileShowsEmptyFormAndLeavingCreatesNoFile) {
   SheetSession s(prog);
   s.backend.Esc();
   EXPECT_EQ(RunPlanner(prog), Next::kDesktop);
-  EXPECT_EQ(prog.ErrorTag, "date3");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kDate3);
   EXPECT_TRUE(s.backend.Tones().empty()) << "a missing day file is not reported";
   EXPECT_EQ(RowBytes(s.con.Screen(), 6, 1, 80), " \xBA 8:00 \xBA" + std::string(69, ' ') + "\xBA ");
   EXPECT_FALSE(FileExists(kOtherFile));
@@ -450,7 +450,9 @@ TEST_F(PlannerTest, AHangUpWhileEditingSavesWhatWasTyped) {
   MoveEditorTo(prog, s.backend, 6, 10);
   s.backend.Keys("hi").Close();
   EXPECT_THROW(RunPlanner(prog), DisplayClosed);
-  EXPECT_EQ(CrLfLines(ReadFileBytes(kOtherFile))[SheetLine(6, 11) - 1], "i");
+  const std::vector<std::string> lines = CrLfLines(ReadFileBytes(kOtherFile));
+  ASSERT_GE(lines.size(), static_cast<std::size_t>(SheetLine(6, 11))) << "the day was not saved";
+  EXPECT_EQ(lines[SheetLine(6, 11) - 1], "i");
 }
 
 TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
@@ -459,7 +461,7 @@ TEST_F(PlannerTest, EnteringAtTheDrawingStepShowsTheDayEmpty) {
   SheetSession s(prog);
   EXPECT_FALSE(RunPlanner(prog, true).has_value());
   EXPECT_EQ(ScreenChar(s.con, 6, 10), ' ');
-  EXPECT_EQ(prog.ErrorTag, "date3");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kDate3);
 }
 
 }  // namespace

@@ -124,7 +124,7 @@ TEST_F(ScheduleTest, WithoutFileTheEmptyWeekIsShownAndLeavingCreatesNoFile) {
   SheetSession s(prog);
   s.backend.Esc();
   EXPECT_EQ(RunSchedule(prog), Next::kDesktop);
-  EXPECT_EQ(prog.ErrorTag, "date2");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kDate2);
   EXPECT_TRUE(s.backend.Tones().empty());
   EXPECT_FALSE(FileExists("week.cal"));
 }

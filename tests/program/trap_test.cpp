@@ -27,26 +27,27 @@ std::string Row12(const Console& con, int col, int len) {
 TEST_F(TrapTest, RulesByCodeAndTag) {
   const struct {
     int code;
-    const char* tag;
+    TrapTag tag;
     Resume resume;
-    const char* tag_after;
+    TrapTag tag_after;
   } cases[] = {
-      {53, "colors", Resume::kRetry, ""},
-      {5, "screen", Resume::kSkip, "screen"},
-      {53, "address", Resume::kRepairAddressFiles, "address"},  // the address book repairs
-      {53, "date1", Resume::kMonthShow, "date1"},
-      {53, "date2", Resume::kScheduleDraw, "date2"},
-      {53, "date3", Resume::kPlannerDraw, "date3"},
+      {53, TrapTag::kColors, Resume::kRetry, TrapTag::kNone},
+      {5, TrapTag::kScreen, Resume::kSkip, TrapTag::kScreen},
+      {53, TrapTag::kAddress, Resume::kRepairAddressFiles,
+       TrapTag::kAddress},  // the address book repairs
+      {53, TrapTag::kDate1, Resume::kMonthShow, TrapTag::kDate1},
+      {53, TrapTag::kDate2, Resume::kScheduleDraw, TrapTag::kDate2},
+      {53, TrapTag::kDate3, Resume::kPlannerDraw, TrapTag::kDate3},
       // Everything else is the general message, which leaves the tag alone.
-      {5, "colors", Resume::kDesktop, "colors"},
-      {53, "screen", Resume::kDesktop, "screen"},
-      {53, "", Resume::kDesktop, ""},
-      {62, "date1", Resume::kDesktop, "date1"},
-      {5, "date3", Resume::kDesktop, "date3"},
-      {61, "colors", Resume::kDesktop, "colors"},
+      {5, TrapTag::kColors, Resume::kDesktop, TrapTag::kColors},
+      {53, TrapTag::kScreen, Resume::kDesktop, TrapTag::kScreen},
+      {53, TrapTag::kNone, Resume::kDesktop, TrapTag::kNone},
+      {62, TrapTag::kDate1, Resume::kDesktop, TrapTag::kDate1},
+      {5, TrapTag::kDate3, Resume::kDesktop, TrapTag::kDate3},
+      {61, TrapTag::kColors, Resume::kDesktop, TrapTag::kColors},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(std::to_string(c.code) + " " + c.tag);
+    SCOPED_TRACE(std::to_string(c.code) + " " + TrapTagName(c.tag));
     prog.ErrorTag = c.tag;
     prog.DisplayKind = "V";
     const std::size_t tones = backend_.Tones().size();
@@ -60,15 +61,15 @@ TEST_F(TrapTest, RulesByCodeAndTag) {
 }
 
 TEST_F(TrapTest, MissingSettingsFileIsWrittenWithDefaultsAndTheTagCleared) {
-  prog.ErrorTag = "colors";
+  prog.ErrorTag = TrapTag::kColors;
   EXPECT_EQ(ErrorTrap(prog, kFileNotFound), Resume::kRetry);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   EXPECT_EQ(ReadFileBytes(kSettingsFileName), DefaultSettingsBytes());
   EXPECT_TRUE(backend_.Tones().empty());
 }
 
 TEST_F(TrapTest, RefusedScreenEmptiesDisplayKind) {
-  prog.ErrorTag = "screen";
+  prog.ErrorTag = TrapTag::kScreen;
   prog.DisplayKind = "V";
   EXPECT_EQ(ErrorTrap(prog, kIllegalFunctionCall), Resume::kSkip);
   EXPECT_EQ(prog.DisplayKind, "");
@@ -76,8 +77,8 @@ TEST_F(TrapTest, RefusedScreenEmptiesDisplayKind) {
 
 TEST_F(TrapTest, MissingViewFilesCloseFileOne) {
   WriteFileBytes("notes.cal", "x\r\n");
-  for (const char* tag : {"date1", "date2", "date3"}) {
-    SCOPED_TRACE(tag);
+  for (TrapTag tag : {TrapTag::kDate1, TrapTag::kDate2, TrapTag::kDate3}) {
+    SCOPED_TRACE(TrapTagName(tag));
     prog.files.OpenInput("notes.cal", 1);
     prog.ErrorTag = tag;
     ErrorTrap(prog, kFileNotFound);
@@ -137,17 +138,17 @@ TEST_F(TrapTest, GeneralMessageKeepsTheOldFileWholeAndClosesEverything) {
 
 TEST_F(TrapTest, FailureWhileWritingDefaultSettingsIsReportedOnceAndDoesNotRetry) {
   prog.files.OpenOutput("held.cal", 2);  // the trap writes the defaults as file 2
-  prog.ErrorTag = "colors";
+  prog.ErrorTag = TrapTag::kColors;
   backend_.Key("x");
   EXPECT_EQ(ErrorTrap(prog, kFileNotFound), Resume::kSkip);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   EXPECT_EQ(backend_.Tones().size(), 1u);
   EXPECT_EQ(Row12(con_, 28, 17), "Error 55 occured!");
   EXPECT_FALSE(FileExists(kSettingsFileName));
 }
 
 TEST_F(TrapTest, RetryUnderTrapRepairsAndRetriesUntilTheStepSucceeds) {
-  prog.ErrorTag = "address";
+  prog.ErrorTag = TrapTag::kAddress;
   int attempts = 0, repairs = 0;
   const auto resume = RetryUnderTrap(
       prog,
@@ -162,7 +163,7 @@ TEST_F(TrapTest, RetryUnderTrapRepairsAndRetriesUntilTheStepSucceeds) {
 }
 
 TEST_F(TrapTest, FailureWhileRepairingAddressFilesIsReportedOnceAndLeavesTheBook) {
-  prog.ErrorTag = "address";
+  prog.ErrorTag = TrapTag::kAddress;
   backend_.Key("x");
   int attempts = 0;
   const auto resume = RetryUnderTrap(
@@ -176,11 +177,11 @@ TEST_F(TrapTest, FailureWhileRepairingAddressFilesIsReportedOnceAndLeavesTheBook
   EXPECT_EQ(attempts, 1);
   EXPECT_EQ(backend_.Tones().size(), 1u);
   EXPECT_EQ(Row12(con_, 31, 10), "Disk full!");
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
 }
 
 TEST_F(TrapTest, WithoutARepairAMissingAddressFileIsAGeneralMessage) {
-  prog.ErrorTag = "address";
+  prog.ErrorTag = TrapTag::kAddress;
   backend_.Key("x");
   EXPECT_EQ(RetryUnderTrap(prog, [] { throw QuiltoError(kFileNotFound); }), Resume::kDesktop);
   EXPECT_EQ(Row12(con_, 31, 15), "File not found!");

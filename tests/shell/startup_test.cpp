@@ -38,7 +38,7 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultSettingsAndQuitLeavesAPlainScreen)
   EXPECT_EQ(prog.PlannerHourLabels[9], "12:00");
   EXPECT_EQ(prog.DisplayKind, "V");
   EXPECT_EQ(prog.ScreenRows, 50);
-  EXPECT_EQ(prog.ErrorTag, "screen");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kScreen);
   EXPECT_EQ(prog.DesktopChoice, "Q");
 
   const ScreenModel& screen = con.Screen();
@@ -256,7 +256,7 @@ TEST_F(StartupTest, AfterTheAddressBookTheScreenHeightIsBack) {
   EXPECT_TRUE(RunUntilScriptEnd([&] { RunQuilto(prog); }));
   EXPECT_EQ(prog.DesktopChoice, "A");
   EXPECT_EQ(prog.ScreenRows, 43);
-  EXPECT_EQ(prog.ErrorTag, "");
+  EXPECT_EQ(prog.ErrorTag, TrapTag::kNone);
   EXPECT_EQ(con.Screen().mode, kGraphics640x350) << "the desktop again";
   EXPECT_TRUE(FileExists("ADDRESS.CAL"));
 }

@@ -107,10 +107,21 @@ void ScriptedBackend::AddPointer(bool in_cells, int x, int y, int buttons) {
 
 // --- Display and Host ---
 
+ScriptedBackend& ScriptedBackend::Then(std::function<void()> action) {
+  Step step;
+  step.action = std::move(action);
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
 std::optional<InputEvent> ScriptedBackend::WaitEvent(int /*timeout_ms*/) {
   if (steps_.empty()) throw ScriptEnd{};
   Step step = std::move(steps_.front());
   steps_.pop_front();
+  if (step.action) {
+    step.action();
+    return std::nullopt;
+  }
   if (step.advance) {
     AdvanceClock(step.seconds);
     return std::nullopt;
@@ -119,7 +130,7 @@ std::optional<InputEvent> ScriptedBackend::WaitEvent(int /*timeout_ms*/) {
 }
 
 std::optional<InputEvent> ScriptedBackend::TakeArrived() {
-  if (steps_.empty() || steps_.front().advance) return std::nullopt;
+  if (steps_.empty() || steps_.front().advance || steps_.front().action) return std::nullopt;
   InputEvent event = std::move(steps_.front().event);
   steps_.pop_front();
   return event;

@@ -5,6 +5,7 @@
 // throws ScriptEnd, which ends the run cleanly (nothing in the program catches it). It is both
 // the display and the host of a test, on the console layer; it never includes a view.
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -43,6 +44,9 @@ class ScriptedBackend : public Display, public Host {
   ScriptedBackend& MovePixel(int x, int y);
   ScriptedBackend& Advance(double seconds);  // the clock moves on
   ScriptedBackend& Close();                  // the display goes (a hang-up)
+  // Runs `action` when the script reaches it, as if the world outside changed (room is made on
+  // the disk, a file appears) while the program waits.
+  ScriptedBackend& Then(std::function<void()> action);
 
   // --- settings ---
   void SetClock(const ClockReading& clock) { clock_ = clock; }
@@ -76,6 +80,7 @@ class ScriptedBackend : public Display, public Host {
   struct Step {
     bool advance = false;
     double seconds = 0;
+    std::function<void()> action;
     InputEvent event;
   };
   void AddPointer(bool in_cells, int x, int y, int buttons);
