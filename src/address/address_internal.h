@@ -56,6 +56,15 @@ struct CardView {
   int CurrentEntry = 1;
   std::string LastSearch;
   Sheet CardCells = MakeSheet(25, 80);
+  // Waits for a key or a click and keeps what it reported; returns its escape flag.
+  int Wait() {
+    const KeyOrClick in = WaitKeyOrClick(con, PointerCell{Row, Col});
+    ClickChar = in.click_char;
+    Key = in.key;
+    Row = in.at.row;
+    Col = in.at.col;
+    return in.esc_flag;
+  }
   // What the last wait reported; Row and Col carry over from wait to wait.
   std::string ClickChar;
   std::string Key;

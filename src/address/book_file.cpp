@@ -43,9 +43,7 @@ bool LoadAddressBook(Program& prog, AddressTables& book) {
     con.ClearScreen();
     con.PlaceCursor(12, 24);
     con.WriteText("Sorry, only" + NumberItem(layout.MaxEntries) + "names are allowed.");
-    std::string click_char, key;
-    int row = 0, col = 0, esc_flag = 0;
-    WaitKeyOrClick(con, click_char, key, row, col, esc_flag);
+    WaitKeyOrClick(con);
     return false;
   }
   std::move(file.entries.begin(), file.entries.end(), book.Entries.begin() + 1);

@@ -36,11 +36,7 @@ void WriteListEntry(Program& prog, const AddressTables& book, int entry) {
 }
 
 // Returns the escape flag of the wait.
-int ListWait(CardView& view) {
-  int esc_flag = 0;
-  WaitKeyOrClick(view.con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
-  return esc_flag;
-}
+int ListWait(CardView& view) { return view.Wait(); }
 
 // The row the last wait reported picks one of the page's entries (first is the page's first
 // entry) as the current one; true when the list is to give way to that entry's card.
@@ -119,7 +115,6 @@ void PrintEntry(CardView& view) {
 
 void ExportAddresses(CardView& view) {
   Program& prog = view.prog;
-  Console& con = view.con;
   const AddressTables& book = view.book;
   const std::string name = ExportFileName(view.file_name);
   const int file = prog.files.NextFileNumber();
@@ -133,8 +128,7 @@ void ExportAddresses(CardView& view) {
   prog.files.CloseAll();
   SetViewerColors(prog);
   WriteBar(prog, 25, 21, name + " CREATED IN DEFAULT DIRECTORY");
-  int esc_flag = 0;
-  WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
+  view.Wait();
   SetTextColors(prog);
 }
 

@@ -23,10 +23,7 @@ const std::string kEnterKey(1, keys::kEnter);
 std::string& Line(CardView& view, int line, int entry) { return view.book.Entries[entry][line]; }
 
 // A message on the command row has been shown; waits for a key or click to take it away.
-void WaitMessage(CardView& view) {
-  int esc_flag = 0;
-  WaitKeyOrClick(view.con, view.ClickChar, view.Key, view.Row, view.Col, esc_flag);
-}
+void WaitMessage(CardView& view) { view.Wait(); }
 
 // The key a left click on the command row stands for ("" where no command lies).
 std::string CommandRowKey(int col) {
@@ -77,11 +74,10 @@ void StoreEditedCells(CardView& view) {
 // Edit steps from the grid editor on: edit the cells, store them, sort, show the entry.
 void EditCurrentCells(CardView& view) {
   SetTextColors(view.prog);
-  int col_step = 1, row_step = 1;
   const AddressLayout& layout = view.book.layout;
   try {
     EditGrid(view.con, layout.CardTopRow, layout.CardBottomRow, layout.ValueColumn,
-             ScreenModel::kColumns - 1, col_step, row_step, kFormMode, view.CardCells,
+             ScreenModel::kColumns - 1, kFormMode, view.CardCells,
              GridContext{25, view.prog.colors.TextColor, view.prog.colors.BackColor});
   } catch (const DisplayClosed&) {
     StoreEditedCells(view);  // the visit is saved on the way out
@@ -149,13 +145,14 @@ void SearchEntries(CardView& view) {
   Console& con = view.con;
   SetViewerColors(prog);
   WriteBar(prog, 25, 1, "");
-  std::string result, text;
-  int esc_flag = 0;
   // The field takes 41 characters after the prompt, and all of it must stay on the row.
-  EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + ShownPart(view.LastSearch, 13) + "] ", 40, result,
-           text, view.Row, view.Col, esc_flag);
-  if (esc_flag == 1) return;
-  if (!text.empty()) view.LastSearch = text;
+  const LineEdit line =
+      EditLine(con, 25, 2, "ENTER SEARCH STRING: [" + ShownPart(view.LastSearch, 13) + "] ", 40, "",
+               PointerCell{view.Row, view.Col});
+  view.Row = line.at.row;
+  view.Col = line.at.col;
+  if (line.esc_flag == 1) return;
+  if (!line.text.empty()) view.LastSearch = line.text;
   if (const int found = FindNext(view); found != 0) {
     SetTextColors(prog);
     con.ClearScreen();
@@ -174,11 +171,12 @@ bool DeleteEntry(CardView& view) {
   AddressTables& book = view.book;
   SetViewerColors(prog);
   WriteBar(prog, 25, 1, "");
-  std::string result, text;
-  int esc_flag = 0;
-  EditLine(con, 25, 2, "DELETE: " + ShownPart(Line(view, 1, view.CurrentEntry), 60) + "? [Y/*N] ",
-           0, result, text, view.Row, view.Col, esc_flag);
-  const std::string answer = result == "Y" ? result : text;
+  const LineEdit line = EditLine(
+      con, 25, 2, "DELETE: " + ShownPart(Line(view, 1, view.CurrentEntry), 60) + "? [Y/*N] ", 0, "",
+      PointerCell{view.Row, view.Col});
+  view.Row = line.at.row;
+  view.Col = line.at.col;
+  const std::string answer = line.result == "Y" ? line.result : line.text;
   SetTextColors(prog);
   con.ClearScreen();
   if (UpperAZ(answer) != "Y") return true;
@@ -351,8 +349,7 @@ void AddressBook(Program& prog, const std::string& file_name, AddressTables& boo
   try {
     for (;;) {
       DrawCard(view);
-      view.EscFlag = 0;
-      WaitKeyOrClick(con, view.ClickChar, view.Key, view.Row, view.Col, view.EscFlag);
+      view.EscFlag = view.Wait();
       if (!RunCommand(view)) return;
     }
   } catch (const DisplayClosed&) {

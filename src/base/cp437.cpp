@@ -622,7 +622,17 @@ std::string NearestCp437(char32_t code_point, std::size_t room) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (char c : bytes) AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  // Printable ASCII is its own UTF-8: taken a run at a time.
+  const auto plain = [](char c) { return c >= 0x20 && c < 0x7f; };
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    std::size_t end = i;
+    while (end < bytes.size() && plain(bytes[end])) ++end;
+    out.append(bytes.data() + i, end - i);
+    if (end == bytes.size()) break;
+    AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(bytes[end])));
+    i = end + 1;
+  }
   return out;
 }
 

@@ -214,10 +214,11 @@ std::uint64_t BytesEqual(std::uint64_t word, unsigned char byte) {
   return ~(((x & kLow7) + kLow7) | x | kLow7);
 }
 
-// How many bytes BytesEqual flagged: the flags moved down to bit 0 of each byte and summed
-// into the top byte by one multiplication (a popcount instruction is not there on every x86-64).
-int FlagCount(std::uint64_t flags) {
-  return static_cast<int>(((flags >> 7) * 0x0101010101010101ull) >> 56);
+// The sum of the eight byte lanes of a word.
+long LaneSum(std::uint64_t lanes) {
+  lanes = (lanes & 0x00ff00ff00ff00ffull) + ((lanes >> 8) & 0x00ff00ff00ff00ffull);
+  lanes = (lanes & 0x0000ffff0000ffffull) + ((lanes >> 16) & 0x0000ffff0000ffffull);
+  return static_cast<long>((lanes & 0xffffffffull) + (lanes >> 32));
 }
 
 void SkipBlanks(FileState& f) {
@@ -313,14 +314,20 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   if (number < 1 || number > kMaxFileNumber) Fail(kBadFileNumber);
   if (number < static_cast<int>(files_.size()) && files_[number]) Fail(kFileAlreadyOpen);
   CheckName(name);
-  const std::filesystem::path path = AbsolutePath(name);
-  const std::string key = KeyOf(path);
-  for (const auto& open : files_) {
-    if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+  // Most days have no file: a name that opens nothing costs one system call, and the absolute
+  // path is only made while an output is open that it might name.
+  const bool writing = std::any_of(files_.begin(), files_.end(),
+                                   [](const auto& open) { return open && open->output; });
+  std::string key;
+  if (writing) {
+    key = KeyOf(AbsolutePath(name));
+    for (const auto& open : files_) {
+      if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
+    }
   }
   // O_NONBLOCK: opening a FIFO put in a data file's place would otherwise wait, deaf to
   // signals, for a writer that never comes. Only regular files are data files.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) FailErrno(errno);
   struct stat info {};
@@ -335,7 +342,15 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   }
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<OpenFile>();
-  file->key = key;
+  if (!writing) {
+    try {
+      key = KeyOf(AbsolutePath(name));
+    } catch (const QuiltoError&) {
+      ::close(fd);
+      throw;
+    }
+  }
+  file->key = std::move(key);
   file->fd = fd;
   file->length = static_cast<long>(info.st_size);
   if (number >= static_cast<int>(files_.size())) files_.resize(number + 1);
@@ -579,7 +594,25 @@ std::string RecordFiles::ReadItemText(int number) {
 
 void RecordFiles::ReadItemTexts(int number, std::span<std::string> into) {
   FileState& f = Input(Get(number));
-  for (std::string& text : into) ReadText(f, text);
+  const char* data = f.data.get();
+  for (std::string& text : into) {
+    // The items of note and sheet files, one per line, are mostly an empty line or a single
+    // character: those are taken here, anything else as ReadText reads it.
+    const std::size_t p = f.pos;
+    if (p + 1 < f.end && data[p] == '\r' && data[p + 1] == '\n') {
+      text.clear();
+      f.pos = p + 2;
+      continue;
+    }
+    const char c = data[p < f.end ? p : 0];
+    if (p + 2 < f.end && c > ' ' && c != '"' && c != ',' && data[p + 1] == '\r' &&
+        data[p + 2] == '\n') {
+      text.assign(1, c);
+      f.pos = p + 3;
+      continue;
+    }
+    ReadText(f, text);
+  }
 }
 
 int RecordFiles::LinesLeft(int number) {
@@ -591,19 +624,30 @@ int RecordFiles::LinesLeft(int number) {
   long lines = 0;
   std::size_t i = f.pos;
   bool cr_before = false;  // the byte before i is a CR
+  // The line ends of each word are flagged in the top bit of their bytes (a CR, or an LF not
+  // right after a CR: the two never share a byte) and summed a byte lane at a time; the lanes
+  // are added up before any of them can pass 255.
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
+  constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
+  constexpr int kLaneLimit = 255;
+  std::uint64_t lanes = 0;
+  int words = 0;
   for (; i + 8 <= f.end; i += 8) {
     std::uint64_t word;
     std::memcpy(&word, data + i, 8);
     const std::uint64_t cr = BytesEqual(word, '\r'), lf = BytesEqual(word, '\n');
-    constexpr bool kLittle = std::endian::native == std::endian::little;
-    // The flag of the byte after each CR, and of the word's first and last bytes.
-    const std::uint64_t after_cr = kLittle ? cr << 8 : cr >> 8;
-    constexpr std::uint64_t kFirst = kLittle ? 0x80u : 0x80ull << 56;
-    constexpr std::uint64_t kLast = kLittle ? 0x80ull << 56 : 0x80u;
-    const std::uint64_t lf_after_cr = lf & (after_cr | (cr_before ? kFirst : 0));
-    lines += FlagCount(cr) + FlagCount(lf) - FlagCount(lf_after_cr);
+    // The flag of the byte after each CR.
+    const std::uint64_t after_cr = (kLittle ? cr << 8 : cr >> 8) | (cr_before ? kFirst : 0);
+    lanes += (cr | (lf & ~after_cr)) >> 7;
     cr_before = (cr & kLast) != 0;
+    if (++words == kLaneLimit) {
+      lines += LaneSum(lanes);
+      lanes = 0;
+      words = 0;
+    }
   }
+  lines += LaneSum(lanes);
   for (; i < f.end; ++i) {
     const char c = data[i];
     lines += (c == '\r') || (c == '\n' && !cr_before);

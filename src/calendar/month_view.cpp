@@ -76,10 +76,8 @@ struct Input {
 };
 
 Input Wait(Program& prog) {
-  Console& con = prog.con();
-  Input in;
-  WaitKeyOrClick(con, in.click_char, in.key, in.row, in.col, in.esc_flag);
-  return in;
+  const KeyOrClick in = WaitKeyOrClick(prog.con());
+  return Input{in.key, in.click_char, in.at.row, in.at.col, in.esc_flag};
 }
 
 // A failure goes to the trap; a missing notes file comes back to Show, anything else leaves.
@@ -234,10 +232,9 @@ void SaveNotes(Program& prog, MonthState& s) {
 
 Step EditAndSave(Program& prog, MonthState& s) {
   Console& con = prog.con();
-  int row_step = prog.month.CellHeight + 1;
   s.edits.Typing();
   EditGrid(con, prog.month.NoteTop, prog.month.NoteBottom, prog.month.NoteLeft,
-           prog.month.NoteRight, prog.month.CellWidth, row_step, kMonthMode, s.cells,
+           prog.month.NoteRight, kMonthMode, s.cells,
            GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
   // A failed save is reported and the month shown again with the notes as typed.
   return s.edits.Save() ? Step::Start() : Step::Show();

@@ -169,11 +169,11 @@ void PrintScreenLines(Program& prog) {
 
 SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col) {
   Console& con = prog.con();
-  std::string click_char;
-  std::string view_key;
-  int esc_flag = 0;
   ShowMouse(con);
-  WaitKeyOrClick(con, click_char, view_key, click_row, click_col, esc_flag);
+  const KeyOrClick in = WaitKeyOrClick(con, PointerCell{click_row, click_col});
+  const std::string& view_key = in.key;
+  click_row = in.at.row;
+  click_col = in.at.col;
 
   if (view_key == "P" || view_key == "p") return SheetCommand::kPrint;
   // A left click leaves the key text empty; Enter and a click both edit when the pointer is on
@@ -187,10 +187,8 @@ SheetCommand WaitSheetCommand(Program& prog, int& click_row, int& click_col) {
 
 void EditSheet(Program& prog, Sheet& cells) {
   Console& con = prog.con();
-  int col_step = 1;
-  int row_step = 1;
   EditGrid(con, prog.SheetTopRow, prog.SheetBottomRow, prog.SheetLeftCol, prog.SheetRightCol,
-           col_step, row_step, kSheetMode, cells,
+           kSheetMode, cells,
            GridContext{prog.ScreenRows, prog.colors.TextColor, prog.colors.BackColor});
 }
 

@@ -131,7 +131,12 @@ Next YearView(Program& prog) {
       Draw(prog);
       ShowMouse(con);
       prog.BoxRow = 0;
-      WaitKeyOrClick(con, click_char, key, prog.BoxRow, click_col, esc_flag);
+      const KeyOrClick in = WaitKeyOrClick(con, PointerCell{prog.BoxRow, click_col});
+      click_char = in.click_char;
+      key = in.key;
+      prog.BoxRow = in.at.row;
+      click_col = in.at.col;
+      esc_flag = in.esc_flag;
       const bool click = key.empty() && esc_flag == 0;
       const char scan = keys::IsExtended(key) ? keys::Scan(key) : 0;
       if (key.size() == 1 && std::toupper(static_cast<unsigned char>(key[0])) == 'P') {

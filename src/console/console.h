@@ -159,7 +159,9 @@ class Console {
   bool Closed() const { return closed_; }
 
   const ScreenModel& Screen() const { return screen_; }
-  PointerFlags& pointer_flags() { return pointer_flags_; }
+  // The pointer wrappers' flags (console/pointer.h), changed only through them.
+  const PointerFlags& pointer_flags() const { return pointer_flags_; }
+  void SetPointerFlags(const PointerFlags& flags) { pointer_flags_ = flags; }
   Display& display() { return display_; }
   Host& host() { return host_; }
 

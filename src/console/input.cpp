@@ -41,45 +41,53 @@ Sheet MakeSheet(int last_row, int last_col) {
 // ---------------------------------------------------------------------------------------------
 // WaitKeyOrClick
 
-void WaitKeyOrClick(Console& con, std::string& click_char, std::string& key, int& row, int& col,
-                    int& esc_flag) {
+KeyOrClick WaitKeyOrClick(Console& con, PointerCell at, int esc_flag) {
+  KeyOrClick in;
+  in.at = at;
+  in.esc_flag = esc_flag;
   ShowMouse(con);
   int code = 0;
   int buttons = 0;
   for (;;) {
-    key = con.PollKey();
-    if (key == kEscKey) {
-      esc_flag = 1;
+    in.key = con.PollKey();
+    if (in.key == kEscKey) {
+      in.esc_flag = 1;
       break;
     }
-    if (!key.empty()) break;
-    ReadMouseCell(con, col, row, buttons);
+    if (!in.key.empty()) break;
+    ReadMouseCell(con, in.at.col, in.at.row, buttons);
     if (buttons == kLeftButton) {
       WaitButtonsUp(con, kLeftButtonNumber);
       // Only the first 25 rows can be read back; a click below them is no character.
-      if (row <= 25) code = con.ReadScreenChar(row, col);
+      if (in.at.row <= 25) code = con.ReadScreenChar(in.at.row, in.at.col);
       break;
     }
     if (buttons == kRightButton) {
       WaitButtonsUp(con, kRightButtonNumber);
-      esc_flag = 1;
-      key = kEscKey;
+      in.esc_flag = 1;
+      in.key = kEscKey;
       break;
     }
     con.WaitInput();  // nothing this pass: sleep until the next key or pointer event
   }
   HideMouse(con);
-  click_char = std::string(1, UpperAscii(code));
+  in.click_char = std::string(1, UpperAscii(code));
+  return in;
 }
 
 // ---------------------------------------------------------------------------------------------
 // EditLine
 
-void EditLine(Console& con, int row, int col, const std::string& prompt, int max_len,
-              std::string& result, std::string& text, int& click_row, int& click_col,
-              int& esc_flag) {
-  esc_flag = 0;
-  result.clear();
+LineEdit EditLine(Console& con, int row, int col, const std::string& prompt, int max_len,
+                  std::string text, PointerCell at) {
+  LineEdit line;
+  line.at = at;
+  // How the line ended, with the text as it stands.
+  const auto end = [&](std::string result) {
+    line.result = std::move(result);
+    line.text = std::move(text);
+    return line;
+  };
   int edits = 0;
   bool replaced = false;
   const int text_col = col + static_cast<int>(prompt.size());
@@ -88,25 +96,24 @@ void EditLine(Console& con, int row, int col, const std::string& prompt, int max
   WriteAt(con, row, col, prompt + text);
   for (;;) {
     con.PlaceCursor(row, cursor, 1, 6, 7);
-    std::string key;
-    WaitKeyOrClick(con, result, key, click_row, click_col, esc_flag);
-    if (result != kNoClick) {  // a left click ends the line with the clicked character
+    KeyOrClick in = WaitKeyOrClick(con, line.at);
+    line.at = in.at;
+    const std::string& key = in.key;
+    if (in.click_char != kNoClick) {  // a left click ends the line with the clicked character
       WriteAt(con, row, cursor, " ");
-      return;
+      return end(in.click_char);
     }
     // A click that showed no character (below row 25) is no key: taking it as an empty one
     // would wipe a proposed value or move the cursor away from the end of the text.
     if (key.empty()) continue;
     if (key == std::string(1, keys::kEnter)) {
       WriteAt(con, row, cursor, " ");
-      result = kEndMark;
-      return;
+      return end(kEndMark);
     }
     if (key == kEscKey) {
       WriteAt(con, row, cursor, " ");
-      esc_flag = 1;
-      result = kEndMark;
-      return;
+      line.esc_flag = 1;
+      return end(kEndMark);
     }
     bool rubout = key == std::string(1, keys::kBackspace) ||
                   (keys::IsExtended(key) && keys::Scan(key) == keys::kLeft);
@@ -134,8 +141,7 @@ void EditLine(Console& con, int row, int col, const std::string& prompt, int max
     ++edits;
     if (static_cast<int>(text.size()) > max_len) {
       WriteAt(con, row, cursor, " ");
-      result = kEndMark;
-      return;
+      return end(kEndMark);
     }
   }
 }
@@ -281,10 +287,8 @@ void ActOnKey(Console& con, Grid& g, Sheet& cells, const std::string& key,
 
 }  // namespace
 
-void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col, int& col_step,
-              int& row_step, int mode, Sheet& cells, const GridContext& context) {
-  col_step = 1;
-  row_step = 1;
+void EditGrid(Console& con, int top_row, int bottom_row, int left_col, int right_col, int mode,
+              Sheet& cells, const GridContext& context) {
   Grid g{top_row, bottom_row, left_col, right_col, mode, top_row, left_col};
   if (mode == kMonthMode || mode == kSheetMode) {
     g.r = context.screen_rows / 2;

@@ -23,7 +23,11 @@ int LastPointerY(int rows) {
 
 // --- low-level layer ---
 
-void ResetMouse(Console& con, int& answer) { answer = con.DriverReset(); }
+void ResetMouse(Console& con) {
+  PointerFlags flags = con.pointer_flags();
+  flags.MousePresent = con.DriverReset();
+  con.SetPointerFlags(flags);
+}
 
 void MouseTextState(Console& con, int& col, int& row, int& buttons) {
   if (!con.DriverInstalled()) {
@@ -44,13 +48,17 @@ void SetMousePixel(Console& con, int x, int y) { con.DriverSetPosition(x, y); }
 void ShowMouse(Console& con) {
   if (con.pointer_flags().MousePresent != kTrue || con.pointer_flags().MouseShown == kTrue) return;
   con.DriverShow();
-  con.pointer_flags().MouseShown = kTrue;
+  PointerFlags flags = con.pointer_flags();
+  flags.MouseShown = kTrue;
+  con.SetPointerFlags(flags);
 }
 
 void HideMouse(Console& con) {
   if (con.pointer_flags().MousePresent != kTrue || con.pointer_flags().MouseShown == kFalse) return;
   con.DriverHide();
-  con.pointer_flags().MouseShown = kFalse;
+  PointerFlags flags = con.pointer_flags();
+  flags.MouseShown = kFalse;
+  con.SetPointerFlags(flags);
 }
 
 void ReadMouseCell(Console& con, int& col, int& row, int& buttons) {

@@ -14,7 +14,8 @@ inline constexpr int kLeftButtonNumber = 0;  // button numbers for MouseButtonsU
 inline constexpr int kRightButtonNumber = 1;
 
 // Low-level layer.
-void ResetMouse(Console& con, int& answer);
+// Resets the pointer driver; the console's MousePresent becomes its answer (-1 installed).
+void ResetMouse(Console& con);
 void MouseTextState(Console& con, int& col, int& row, int& buttons);
 void SetMousePixel(Console& con, int x, int y);
 

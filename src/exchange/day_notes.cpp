@@ -100,9 +100,9 @@ std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) 
 }
 
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
-void ReadPlanner(RecordFiles& files, DayNotes& day) {
+// `sheet` is the caller's, so that its cells keep their storage from day to day.
+void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
   const std::string name = PlannerFileName(day.date);
-  HourSheet sheet;
   if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) return;
   std::vector<std::string> heading;
   std::array<std::vector<std::string>, kHourRows + 1> by_hour;
@@ -155,6 +155,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
   RecordFiles files;
   std::vector<DayNotes> days;
   std::optional<DayLines> month_notes;
+  HourSheet sheet;
   int loaded_month = 0;
   int loaded_year = 0;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
@@ -169,7 +170,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
       const auto it = month_notes->find(day.date.day);
       if (it != month_notes->end()) day.notes = Tidy(it->second);
     }
-    ReadPlanner(files, day);
+    ReadPlanner(files, day, sheet);
     if (!day.Empty()) days.push_back(std::move(day));
   }
   return days;

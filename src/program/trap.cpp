@@ -67,9 +67,7 @@ void ShowGeneralMessage(Program& prog, int code) {
     con.WriteText("Error" + NumberItem(code) + "occured!", true);
   }
   con.Tone(500, 3);
-  std::string click_char, key;
-  int row = 0, col = 0, esc_flag = 0;
-  WaitKeyOrClick(con, click_char, key, row, col, esc_flag);
+  WaitKeyOrClick(con);
 }
 
 Resume ErrorTrap(Program& prog, int code) {
@@ -113,10 +111,8 @@ bool AskLeaveWithoutSaving(Program& prog) {
   con.WriteText(std::string(80, ' '));
   con.PlaceCursor(12, 20, 0);
   con.WriteText("Not saved! Leave without saving (Y/N)?");
-  std::string click_char, key;
-  int row = 0, col = 0, esc = 0;
-  WaitKeyOrClick(con, click_char, key, row, col, esc);
-  return key == "Y" || key == "y";
+  const KeyOrClick answer = WaitKeyOrClick(con);
+  return answer.key.size() == 1 && (answer.key[0] == 'Y' || answer.key[0] == 'y');
 }
 
 std::optional<int> FailureCode(const std::function<void()>& op) {

@@ -60,7 +60,7 @@ void ShowRefusal(Program& prog) {
 // file names, a screen height or a pointer.
 bool StartUp(Program& prog) {
   Console& con = prog.con();
-  con.pointer_flags() = PointerFlags{};
+  con.SetPointerFlags(PointerFlags{});
   prog.ResetState();
 
   prog.ErrorTag = TrapTag::kColors;
@@ -74,7 +74,7 @@ bool StartUp(Program& prog) {
     ShowRefusal(prog);
     return false;
   }
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   return true;
 }
 

@@ -30,10 +30,7 @@ void Refuse(Program& prog, std::string& file_name, int& esc_flag) {
   Console& con = prog.con();
   con.Tone(500, 3);
   Blanks(prog, 25, 1, 80);
-  std::string result, text;
-  int click_row = 0, click_col = 0;
-  EditLine(con, 25, 2, "SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ", 0, result, text, click_row,
-           click_col, esc_flag);
+  esc_flag = EditLine(con, 25, 2, "SORRY, CAN'T LOAD THE FILE ... PRESS ANY KEY ", 0, "").esc_flag;
   Blanks(prog, 25, 1, 80);
   file_name.clear();
 }

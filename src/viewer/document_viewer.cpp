@@ -224,18 +224,16 @@ void Search(Viewer& v) {
   HideMouse(con);
   UseViewerColors(prog);
   Put(prog, 25, 1, Blanks(80));
-  std::string result, text = prog.DocSearch;
-  int click_row = 0, click_col = 0, esc_flag = 0;
-  EditLine(con, 25, 2, "SEARCH FOR: ", 65, result, text, click_row, click_col, esc_flag);
+  const LineEdit search = EditLine(con, 25, 2, "SEARCH FOR: ", 65, prog.DocSearch);
   con.PlaceCursor(std::nullopt, std::nullopt, 0);  // the viewer never shows the text cursor
   Put(prog, 25, 1, Blanks(80));
   Put(prog, 25, 1, " SEARCHING ...");
-  if (esc_flag == 1 || text.empty()) {
+  if (search.esc_flag == 1 || search.text.empty()) {
     Put(prog, 25, 1, Blanks(80));
     page.SearchPos = 0;
     return;
   }
-  text = UpperAscii(text);
+  const std::string text = UpperAscii(search.text);
   if (text != prog.DocSearch) {
     prog.DocSearch = text;
     page.SearchPos = 0;
@@ -246,9 +244,7 @@ void Search(Viewer& v) {
     page.SearchPos = 0;
     UseViewerColors(prog);
     Put(prog, 25, 1, Blanks(80));
-    std::string answer;
-    EditLine(con, 25, 2, "NOT FOUND ... PRESS ANY KEY ", 0, result, answer, click_row, click_col,
-             esc_flag);
+    EditLine(con, 25, 2, "NOT FOUND ... PRESS ANY KEY ", 0, "", search.at);
     con.PlaceCursor(std::nullopt, std::nullopt, 0);
     Put(prog, 25, 1, Blanks(80));
     return;

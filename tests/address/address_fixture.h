@@ -83,7 +83,7 @@ struct Visit {
   explicit Visit(Program& program, ScriptedBackend::Options options = {})
       : prog(program), backend(options), con(backend, backend, "") {
     prog.UseConsole(con);
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
   }
   // Runs the sequence; true when it returned by itself, false when the script ran out first.
   bool Run() {

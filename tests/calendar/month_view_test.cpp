@@ -91,7 +91,7 @@ class MonthViewTest : public test::ProgramTest {
   std::optional<Next> Run(ScriptedBackend& backend, Next entry = Next::kMonth) {
     console_.emplace(backend, backend, "");
     prog.UseConsole(*console_);
-    ResetMouse(*console_, console_->pointer_flags().MousePresent);
+    ResetMouse(*console_);
     std::optional<Next> result;
     test::RunUntilScriptEnd([&] { result = MonthView(prog, entry); });
     return result;
@@ -593,7 +593,7 @@ TEST_F(MonthViewTest, AHangUpWhileEditingSavesTheNotes) {
   backend.Enter().Keys("Hi").Close();
   console_.emplace(backend, backend, "");
   prog.UseConsole(*console_);
-  ResetMouse(*console_, console_->pointer_flags().MousePresent);
+  ResetMouse(*console_);
   EXPECT_THROW(MonthView(prog, Next::kMonth), DisplayClosed);
   const std::vector<std::string> lines = Lines(ReadFileBytes("MAY05.cal"));
   ASSERT_EQ(lines.size(), 1u + 44 * 76);
@@ -612,7 +612,7 @@ TEST_F(MonthViewTest, FailedSaveKeepsThePreviousFile) {
   backend.Esc().Keys("x").Keys("y");            // leaving fails again; give the notes up
   console_.emplace(backend, backend, "");
   prog.UseConsole(*console_);
-  ResetMouse(*console_, console_->pointer_flags().MousePresent);
+  ResetMouse(*console_);
 
   // Files may grow to 100 bytes only while the view runs.
   rlimit old_limit{};

@@ -40,7 +40,7 @@ struct SheetSession {
   explicit SheetSession(Program& prog, bool with_pointer = false)
       : backend(SheetOptions(with_pointer)), con(backend, backend, "") {
     prog.UseConsole(con);
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
   }
   ScriptedBackend backend;
   Console con;

@@ -39,7 +39,7 @@ class YearViewTest : public test::ProgramTest {
   std::optional<Next> Run(ScriptedBackend& backend) {
     console_.emplace(backend, backend, "");
     prog.UseConsole(*console_);
-    ResetMouse(*console_, console_->pointer_flags().MousePresent);
+    ResetMouse(*console_);
     std::optional<Next> result;
     test::RunUntilScriptEnd([&] { result = YearView(prog); });
     return result;

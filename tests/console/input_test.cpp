@@ -29,7 +29,7 @@ struct Rig {
     options.pointer = with_pointer;
     backend = std::make_unique<ScriptedBackend>(options);
     con = std::make_unique<Console>(*backend, *backend, "");
-    ResetMouse(*con, con->pointer_flags().MousePresent);
+    ResetMouse(*con);
     SetScreenRows(*con, rows);
   }
   void Put(int row, int col, const std::string& text) {
@@ -55,10 +55,8 @@ struct WaitResult {
 };
 
 WaitResult Wait(Rig& rig, int esc_before = 0) {
-  WaitResult r;
-  r.esc = esc_before;
-  WaitKeyOrClick(*rig.con, r.click_char, r.key, r.row, r.col, r.esc);
-  return r;
+  const KeyOrClick in = WaitKeyOrClick(*rig.con, PointerCell{-7, -7}, esc_before);
+  return WaitResult{in.click_char, in.key, in.at.row, in.at.col, in.esc_flag};
 }
 
 struct ClickCase {
@@ -154,10 +152,8 @@ struct LineResult {
 
 LineResult Line(Rig& rig, const std::string& proposed, int max_len, int row = 3, int col = 5,
                 const std::string& prompt = "Name: ") {
-  LineResult r;
-  r.text = proposed;
-  EditLine(*rig.con, row, col, prompt, max_len, r.result, r.text, r.click_row, r.click_col, r.esc);
-  return r;
+  const LineEdit line = EditLine(*rig.con, row, col, prompt, max_len, proposed);
+  return LineResult{line.result, line.text, line.at.row, line.at.col, line.esc_flag};
 }
 
 struct LineCase {
@@ -269,7 +265,6 @@ TEST_F(InputTest, EditLineIgnoresAClickThatShowsNoCharacter) {
 
 struct GridRun {
   Sheet cells = MakeSheet(50, 80);
-  int col_step = 9, row_step = 9;
   bool script_ended = false;
 };
 
@@ -277,10 +272,8 @@ GridRun Grid(Rig& rig, int top, int bottom, int left, int right, int mode, GridC
              Sheet cells = MakeSheet(50, 80)) {
   GridRun run;
   run.cells = std::move(cells);
-  run.script_ended = RunUntilScriptEnd([&] {
-    EditGrid(*rig.con, top, bottom, left, right, run.col_step, run.row_step, mode, run.cells,
-             context);
-  });
+  run.script_ended = RunUntilScriptEnd(
+      [&] { EditGrid(*rig.con, top, bottom, left, right, mode, run.cells, context); });
   return run;
 }
 
@@ -330,8 +323,6 @@ TEST_F(InputTest, EditGridStartPosition) {
     EXPECT_TRUE(rig.Screen().cursor_shown);
     EXPECT_EQ(rig.Screen().cursor_first_line, 1);
     EXPECT_EQ(rig.Screen().cursor_last_line, 7);
-    EXPECT_EQ(run.col_step, 1);
-    EXPECT_EQ(run.row_step, 1);
   }
 }
 

@@ -22,7 +22,7 @@ class PointerTest : public ::testing::Test {
 TEST_F(PointerTest, WithoutADriverEveryWrapperIsHarmless) {
   ScriptedBackend backend(NoPointer());
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   EXPECT_EQ(con.pointer_flags().MousePresent, 0);
 
   ShowMouse(con);
@@ -51,7 +51,7 @@ TEST_F(PointerTest, WithoutADriverEveryWrapperIsHarmless) {
 TEST_F(PointerTest, ShowAndHideAreBalancedByTheFlag) {
   ScriptedBackend backend;
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   ASSERT_EQ(con.pointer_flags().MousePresent, kTrue);
   ShowMouse(con);
   ShowMouse(con);
@@ -81,7 +81,7 @@ TEST_F(PointerTest, ReadMouseCellGivesTheTextCellWithinTheScreensRange) {
                  std::to_string(c.y));
     ScriptedBackend backend;
     Console con(backend, backend, "");
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
     SetScreenRows(con, c.screen_rows);
     SetMousePixel(con, c.x, c.y);
     int col = 0, row = 0, buttons = -1;
@@ -101,7 +101,7 @@ TEST_F(PointerTest, SetScreenRowsLimitsThePointerToTheRowsInUse) {
   for (const auto& c : cases) {
     ScriptedBackend backend;
     Console con(backend, backend, "");
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
     SetScreenRows(con, c.rows);
     EXPECT_EQ(con.Screen().rows, c.rows);
     EXPECT_EQ(con.DriverStatus().min_y, 0);
@@ -115,7 +115,7 @@ TEST_F(PointerTest, RangeChangesKeepTheLastReportedPosition) {
   ScriptedBackend backend;
   backend.Move(30, 40);
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   SetScreenRows(con, 50);
   con.WaitInput();
   const struct {
@@ -144,7 +144,7 @@ TEST_F(PointerTest, SetScreenRowsRefusedKeepsScreenAndRange) {
   options.max_text_rows = 43;
   ScriptedBackend backend(options);
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   SetScreenRows(con, 43);
   try {
     SetScreenRows(con, 50);
@@ -162,7 +162,7 @@ TEST_F(PointerTest, ButtonBitsAreReportedWholeAndAnyButtonHoldsTheReleaseTest) {
     ScriptedBackend backend;
     backend.Press(10, 5, c.buttons);
     Console con(backend, backend, "");
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
     SetScreenRows(con, 50);
     con.WaitInput();
     int col = 0, row = 0, buttons = 0;
@@ -179,7 +179,7 @@ TEST_F(PointerTest, WaitButtonsUpTakesInputUntilReleaseAndHidesThePointer) {
   ScriptedBackend backend;
   backend.Press(10, 5, 1).Move(11, 5).Release(12, 5).Key("z");
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   con.WaitInput();  // the press
   ShowMouse(con);
   WaitButtonsUp(con, kLeftButtonNumber);
@@ -196,7 +196,7 @@ TEST_F(PointerTest, WaitButtonsUpWithNoButtonDownReturnsAtOnce) {
   ScriptedBackend backend;
   backend.Key("z");
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   WaitButtonsUp(con, kRightButtonNumber);
   EXPECT_FALSE(backend.Exhausted());
 }
@@ -205,7 +205,7 @@ TEST_F(PointerTest, WaitButtonsUpEndsWithScriptEndWhenTheButtonIsNeverReleased) 
   ScriptedBackend backend;
   backend.Press(10, 5, 2);
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   con.WaitInput();
   EXPECT_THROW(WaitButtonsUp(con, kRightButtonNumber), ScriptEnd);
 }
@@ -213,7 +213,7 @@ TEST_F(PointerTest, WaitButtonsUpEndsWithScriptEndWhenTheButtonIsNeverReleased) 
 TEST_F(PointerTest, ResetCentresThePointerOnTheTextScreen) {
   ScriptedBackend backend;
   Console con(backend, backend, "");
-  ResetMouse(con, con.pointer_flags().MousePresent);
+  ResetMouse(con);
   int col = 0, row = 0, buttons = 0;
   ReadMouseCell(con, col, row, buttons);
   EXPECT_EQ(col, 41);

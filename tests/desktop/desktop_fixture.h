@@ -36,7 +36,7 @@ class DesktopTest : public test::ProgramTest {
     prog.UseConsole(*con_);
     prog.DisplayKind = kind;
     prog.SetLayoutFor(kind);
-    ResetMouse(*con_, con_->pointer_flags().MousePresent);
+    ResetMouse(*con_);
     FillNameTables(prog);
     PrepareToday(prog, con_->DateText());
     prog.DesktopChoice.clear();

@@ -89,7 +89,7 @@ class UnsavedEditsTest : public test::ProgramTest, public ::testing::WithParamIn
     backend_.emplace(options);
     console_.emplace(*backend_, *backend_, "");
     prog.UseConsole(*console_);
-    ResetMouse(*console_, console_->pointer_flags().MousePresent);
+    ResetMouse(*console_);
     return *backend_;
   }
   bool Saved() const {

@@ -34,7 +34,7 @@ class ViewerTest : public test::ProgramTest {
 
   // The screen as the dispatch leaves it for the viewer: 25 rows, the pointer driver reset.
   static void StartConsole(Console& con) {
-    ResetMouse(con, con.pointer_flags().MousePresent);
+    ResetMouse(con);
     SetScreenRows(con, 25);
   }
 
