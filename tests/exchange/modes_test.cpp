@@ -1,6 +1,7 @@
 #include "exchange/modes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -267,6 +268,19 @@ std::vector<std::string> HiddenNames() {
     if (name[0] == '.') names.push_back(name);
   }
   return names;
+}
+
+// A FIFO or a folder in a data file's place is named for what it is, at once (a FIFO would
+// otherwise wait for a writer for ever).
+TEST_F(ModesTest, ADataFileThatIsNoFileIsNamedForWhatItIs) {
+  ASSERT_EQ(::mkfifo("DEC26.cal", 0644), 0);
+  Result r = Run("--agenda", {"2026-12-13"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(r.err, "quilto: DEC26.cal: cannot be read (it is not a regular file)\n");
+  std::filesystem::create_directory("ADDRESS.CAL");
+  r = Run("--export-csv", {"out.csv"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(r.err, "quilto: ADDRESS.CAL: cannot be read (it is a folder)\n");
 }
 
 TEST_F(ModesTest, EndlessOrHugeInputEndsWithAMessage) {
