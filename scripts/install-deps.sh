@@ -2,10 +2,10 @@
 # Installs what Quilto needs on Debian 12 (run as root): to build and install the program, or
 # with --tests also what the test suite needs.
 set -euo pipefail
-# libical builds the iCalendar export, ncurses reads the terminfo entry; the window needs SDL2,
-# libX11, XCB's rendering extension and zlib to build, and the console fonts to run.
-packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsdl2-dev libx11-dev
-          libxcb-render0-dev zlib1g-dev console-setup-linux)
+# libical builds the iCalendar export, ncurses reads the terminfo entry; the window needs SDL2
+# (its package brings Xlib's headers) and zlib to build, and the console fonts to run.
+packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsdl2-dev zlib1g-dev
+          console-setup-linux)
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
   # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets (scripts/fuzz.sh).

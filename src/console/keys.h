@@ -29,6 +29,19 @@ inline constexpr char kDel = 83;
 inline constexpr char kCtrlEnd = 117;
 inline constexpr char kCtrlHome = 119;
 
+// The key text of Alt with a letter or digit: an extended key the PC gives by the key's scan
+// code (the views know none of them); "" for any other character.
+inline std::string AltKey(char c) {
+  // The scan codes of A..Z, by their place on the keyboard.
+  static constexpr char kLetters[] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  if (c >= 'A' && c <= 'Z') return std::string{'\0', kLetters[c - 'A']};
+  if (c >= '1' && c <= '9') return std::string{'\0', static_cast<char>(120 + c - '1')};
+  if (c == '0') return std::string{'\0', static_cast<char>(129)};
+  return "";
+}
+
 inline std::string Extended(char scan) { return std::string{'\0', scan}; }
 inline std::string Ordinary(char c) { return std::string(1, c); }
 inline bool IsExtended(const std::string& key) { return key.size() == 2 && key[0] == '\0'; }

@@ -39,6 +39,13 @@ constexpr int kLockedExitStatus = 4;
 #define QUILTO_LIBEXEC_DIR "/usr/local/libexec/quilto"
 #endif
 
+// Says why the program will not run: on standard error, and through the helper's own way when
+// standard error leads to no terminal (a start from the desktop menu).
+void Refuse(const quilto::ExtraParts& parts, const std::string& message) {
+  std::cerr << "quilto: " << message << "\n";
+  if (parts.show_refusal && !::isatty(STDERR_FILENO)) parts.show_refusal(message);
+}
+
 // Runs the program; the display (and with it the terminal state) is gone when this returns.
 // A display that went away (a hang-up, a closed window) ends the run as quitting does, once
 // the views have saved what the user typed.
@@ -46,7 +53,7 @@ int RunOnDisplay(const quilto::CommandLine& line, const quilto::ExtraParts& part
   std::string error;
   quilto::Backends backends = quilto::MakeBackends(line, parts.open_window, error);
   if (!backends.display) {
-    std::cerr << "quilto: " << error << "\n";
+    Refuse(parts, error);
     return kNoTerminalExitStatus;
   }
   quilto::Console con(*backends.display, *backends.host, line.tail);
@@ -142,7 +149,7 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   quilto::FolderLock lock;
   std::string lock_error;
   if (!lock.Acquire(".", lock_error)) {
-    std::cerr << "quilto: " << lock_error << "\n";
+    Refuse(parts, lock_error);
     return kLockedExitStatus;
   }
   if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
@@ -152,10 +159,10 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   try {
     status = RunOnDisplay(line, parts);
   } catch (const quilto::QuiltoError& e) {
-    std::cerr << "quilto: error " << e.code() << "\n";
+    Refuse(parts, "error " + std::to_string(e.code()));
     return 1;
   } catch (const std::exception& e) {
-    std::cerr << "quilto: " << e.what() << "\n";
+    Refuse(parts, e.what());
     return 1;
   }
   if (status == quilto::kRefusedExitStatus) {

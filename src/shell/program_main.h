@@ -3,6 +3,7 @@
 // quickly: it loads neither the window system's libraries nor libical. `quilto-window` adds the
 // window, `quilto-ics` iCalendar files; a program hands every command line that needs what it
 // lacks over to the one that has it (the same arguments, in the same process).
+#include <functional>
 #include <string>
 
 #include "exchange/modes.h"
@@ -14,6 +15,9 @@ namespace quilto {
 // `quilto-ics`; empty in `quilto`.
 struct ExtraParts {
   WindowOpener open_window;
+  // Shows a refusal (already written to standard error) where a user started from the desktop
+  // menu sees it; empty in `quilto`, which has its terminal for that.
+  std::function<void(const std::string& message)> show_refusal;
   decltype(exchange::ExchangeRequest::format_calendar) format_calendar;
 };
 

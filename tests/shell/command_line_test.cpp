@@ -134,5 +134,19 @@ TEST(CommandLineTest, EachProgramLoadsOnlyTheLibrariesItsWorkNeeds) {
   }
 }
 
+// The window draws through SDL alone: the program itself needs no X library (SDL brings what
+// it uses of them).
+TEST(CommandLineTest, TheWindowProgramNeedsNoXLibraryOfItsOwn) {
+  FILE* pipe = popen((std::string("readelf -d '") + QUILTO_WINDOW_BINARY + "'").c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string needed;
+  char buffer[4096];
+  while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) needed.append(buffer, got);
+  pclose(pipe);
+  ASSERT_NE(needed.find("libSDL2"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libX11"), std::string::npos) << needed;
+  EXPECT_EQ(needed.find("libxcb"), std::string::npos) << needed;
+}
+
 }  // namespace
 }  // namespace quilto

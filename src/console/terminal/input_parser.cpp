@@ -183,6 +183,7 @@ bool PushLetter(std::vector<InputEvent>& out, char final, const Mods& m) {
 }  // namespace
 
 std::vector<InputEvent> InputDecoder::Feed(std::string_view bytes) {
+  if (pending_.size() == 1 && pending_[0] == kEscByte) esc_alone_ = true;
   pending_.append(bytes);
   std::vector<InputEvent> out;
   Drain(out);
@@ -193,10 +194,16 @@ std::vector<InputEvent> InputDecoder::Timeout() {
   std::vector<InputEvent> out;
   if (pending_.empty()) return out;
   if (pending_[0] == kEscByte && pending_.size() <= 2) {
-    // Esc typed alone, or Esc with '[' or 'O' typed right after it (Alt+[ / Alt+O).
-    out.push_back(KeyEvent(keys::Ordinary(keys::kEsc)));
+    // Esc typed alone, or Esc with '[' or 'O' after it: Alt+O, or two keys.
     std::string rest = pending_.substr(1);
+    const std::string alt = rest.empty() || esc_alone_ ? "" : keys::AltKey(rest[0]);
     pending_.clear();
+    esc_alone_ = false;
+    if (!alt.empty()) {
+      out.push_back(KeyEvent(alt));
+      return out;
+    }
+    out.push_back(KeyEvent(keys::Ordinary(keys::kEsc)));
     for (char c : rest) out.push_back(KeyEvent(keys::Ordinary(c)));
     return out;
   }
@@ -210,6 +217,7 @@ void InputDecoder::Drain(std::vector<InputEvent>& out) {
     std::size_t used = DecodeOne(std::string_view(pending_).substr(pos), out);
     if (used == 0) break;
     pos += used;
+    esc_alone_ = false;  // only ever the front byte
   }
   pending_.erase(0, pos);
 }
@@ -234,10 +242,17 @@ std::size_t InputDecoder::DecodeOne(std::string_view s, std::vector<InputEvent>&
         }
         return s.size() > kMaxSequence ? s.size() : 0;
       }
-      default:
-        // Esc followed by anything else is the Esc key; the next byte is decoded on its own.
+      default: {
+        // Esc with a letter or digit read at once is how a terminal sends Alt with that key;
+        // Esc followed by anything else is the Esc key, the next byte decoded on its own.
+        const std::string alt = esc_alone_ ? "" : keys::AltKey(s[1]);
+        if (!alt.empty()) {
+          out.push_back(KeyEvent(alt));
+          return 2;
+        }
         out.push_back(KeyEvent(keys::Ordinary(keys::kEsc)));
         return 1;
+      }
     }
   }
   if (byte == 127 || byte == 8) {

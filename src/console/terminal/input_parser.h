@@ -1,6 +1,7 @@
 #pragma once
 // Turns the bytes a terminal sends into the program's input events: key texts (one byte, or
-// NUL + scan code for an extended key) and pointer reports in text cells. The decoder has no
+// NUL + scan code for an extended key, Alt with a letter or digit included) and pointer
+// reports in text cells. The decoder has no
 // I/O of its own: it is fed bytes and told when the short escape timeout has passed, so it is
 // tested with tables of byte strings.
 #include <string>
@@ -20,8 +21,9 @@ class InputDecoder {
   // An incomplete sequence or UTF-8 character at the end is kept for the next call.
   std::vector<InputEvent> Feed(std::string_view bytes);
   // Called when kEscTimeoutMs passed without more bytes: a lone Esc becomes the Esc key, Esc
-  // with one byte after it becomes Esc and that key; a longer incomplete sequence (a torn report)
-  // is dropped whole, so nothing is ever left waiting.
+  // with one byte after it becomes Alt with that key when both came in one read, else Esc and
+  // that key; a longer incomplete sequence (a torn report) is dropped whole, so nothing is ever
+  // left waiting.
   std::vector<InputEvent> Timeout();
   // Whether bytes are held back waiting for the rest of a sequence.
   bool Pending() const { return !pending_.empty(); }
@@ -39,6 +41,9 @@ class InputDecoder {
   void PointerReport(int code, int col, int row, bool release, std::vector<InputEvent>& out);
 
   std::string pending_;
+  // Whether the Esc at the front of pending_ came alone in an earlier read: a terminal sends
+  // Alt with a key as Esc and the key at once, so a byte read after it is a key of its own.
+  bool esc_alone_ = false;
   int buttons_ = 0;
 };
 

@@ -264,9 +264,10 @@ void TerminalBackend::QuerySize() {
     rows_ = ws.ws_row;
   }
   writer_.SetTerminalSize(cols_, rows_);
+  max_rows_ = std::max(max_rows_, MaxRowsForSize(cols_, rows_));
 }
 
-int TerminalBackend::MaxTextRows() const { return MaxRowsForSize(cols_, rows_); }
+int TerminalBackend::MaxTextRows() const { return max_rows_; }
 
 void TerminalBackend::WriteOut(std::string_view bytes) {
   if (restored_) return;
@@ -306,11 +307,25 @@ void TerminalBackend::Queue(InputEvent e) {
     // Without a pointer the program must not see one, whatever the terminal sends.
     if (!options_.mouse) return;
     if (e.in_cells) {
+      pointer_ = TerminalPointer{true, e.x, e.y, e.buttons};
       e.x -= writer_.ColOffset();
       e.y -= writer_.RowOffset();
     }
   }
   events_.push_back(off_screen_.Pass(std::move(e), shown_rows_));
+}
+
+void TerminalBackend::PlacePointerAgain(int old_row_offset, int old_col_offset) {
+  if (!pointer_.known || writer_.TooSmall()) return;
+  if (old_row_offset == writer_.RowOffset() && old_col_offset == writer_.ColOffset()) return;
+  InputEvent e;
+  e.kind = InputEvent::Kind::kPointer;
+  e.in_cells = true;
+  e.x = pointer_.col - writer_.ColOffset();
+  e.y = pointer_.row - writer_.RowOffset();
+  e.buttons = pointer_.buttons;
+  // Ahead of what is waiting: keys typed since act where the pointer really is.
+  events_.push_front(off_screen_.Pass(std::move(e), shown_rows_));
 }
 
 void TerminalBackend::ReadInput() {
@@ -383,7 +398,9 @@ std::optional<InputEvent> TerminalBackend::TakeArrived() {
 
 void TerminalBackend::Present(const ScreenModel& screen) {
   shown_rows_ = screen.rows;
+  const int row_offset = writer_.RowOffset(), col_offset = writer_.ColOffset();
   WriteOut(writer_.Render(screen));
+  if (options_.mouse) PlacePointerAgain(row_offset, col_offset);
 }
 
 void TerminalBackend::Bell(int /*frequency_hz*/, int ticks) {

@@ -62,6 +62,8 @@ class TerminalBackend : public Display {
   void HandleSignals();
   void ReadInput();
   void Queue(InputEvent e);
+  // After the screen's placement on the terminal changed: the pointer's cell on the new screen.
+  void PlacePointerAgain(int old_row_offset, int old_col_offset);
   void Restore();
 
   TerminalOptions options_;
@@ -71,6 +73,17 @@ class TerminalBackend : public Display {
   InputDecoder decoder_;
   OffScreenPressFilter off_screen_;
   int shown_rows_ = 25;  // rows of the screen last presented
+  // The tallest screen the terminal has been large enough for: the program keeps a screen it
+  // chose when the terminal shrinks (the size notice shows until it is large enough again),
+  // so a resize never makes a screen change fail.
+  int max_rows_ = 0;
+  // Where the terminal last reported the pointer, in its own cells, and the buttons then held;
+  // a new screen placed elsewhere (a centred desktop, a taller view) is told where it is.
+  struct TerminalPointer {
+    bool known = false;
+    int col = 0, row = 0, buttons = 0;
+  };
+  TerminalPointer pointer_;
   std::deque<InputEvent> events_;
   bool restored_ = false;
   bool hung_up_ = false;           // the terminal has gone: nothing more can be read or shown

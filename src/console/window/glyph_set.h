@@ -3,6 +3,8 @@
 // the Linux console fonts of Debian's console-setup-linux package. Each byte is looked up by
 // the Unicode character it shows; the few characters those fonts lack come from a look-alike
 // the font has or from a small table of drawings of this program's own.
+// Invariant: every byte keeps a shape of its own where one of the fonts has it (no double line
+// drawn as a single one); only the blank bytes 0, 32 and 255 look alike.
 #include <optional>
 #include <string>
 
@@ -19,8 +21,10 @@ inline constexpr const char* kConsoleFontDir = "/usr/share/consolefonts";
 // there.
 std::optional<Glyphs> LoadGlyphs(const std::string& font_dir, int height, std::string& error);
 
-// The same from fonts already read, tried in order for every byte (the first font that has the
-// byte's character gives its glyph). Exposed so that the choice can be checked with made-up fonts.
+// The same from fonts already read, tried in order for every byte: the first font that draws the
+// byte with a shape no font uses for another byte gives its glyph; else a drawing of this
+// program's own, else the first font's shape that no other byte has taken. Exposed so that the
+// choice can be checked with made-up fonts.
 Glyphs GlyphsFromFonts(const std::vector<PsfFont>& fonts, int height);
 
 }  // namespace quilto::window

@@ -34,6 +34,12 @@ constexpr NavKey kNavKeys[] = {
 
 std::string Ext(int scan) { return keys::Extended(static_cast<char>(scan)); }
 
+// Alt with a letter or digit: its extended key, or "" (AltGr, which types characters, is not Alt).
+std::string AltKeyFor(SDL_Keycode key, Uint16 mods) {
+  if (!(mods & KMOD_ALT) || (mods & (KMOD_CTRL | KMOD_MODE)) || key >= 128) return "";
+  return keys::AltKey(static_cast<char>(key));
+}
+
 }  // namespace
 
 std::string KeyTextForPress(SDL_Keycode key, Uint16 mods) {
@@ -67,6 +73,9 @@ std::string KeyTextForPress(SDL_Keycode key, Uint16 mods) {
     default:
       break;
   }
+  // Alt with a letter or digit is an extended key of its own; the window system's text for it
+  // (the plain letter) is left out (see KeyTextsForInput).
+  if (std::string alt_key = AltKeyFor(key, mods); !alt_key.empty()) return alt_key;
   // Ctrl with a letter types its control code (Ctrl+C 3, Ctrl+Z 26); the window system sends
   // no text for it.
   if (ctrl && !alt && key >= SDLK_a && key <= SDLK_z) {
@@ -82,6 +91,8 @@ std::vector<std::string> KeyTextsForInput(const char* utf8) {
   }
   return out;
 }
+
+bool PressTakesItsText(SDL_Keycode key, Uint16 mods) { return !AltKeyFor(key, mods).empty(); }
 
 bool IsFullScreenToggle(SDL_Keycode key, Uint16 mods) {
   if (key == SDLK_F11 && !(mods & (KMOD_CTRL | KMOD_ALT | KMOD_SHIFT))) return true;

@@ -1,11 +1,12 @@
 #include "console/window/window_display.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #include "console/window/glyph_set.h"
 #include "console/window/key_map.h"
-#include "console/window/resident.h"
+#include "console/window/x11_guard.h"
 
 namespace quilto::window {
 namespace {
@@ -13,11 +14,32 @@ namespace {
 constexpr int kBaseWidth = 640, kBaseHeight = 480;
 // An adapter turns the text cursor on and off every 16 frames of its 70 Hz picture.
 constexpr Uint32 kBlinkMs = 16 * 1000 / 70;
-// How long the program waits without input before it lets go of the pages it does not use.
-// Letting go costs about as much as a minute of holding them (dropping a page from the page
-// tables costs more than a wake-up does per resident page), so it waits for an idle spell
-// likely to last.
-constexpr Uint32 kIdleReleaseMs = 60 * 1000;
+
+// Whether a window system is there to open a window on. Without one SDL would pick a driver
+// that shows nothing (the console's frame buffer, or none at all) and the program would run
+// unseen, holding the folder.
+bool HasWindowSystem() {
+  const char* driver = std::getenv("SDL_VIDEODRIVER");
+  if (driver && *driver) return true;  // chosen on purpose (the tests' own X server, or none)
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) return true;
+  }
+  return false;
+}
+
+// The first scale: the largest whole factor at which the window and its decorations fit the
+// desktop's usable area.
+int FirstScale(SDL_Window* window) {
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(SDL_GetWindowDisplayIndex(window), &usable) != 0) return 1;
+  int top = 0, left = 0, bottom = 0, right = 0;
+  if (SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) {
+    top = left = bottom = right = 0;
+  }
+  const int w = usable.w - left - right, h = usable.h - top - bottom;
+  return std::max(1, std::min(w / kBaseWidth, h / kBaseHeight));
+}
 
 int ButtonBitsFromSdlState(Uint32 state) {
   int bits = 0;
@@ -51,33 +73,34 @@ Glyphs Load(const std::string& dir, int height) {
 
 }  // namespace
 
-WindowDisplay::WindowDisplay(WindowOptions options)
-    : options_(std::move(options)),
-      glyphs8_(Load(options_.font_dir, 8)),
-      glyphs14_(Load(options_.font_dir, 14)),
-      glyphs16_(Load(options_.font_dir, 16)) {
+WindowDisplay::WindowDisplay(WindowOptions options) : options_(std::move(options)) {
+  if (!HasWindowSystem()) {
+    throw WindowError(
+        "no window system to open a window on (neither DISPLAY nor "
+        "WAYLAND_DISPLAY is set); start quilto without --window to use the terminal");
+  }
+  glyphs8_ = Load(options_.font_dir, 8);
+  glyphs14_ = Load(options_.font_dir, 14);
+  glyphs16_ = Load(options_.font_dir, 16);
   // The picture is drawn by the processor into the window system's own buffer; a GPU texture
   // in between would only add a copy of the whole window for every small change.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw WindowError(std::string("cannot open a window: ") + SDL_GetError());
   }
-  int scale = options_.scale;
-  SDL_Rect usable{};
-  if (scale <= 0) {
-    scale = 1;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-      scale = std::max(1, std::min(usable.w / kBaseWidth, usable.h / kBaseHeight));
-    }
-  }
-  window_ = SDL_CreateWindow("Quilto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             kBaseWidth * scale, kBaseHeight * scale, SDL_WINDOW_RESIZABLE);
+  window_ = SDL_CreateWindow("Quilto", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kBaseWidth,
+                             kBaseHeight, SDL_WINDOW_RESIZABLE);
   if (window_) {
+    on_x11_ = GuardX11Connection(window_);
     SDL_SetWindowMinimumSize(window_, kBaseWidth, kBaseHeight);
+    const int scale = options_.scale > 0 ? options_.scale : FirstScale(window_);
+    if (scale > 1) {
+      SDL_SetWindowSize(window_, kBaseWidth * scale, kBaseHeight * scale);
+      SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    }
     SDL_GetWindowSize(window_, &window_w_, &window_h_);
-    x11_ = X11Link::For(window_);
   }
-  if (!window_ || !(ServerScales() || Surface())) {
+  if (!window_ || !Surface()) {
     const std::string why = SDL_GetError();
     Shutdown();
     throw WindowError("cannot open a window: " + why);
@@ -100,17 +123,18 @@ WindowDisplay::~WindowDisplay() { Shutdown(); }
 void WindowDisplay::Shutdown() {
   tone_.reset();
   if (!window_) return;
-  if (x11_ && x11_->Lost()) {
+  if (X11ConnectionLost()) {
     // SDL's teardown waits for answers that a dead server never sends (it would spin for
     // ever), so the window and SDL's video state are left to the end of the process.
     window_ = nullptr;
     return;
   }
-  x11_.reset();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
+
+bool WindowDisplay::Gone() const { return !window_ || X11ConnectionLost(); }
 
 const Glyphs* WindowDisplay::TextGlyphs(int cell_height) const {
   if (cell_height == 8) return &glyphs8_;
@@ -133,6 +157,8 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     Show(without, cursor_lit);
     return;
   }
+  // Another mode or height moves the picture in the window, or the driver's cells on it.
+  const bool new_screen = screen.mode != model_.mode || screen.rows != model_.rows;
   int width = 0, height = 0;
   FrameSize(screen, width, height);
   if (width != width_ || height != height_) {
@@ -142,14 +168,19 @@ void WindowDisplay::Show(const ScreenModel& screen, bool cursor_lit) {
     height_ = height;
     last_upload_ = static_cast<long long>(width) * height;
     Redraw();
+    if (new_screen) PlacePointerAgain();
     return;
   }
   // Only what differs from the picture already shown is drawn again and sent to the window.
   const Area changed = TakeChanges(model_, cursor_lit_, screen, cursor_lit);
   cursor_lit_ = cursor_lit;
-  if (changed.Empty() || Gone()) return;
-  const SDL_Rect dst = Draw(changed, Place(), true);
+  if (new_screen) PlacePointerAgain();
+  if (changed.Empty()) return;
+  SDL_Surface* surface = Surface();
+  if (!surface) return;
+  const SDL_Rect dst = Draw(changed, surface, Place(*surface));
   last_upload_ = static_cast<long long>(part_.width) * part_.height;
+  part_ = Frame{};
   if (dst.w > 0) SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
@@ -158,24 +189,19 @@ SDL_Surface* WindowDisplay::Surface() {
   return SDL_GetWindowSurface(window_);
 }
 
-Placement WindowDisplay::Place() {
-  if (ServerScales()) return PlaceFrame(window_w_, window_h_, width_, height_);
-  SDL_Surface* surface = Surface();
-  return surface ? PlaceFrame(surface->w, surface->h, width_, height_) : Placement{};
+Placement WindowDisplay::PicturePlacement() const {
+  return PlaceFrame(window_w_, window_h_, width_, height_);
 }
 
-SDL_Rect WindowDisplay::Draw(const Area& area, const Placement& p, bool show) {
+Placement WindowDisplay::Place(const SDL_Surface& surface) const {
+  // The surface may be larger than the window (SDL sizes it for a full screen no window
+  // manager granted); what shows is its top left corner, the window's size.
+  return PlaceFrame(std::min(window_w_, surface.w), std::min(window_h_, surface.h), width_,
+                    height_);
+}
+
+SDL_Rect WindowDisplay::Draw(const Area& area, SDL_Surface* surface, const Placement& p) {
   RenderPart(model_, Fonts(), cursor_lit_, area, part_);
-  if (ServerScales()) {
-    x11_->Send(part_, width_, height_, p.scale);
-    if (show) x11_->Show(part_.Bounds(), p);
-    return SDL_Rect{0, 0, 0, 0};
-  }
-  SDL_Surface* surface = Surface();
-  return surface ? Blit(surface, p) : SDL_Rect{0, 0, 0, 0};
-}
-
-SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p) {
   // Whole-factor scaling: each picture pixel becomes a square of scale by scale window pixels.
   const Frame& part = part_;
   const SDL_Rect dst{p.x + part.x * p.scale, p.y + part.y * p.scale, part.width * p.scale,
@@ -223,25 +249,18 @@ SDL_Rect WindowDisplay::Blit(SDL_Surface* surface, const Placement& p) {
 }
 
 void WindowDisplay::Redraw() {
-  if (Gone() || width_ <= 0 || height_ <= 0) return;
-  SDL_GetWindowSize(window_, &window_w_, &window_h_);
-  if (!ServerScales()) {
-    SDL_Surface* surface = Surface();
-    if (!surface) return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  }
-  const Placement p = Place();
+  if (width_ <= 0 || height_ <= 0) return;
+  SDL_Surface* surface = Surface();
+  if (!surface) return;
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  const Placement p = Place(*surface);
   // In bands of whole text rows, so that no copy of the whole picture is ever held.
   constexpr int kBandRows = 48;
   for (int top = 0; top < height_; top += kBandRows) {
-    Draw(Area{0, top, width_, std::min(kBandRows, height_ - top)}, p, false);
+    Draw(Area{0, top, width_, std::min(kBandRows, height_ - top)}, surface, p);
   }
   part_ = Frame{};
-  if (ServerScales()) {
-    x11_->Repaint(p, window_w_, window_h_);
-  } else {
-    SDL_UpdateWindowSurface(window_);
-  }
+  SDL_UpdateWindowSurface(window_);
 }
 
 Frame WindowDisplay::Shown() const {
@@ -251,12 +270,10 @@ Frame WindowDisplay::Shown() const {
 }
 
 Frame WindowDisplay::ReadWindowPixels() {
-  if (Gone()) return Frame{};
-  if (ServerScales()) return x11_->ReadBack(width_, height_, Place());
   Frame out;
   SDL_Surface* surface = Surface();
   if (!surface) return out;
-  const Placement p = Place();
+  const Placement p = Place(*surface);
   out.width = width_;
   out.height = height_;
   out.pixels.resize(static_cast<std::size_t>(out.width) * out.height);
@@ -295,7 +312,7 @@ void WindowDisplay::BlinkCursor() {
 std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
   const Uint32 start = SDL_GetTicks();
   while (events_.empty()) {
-    if (x11_ && x11_->Lost()) closed_ = true;  // the X server is gone: as if the window closed
+    if (Gone()) closed_ = true;  // the X server is gone: as if the window closed
     if (closed_) return InputEvent{InputEvent::Kind::kClosed, "", false, 0, 0, 0};
     int wait = -1;
     if (timeout_ms >= 0) {
@@ -303,22 +320,11 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
       wait = spent >= static_cast<Uint32>(timeout_ms) ? 0 : timeout_ms - static_cast<int>(spent);
     }
     if (CursorVisible(model_)) {
-      const Uint32 now = SDL_GetTicks();
-      const int to_blink = static_cast<int>(kBlinkMs - now % kBlinkMs);
+      const int to_blink = static_cast<int>(kBlinkMs - SDL_GetTicks() % kBlinkMs);
       wait = wait < 0 ? to_blink : std::min(wait, to_blink);
     }
-    if (!released_) {
-      const Uint32 idle_for = SDL_GetTicks() - last_input_;
-      if (idle_for >= kIdleReleaseMs) {
-        ReleaseIdlePages();
-        released_ = true;
-        continue;
-      }
-      const int to_release = static_cast<int>(kIdleReleaseMs - idle_for);
-      wait = wait < 0 ? to_release : std::min(wait, to_release);
-    }
     SDL_Event event;
-    if (NextSdlEvent(event, wait)) {
+    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
       Translate(event);
       continue;
     }
@@ -326,33 +332,9 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
     if (timeout_ms >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(timeout_ms)) break;
   }
   if (events_.empty()) return std::nullopt;
-  // Input brings in the code and data its view needs; the next idle spell lets go of them.
-  last_input_ = SDL_GetTicks();
-  released_ = false;
   InputEvent event = std::move(events_.front());
   events_.pop_front();
   return event;
-}
-
-bool WindowDisplay::NextSdlEvent(SDL_Event& event, int wait) {
-  if (!x11_) return wait < 0 ? SDL_WaitEvent(&event) != 0 : SDL_WaitEventTimeout(&event, wait) != 0;
-  // SDL's own wait reads the connection a dozen times before it sleeps; watching the
-  // connection here lets a wait that ends with nothing arrived cost a single poll. Only the
-  // server wakes it: an event pushed from another thread (the program pushes none) waits.
-  const Uint32 start = SDL_GetTicks();
-  for (;;) {
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
-    if (x11_->Lost()) return false;
-    int left = -1;
-    if (wait >= 0) {
-      const Uint32 spent = SDL_GetTicks() - start;
-      left = spent >= static_cast<Uint32>(wait) ? 0 : wait - static_cast<int>(spent);
-    }
-    if (!x11_->WaitReadable(left)) return false;
-    SDL_PumpEvents();
-    if (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) == 1) return true;
-    if (wait >= 0 && SDL_GetTicks() - start >= static_cast<Uint32>(wait)) return false;
-  }
 }
 
 void WindowDisplay::Translate(const SDL_Event& e) {
@@ -366,12 +348,26 @@ void WindowDisplay::Translate(const SDL_Event& e) {
       } else if (e.window.event == SDL_WINDOWEVENT_LEAVE && !system_cursor_shown_) {
         SDL_ShowCursor(SDL_ENABLE);
         system_cursor_shown_ = true;
+      } else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (on_x11_) {
+          Redraw();  // its size came with the raw event before
+        } else {
+          Resized(e.window.data1, e.window.data2);
+        }
       } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                 e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
                  e.window.event == SDL_WINDOWEVENT_RESTORED) {
-        Redraw();  // the window system lost the picture or the size changed: place it anew
+        Redraw();  // the window system lost the picture: show it anew
       }
       break;
+    case SDL_SYSWMEVENT: {
+      int w = 0, h = 0;
+      if (WindowDestroyed(*e.syswm.msg)) {
+        closed_ = true;  // another client destroyed it: nothing can be shown any more
+      } else if (ConfiguredSize(*e.syswm.msg, w, h) && (w != window_w_ || h != window_h_)) {
+        Resized(w, h);
+      }
+      break;
+    }
     case SDL_KEYDOWN: {
       if (IsFullScreenToggle(e.key.keysym.sym, e.key.keysym.mod)) {
         if (Gone()) break;
@@ -381,9 +377,14 @@ void WindowDisplay::Translate(const SDL_Event& e) {
       }
       std::string key = KeyTextForPress(e.key.keysym.sym, e.key.keysym.mod);
       if (!key.empty()) events_.push_back(InputEvent{InputEvent::Kind::kKey, key, false, 0, 0, 0});
+      drop_text_ = PressTakesItsText(e.key.keysym.sym, e.key.keysym.mod);
       break;
     }
     case SDL_TEXTINPUT:
+      if (drop_text_) {  // the letter of an Alt key, already taken
+        drop_text_ = false;
+        break;
+      }
       for (std::string& key : KeyTextsForInput(e.text.text))
         events_.push_back(InputEvent{InputEvent::Kind::kKey, std::move(key), false, 0, 0, 0});
       break;
@@ -405,13 +406,41 @@ void WindowDisplay::Translate(const SDL_Event& e) {
   }
 }
 
-void WindowDisplay::PushPointer(int wx, int wy, int buttons) {
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
+void WindowDisplay::Resized(int width, int height) {
+  window_w_ = width;
+  window_h_ = height;
+  if (closed_ || Gone()) return;
+  // A window manager keeps to the minimum size; without one, another client can still make the
+  // window smaller, and it is given its minimum back.
+  if (width < kBaseWidth || height < kBaseHeight) {
+    SDL_SetWindowSize(window_, std::max(width, kBaseWidth), std::max(height, kBaseHeight));
+  }
+  Redraw();
+}
+
+void WindowDisplay::PlacePointerAgain() {
+  if (!pointer_known_ || !options_.mouse) return;
+  // Ahead of what is waiting: keys typed since act where the pointer really is.
+  InputEvent event{InputEvent::Kind::kPointer, "", false, 0, 0, buttons_};
+  const auto [fx, fy] = PicturePixel(pointer_wx_, pointer_wy_);
+  FrameToDriver(model_, fx, fy, event.x, event.y);
+  events_.push_front(event);
+}
+
+std::pair<int, int> WindowDisplay::PicturePixel(int wx, int wy) const {
   int fw = 0, fh = 0;
   FrameSize(model_, fw, fh);
-  const Placement p = PlaceFrame(w, h, fw, fh);
-  const int fx = FloorDiv(wx - p.x, p.scale), fy = FloorDiv(wy - p.y, p.scale);
+  const Placement p = PlaceFrame(window_w_, window_h_, fw, fh);
+  return {FloorDiv(wx - p.x, p.scale), FloorDiv(wy - p.y, p.scale)};
+}
+
+void WindowDisplay::PushPointer(int wx, int wy, int buttons) {
+  pointer_known_ = true;
+  pointer_wx_ = wx;
+  pointer_wy_ = wy;
+  int fw = 0, fh = 0;
+  FrameSize(model_, fw, fh);
+  const auto [fx, fy] = PicturePixel(wx, wy);
   // The driver draws its own pointer over the picture; the system's shows over the bars only.
   const bool over = fx >= 0 && fy >= 0 && fx < fw && fy < fh;
   if (over == system_cursor_shown_ && options_.mouse) {

@@ -1,13 +1,12 @@
 #pragma once
-// The display in a window of its own (SDL2): the screen model drawn pixel for pixel, scaled by a
-// whole factor with black bars, by the X server (RENDER) or else here into the window's own
-// surface (only the changed area is drawn and sent to the window system, so a ticking clock
-// costs a small rectangle), SDL's keyboard and mouse turned into PC key texts and pointer driver
-// positions, the tone through SDL audio. A minute without input, it lets go of the pages it
-// holds but does not use (see resident.h).
-// Closing the window, or the X server going away, is the display's end. Owns SDL's video subsystem
-// and the window; only one WindowDisplay may exist at a time, and it is used from the thread that
-// made it.
+// The display in a window of its own (SDL2): the screen model drawn pixel for pixel into the
+// window's surface, scaled by a whole factor with black bars (only the changed area is drawn
+// and sent to the window system, so a ticking clock costs a small rectangle), SDL's keyboard
+// and mouse turned into PC key texts and pointer driver positions, the tone through SDL audio.
+// Closing the window, another client destroying it, or the X server going away is the
+// display's end. Owns SDL's video subsystem and the window; only one WindowDisplay may exist
+// at a time, and it is used from the thread that made it.
+// Invariant: the window is never smaller than the picture at scale 1 (640 by 480).
 #include <SDL.h>
 
 #include <cstdint>
@@ -16,13 +15,13 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
 #include "console/display.h"
 #include "console/window/frame.h"
 #include "console/window/tone.h"
-#include "console/window/x11_link.h"
 
 namespace quilto::window {
 
@@ -32,8 +31,8 @@ struct WindowOptions {
   int scale = 0;  // first whole scale factor; 0 picks the largest that fits the desktop
 };
 
-// Thrown by the constructor when no window can be opened or no font is found; what() is a
-// message for the user.
+// Thrown by the constructor when there is no display to open a window on, no window can be
+// opened or no font is found; what() is a message for the user.
 class WindowError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -63,8 +62,10 @@ class WindowDisplay : public Display {
   Frame Shown() const;
   // The size of that picture, without drawing it.
   Area PictureBounds() const { return Area{0, 0, width_, height_}; }
+  // Where the picture lies in the window, and at what scale.
+  Placement PicturePlacement() const;
   // Reads back the picture from what the window shows (one pixel of every scaled square);
-  // empty when the window is gone or cannot be read.
+  // empty when the window is gone.
   Frame ReadWindowPixels();
   // How many picture pixels the last Present redrew (only the changed area is redrawn).
   long long LastUploadPixels() const { return last_upload_; }
@@ -73,51 +74,49 @@ class WindowDisplay : public Display {
  private:
   // Shows a model with the cursor in a blink phase, drawing only what changed.
   void Show(const ScreenModel& screen, bool cursor_lit);
-  // Whether the X server keeps and scales the picture; otherwise it is drawn, scaled, into
-  // SDL's surface of the window.
-  bool ServerScales() const { return x11_ && x11_->Scales(); }
-  // SDL's surface of the window, for drawing the picture when the server does not scale it.
+  // SDL's surface of the window, which the picture is drawn into.
   SDL_Surface* Surface();
-  // Where the picture goes: in the window, or on SDL's surface of it.
-  Placement Place();
+  // Where the picture goes on that surface, by the size the window really has.
+  Placement Place(const SDL_Surface& surface) const;
   // Shows the whole picture anew, with its bars (after a resize, or when the window system lost
   // what the window showed).
   void Redraw();
-  // Draws `area` of the picture into part_ and sends it to the window: to the server's copy
-  // (shown there only when `show` is set), or scaled onto the window surface. Returns the
-  // window rectangle drawn on the surface.
-  SDL_Rect Draw(const Area& area, const Placement& p, bool show);
-  // Draws part_ scaled onto the window surface; returns the window rectangle drawn.
-  SDL_Rect Blit(SDL_Surface* surface, const Placement& p);
+  // Draws `area` of the picture scaled onto the surface; returns the window rectangle drawn.
+  SDL_Rect Draw(const Area& area, SDL_Surface* surface, const Placement& p);
   TextFonts Fonts() const { return TextFonts{&glyphs8_, &glyphs16_}; }
-  // Takes one SDL event, waiting up to `wait` ms for it (negative: for ever); false when none
-  // came in time or the X server is gone.
-  bool NextSdlEvent(SDL_Event& event, int wait);
   void Translate(const SDL_Event& event);
+  // The window now has that size: keep it at least the minimum, and draw the picture anew.
+  void Resized(int width, int height);
   void PushPointer(int wx, int wy, int buttons);
+  // After a change of screen: the pointer's position on the new picture, placed anew.
+  void PlacePointerAgain();
+  // The picture pixel under a window point (outside the picture when the point is on a bar).
+  std::pair<int, int> PicturePixel(int wx, int wy) const;
   void BlinkCursor();
   // Whether nothing can be shown any more: no window, or its X server is gone.
-  bool Gone() const { return !window_ || (x11_ && x11_->Lost()); }
+  bool Gone() const;
 
   WindowOptions options_;
   Glyphs glyphs8_, glyphs14_, glyphs16_;
   SDL_Window* window_ = nullptr;
-  std::unique_ptr<X11Link> x11_;  // on an X server only
   std::unique_ptr<Tone> tone_;
   ScreenModel model_;           // the model shown (pointer left out without a mouse)
   int width_ = 0, height_ = 0;  // the size of its picture
-  Frame part_;                  // the part of the picture being drawn and sent
+  Frame part_;                  // the part of the picture being drawn
   bool cursor_lit_ = true;
-  Uint32 next_blink_ = 0;
   bool system_cursor_shown_ = true;
   int buttons_ = 0;
+  bool pointer_known_ = false;           // the window system has told where the pointer is
+  int pointer_wx_ = 0, pointer_wy_ = 0;  // there, in window pixels
   std::deque<InputEvent> events_;
-  int window_w_ = 0, window_h_ = 0;      // the window's size in pixels, as last reported
+  // The window's size as the window system last reported it: SDL's own idea can run ahead
+  // (full screen asked for without a window manager to grant it).
+  int window_w_ = 0, window_h_ = 0;
+  bool on_x11_ = false;  // the window is on an X server, its size reported by raw events
   std::vector<std::uint8_t> converted_;  // a row in the surface's format, when not the picture's
   long long last_upload_ = 0;
   bool closed_ = false;
-  Uint32 last_input_ = 0;  // when the last input was handed out (SDL ticks)
-  bool released_ = false;  // whether the idle pages were let go of since then
+  bool drop_text_ = false;  // the next text input belongs to the Alt key just pressed
 };
 
 }  // namespace quilto::window

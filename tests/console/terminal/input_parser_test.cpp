@@ -170,17 +170,44 @@ TEST(InputDecoderTest, LoneEscWaitsForTheTimeout) {
   EXPECT_FALSE(decoder.Pending());
 }
 
-TEST(InputDecoderTest, EscFollowedByAnOrdinaryByteIsTwoKeys) {
-  // What "Escape q" sent in one burst looks like: the Esc key, then q.
-  EXPECT_EQ(DecodeAll("\x1bq"), (std::vector<std::string>{Ordinary(keys::kEsc), "q"}));
-  EXPECT_EQ(DecodeAll("\x1b\x1b[A"),
-            (std::vector<std::string>{Ordinary(keys::kEsc), Extended(keys::kUp)}));
+// A terminal sends Alt with a key as Esc and the key in one write: that is an extended key of
+// the PC's (which no view knows), never Esc, so Alt+Y cannot quit from the desktop.
+TEST(InputDecoderTest, EscWithALetterInOneReadIsAlt) {
+  const std::vector<KeyCase> cases = {
+      {"Alt+y", "\x1by", {Extended(21)}},
+      {"Alt+Shift+Y", "\x1bY", {Extended(21)}},
+      {"Alt+q then a key", "\x1bqx", {Extended(16), "x"}},
+      {"Alt+1, Alt+0",
+       "\x1b"
+       "1"
+       "\x1b"
+       "0",
+       {Extended(120), Extended(static_cast<char>(129))}},
+      {"Esc then punctuation stays two keys", "\x1b,", {Ordinary(keys::kEsc), ","}},
+      {"Esc then a cursor key", "\x1b\x1b[A", {Ordinary(keys::kEsc), Extended(keys::kUp)}},
+  };
+  for (const KeyCase& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.name;
+}
+
+// An Esc typed by hand arrives alone; a letter typed after it, however soon, is a key of its own.
+TEST(InputDecoderTest, EscAndALetterReadApartAreTwoKeys) {
+  for (const char* letter : {"y", "O", "[A"}) {
+    InputDecoder decoder;
+    EXPECT_TRUE(decoder.Feed("\x1b").empty()) << letter;
+    std::vector<std::string> got = Texts(decoder.Feed(letter));
+    const std::vector<std::string> later = Texts(decoder.Timeout());
+    got.insert(got.end(), later.begin(), later.end());
+    const std::vector<std::string> want =
+        letter[0] == '[' ? std::vector<std::string>{Extended(keys::kUp)}  // a split sequence
+                         : std::vector<std::string>{Ordinary(keys::kEsc), letter};
+    EXPECT_EQ(got, want) << letter;
+  }
 }
 
 TEST(InputDecoderTest, IncompleteSequenceAtTimeoutNeverSticks) {
   const std::vector<KeyCase> cases = {
       {"Esc then [ (Alt+[)", "\x1b[", {Ordinary(keys::kEsc), "["}},
-      {"Esc then O (Alt+O)", "\x1bO", {Ordinary(keys::kEsc), "O"}},
+      {"Esc and O at once (Alt+O)", "\x1bO", {Extended(24)}},
       {"torn pointer report dropped", "\x1b[<0;12", {}},
       {"torn legacy report dropped", "\x1b[M !", {}},
       {"torn UTF-8 dropped", "\xe2\x95", {}},

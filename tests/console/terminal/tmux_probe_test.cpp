@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -310,6 +311,122 @@ TEST(TmuxProbeTest, ClicksOutsideTheCentredScreenAreNoClicks) {
   s.Bytes("\x1b[<0;50;32m");
   s.Keys("q");
   EXPECT_TRUE(s.WaitFor("EXIT=0 TTY=SAME")) << s.Screen();
+}
+
+// --- the program itself in a pane ---
+
+// Quilto in a pane of its own, in a fresh folder of its own (its data files go there).
+class ProgramSession : public ProbeSession {
+ public:
+  ProgramSession(const std::filesystem::path& folder, int cols, int rows)
+      : ProbeSession(cols, rows, "",
+                     "sh -c " + Quoted("cd " + Quoted(folder.string()) + " && " +
+                                       std::string(QUILTO_BINARY) + "; echo EXIT=$?; sleep 600")) {}
+
+  // Waits until the screen no longer shows `text`; false after a few seconds.
+  bool WaitGone(const std::string& text) const {
+    for (int i = 0; i < 300; ++i) {
+      if (Screen().find(text) == std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+
+  // Row and column (from 1) where `text` first shows, counting characters, not bytes.
+  std::pair<int, int> Find(const std::string& text) const {
+    const std::string screen = Screen();
+    int row = 1;
+    std::size_t line_start = 0;
+    for (std::size_t at = 0; at < screen.size(); ++at) {
+      if (screen[at] == '\n') {
+        ++row;
+        line_start = at + 1;
+      } else if (screen.compare(at, text.size(), text) == 0) {
+        int col = 1;
+        for (std::size_t i = line_start; i < at; ++i)
+          col += (static_cast<unsigned char>(screen[i]) & 0xC0) != 0x80;
+        return {row, col};
+      }
+    }
+    return {0, 0};
+  }
+};
+
+std::filesystem::path FreshFolder(const std::string& name) {
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                       ("quilto-" + name + "-" + std::to_string(::getpid()));
+  std::error_code ignored;
+  std::filesystem::remove_all(folder, ignored);
+  std::filesystem::create_directories(folder);
+  return folder;
+}
+
+// The terminal shrinking under the program never makes a screen change fail: a view opened
+// while the terminal is too small for it shows the size notice (not "Error 5 occured!"), and
+// appears once the terminal is large enough again; nor does a storm of resizes with keys.
+TEST(TmuxProgramTest, ResizesNeverReachTheErrorTrapInAnyView) {
+  REQUIRE_TMUX();
+  // Each view with a key that keeps it open: turning pages, or typing on the sheet.
+  const struct {
+    const char* letter;
+    const char* shows;
+    const char* first;
+    const char* key;
+  } views[] = {{"m", "SUN", "", "PageDown"},
+               {"y", "JANUARY", "", "PageDown"},
+               {"d", "DAILY PLANNER", "Enter", "x"},
+               {"w", "WEEKLY SCHEDULE", "Enter", "x"}};
+  for (const auto& v : views) {
+    const std::filesystem::path folder = FreshFolder(std::string("resize-") + v.letter);
+    ProgramSession s(folder, 80, 50);
+    ASSERT_TRUE(s.WaitFor("VERSION")) << s.Screen();
+    s.Keys("a");  // the address book's 25 rows still fit the shrunk terminal
+    ASSERT_TRUE(s.WaitFor("ESC=Quit")) << s.Screen();
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // waiting for keys
+    s.Tmux("resize-window -x 80 -y 30");
+    // Esc and the letter apart, as typed by hand (together they would be Alt with the letter).
+    s.Keys("Escape");
+    ASSERT_TRUE(s.WaitGone("ADDRESS.CAL")) << v.letter << "\n" << s.Screen();
+    s.Keys(v.letter);
+    EXPECT_TRUE(s.WaitFor("too small: Quilto needs 80 x 50")) << v.letter << "\n" << s.Screen();
+    s.Tmux("resize-window -x 80 -y 50");
+    ASSERT_TRUE(s.WaitFor(v.shows)) << v.letter << "\n" << s.Screen();
+    if (*v.first) s.Keys(v.first);
+    for (int i = 0; i < 15; ++i) {
+      s.Tmux("resize-window -x 80 -y " + std::to_string(30 + i % 3 * 10) + " \\; send-keys " +
+             v.key + " \\; resize-window -x 80 -y 50");
+      EXPECT_EQ(s.Screen().find("occured"), std::string::npos) << v.letter << "\n" << s.Screen();
+    }
+    EXPECT_TRUE(s.WaitFor(v.shows)) << v.letter << "\n" << s.Screen();
+    EXPECT_EQ(s.Screen().find("occured"), std::string::npos) << v.letter << "\n" << s.Screen();
+    s.Keys("Escape");
+    std::error_code ignored;  // a program saving on its hang-up may still be writing there
+    std::filesystem::remove_all(folder, ignored);
+  }
+}
+
+// After a click on the desktop (30 rows, shown centred in the 50-row terminal) the planner's
+// editor starts in the cell under the pointer on the planner's own placement.
+TEST(TmuxProgramTest, EditingStartsUnderThePointerAfterTheScreenChanged) {
+  REQUIRE_TMUX();
+  const std::filesystem::path folder = FreshFolder("pointer");
+  {
+    ProgramSession s(folder, 80, 50);
+    ASSERT_TRUE(s.WaitFor("VERSION")) << s.Screen();
+    const auto [row, col] = s.Find("DAY");
+    ASSERT_GT(row, 0) << s.Screen();
+    const std::string at = std::to_string(col + 1) + ";" + std::to_string(row);
+    s.Bytes("\x1b[<0;" + at + "M");
+    s.Bytes("\x1b[<0;" + at + "m");
+    ASSERT_TRUE(s.WaitFor("DAILY PLANNER")) << s.Screen();
+    s.Keys("Enter");
+    s.Keys("Z");
+    ASSERT_TRUE(s.WaitFor("Z")) << s.Screen();
+    EXPECT_EQ(s.Find("Z"), std::make_pair(row, col + 1)) << s.Screen();
+    s.Keys("Escape");
+  }
+  std::error_code ignored;  // a program saving on its hang-up may still be writing there
+  std::filesystem::remove_all(folder, ignored);
 }
 
 }  // namespace

@@ -101,8 +101,9 @@ std::optional<PsfFont> Font(int height, const std::vector<std::vector<char32_t>>
 TEST(GlyphSet, FirstFontWinsThenFillersLookAlikesAndOwnDrawings) {
   // Font one has 'A' (byte 65) and the not sign; font two has 'A' and 'B' and the right-pointing
   // triangle's look-alike.
-  const PsfFont one = *Font(8, {{}, {0x41}, {0xAC}});
-  const PsfFont two = *Font(8, {{}, {0x41}, {0x42}, {0x25B6}});
+  // Font one draws the double and the single horizontal line alike, font two apart.
+  const PsfFont one = *Font(8, {{}, {0x41}, {0xAC}, {}, {0x2550, 0x2500}});
+  const PsfFont two = *Font(8, {{}, {0x41}, {0x42}, {0x25B6}, {}, {0x2550}, {0x2500}});
   const PsfFont taller = *Font(16, {{}, {}, {}, {}, {0x43}});
   const Glyphs g = GlyphsFromFonts({one, two, taller}, 8);
   EXPECT_EQ(g.height, 8);
@@ -111,7 +112,9 @@ TEST(GlyphSet, FirstFontWinsThenFillersLookAlikesAndOwnDrawings) {
   EXPECT_EQ(g.rows['C' * 16], 0);     // a font of another height is never used
   EXPECT_EQ(g.rows[16 * 16], 3);      // byte 16 shown by its look-alike
   EXPECT_EQ(g.rows[169 * 16], 0x40);  // reversed not sign: glyph 2 (00000010) mirrored
-  std::uint8_t infinity = 0;          // byte 236 comes from the program's own drawings
+  EXPECT_EQ(g.rows[0xCD * 16], 5);    // both lines from the font that tells them apart
+  EXPECT_EQ(g.rows[0xC4 * 16], 6);
+  std::uint8_t infinity = 0;  // byte 236 comes from the program's own drawings
   for (int r = 0; r < 8; ++r) infinity |= g.rows[236 * 16 + r];
   EXPECT_NE(infinity, 0);
 }
@@ -141,6 +144,26 @@ TEST(GlyphSet, InstalledFontsDrawAll256Bytes) {
     for (int r = 0; r < height; ++r) full_row |= g->rows[0xC4 * 16 + r] == 0xFF;
     EXPECT_TRUE(full_row) << height;
     EXPECT_EQ(g->rows[0xC4 * 16], 0) << height;
+  }
+}
+
+// No two bytes look the same, except the blank ones, as on the PC: a double line is never
+// drawn as a single one, nor a pointing triangle as an arrow.
+TEST(GlyphSet, InstalledFontsGiveEveryByteItsOwnShape) {
+  for (int height : {8, 14, 16}) {
+    std::string error;
+    std::optional<Glyphs> g = LoadGlyphs(kConsoleFontDir, height, error);
+    ASSERT_TRUE(g) << error;
+    const auto shape = [&](int byte) {
+      return std::string(g->rows.begin() + byte * 16, g->rows.begin() + byte * 16 + height);
+    };
+    const auto blank = [](int byte) { return byte == 0 || byte == 32 || byte == 255; };
+    for (int a = 0; a < 256; ++a) {
+      for (int b = a + 1; b < 256; ++b) {
+        if (blank(a) && blank(b)) continue;
+        EXPECT_NE(shape(a), shape(b)) << "height " << height << ": bytes " << a << ", " << b;
+      }
+    }
   }
 }
 

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+// Last: Xlib's headers define macros (None, Bool) that other headers use as names.
+#include <SDL_syswm.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
 namespace quilto::window::test {
 namespace {
 
@@ -109,6 +114,46 @@ void ProbedWindow::Close() {
   SDL_Event e{};
   e.type = SDL_QUIT;
   SDL_PushEvent(&e);
+}
+
+Frame ServerPixels(WindowDisplay& d) {
+  Frame out;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
+  ::Display* x = info.info.x11.display;
+  XSync(x, False);
+  // The window's real size: SDL's own can run ahead of it.
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(x, info.info.x11.window, &attributes);
+  const int ww = attributes.width, wh = attributes.height;
+  // Read from the screen where the window is (the root window can always be read).
+  const Window root = DefaultRootWindow(x);
+  int left = 0, top = 0;
+  Window child = 0;
+  XTranslateCoordinates(x, info.info.x11.window, root, 0, 0, &left, &top, &child);
+  XImage* image = XGetImage(x, root, left, top, static_cast<unsigned>(ww),
+                            static_cast<unsigned>(wh), AllPlanes, ZPixmap);
+  if (!image) return out;
+  const Area picture = d.PictureBounds();
+  const Placement p = PlaceFrame(ww, wh, picture.w, picture.h);
+  out.width = picture.w;
+  out.height = picture.h;
+  for (int y = 0; y < out.height; ++y)
+    for (int x0 = 0; x0 < out.width; ++x0)
+      out.pixels.push_back(XGetPixel(image, p.x + x0 * p.scale, p.y + y * p.scale) & 0xFFFFFF);
+  XDestroyImage(image);
+  return out;
+}
+
+void DestroyFromAnotherClient(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+  ::Display* other = XOpenDisplay(nullptr);
+  if (!other) return;
+  XDestroyWindow(other, info.info.x11.window);
+  XCloseDisplay(other);
 }
 
 std::string RowText(const ScreenModel& screen, int row) {

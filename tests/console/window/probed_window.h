@@ -46,6 +46,15 @@ class ProbedWindow : public WindowDisplay {
   std::atomic<bool> timed_out_{false};  // set from SDL's timer thread
 };
 
+// What the X server itself shows of the window's picture (one pixel of every scaled square),
+// read from the screen once the server has handled everything sent so far; empty when the
+// window is not on an X server.
+Frame ServerPixels(WindowDisplay& window);
+
+// Destroys the window through a connection of its own to the X server, as another program
+// (a task manager, `xdotool windowclose`) would.
+void DestroyFromAnotherClient(SDL_Window* window);
+
 // The text of one screen row (1-based), as code page 437 bytes.
 std::string RowText(const ScreenModel& screen, int row);
 // Whether any row of the screen holds the text.

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "console/script/scripted_backend.h"
+#include "console/window/glyph_set.h"
 #include "png.h"
 #include "probed_window.h"
 #include "program/program.h"
@@ -122,6 +123,122 @@ TEST_F(ViewsInWindow, DesktopMonthAndCardArePixelsOfTheModel) {
   EXPECT_FALSE(w->TimedOut());
 }
 
+// The characters a text screen shows, read back from its pixels: in each cell, the byte whose
+// glyph in the cell's colours (as `colours` has them) gives exactly those pixels; '?' when
+// none does. Blank cells read as spaces (a blank looks the same whatever its byte).
+std::vector<std::string> DecodeCells(const Frame& pixels, const ScreenModel& colours,
+                                     const Glyphs& g) {
+  std::vector<std::string> rows;
+  const int h = g.height;
+  for (int row = 1; row * h <= pixels.height && row <= colours.rows; ++row) {
+    std::string text;
+    for (int col = 1; col <= ScreenModel::kColumns; ++col) {
+      const Cell& c = colours.At(row, col);
+      const std::uint32_t fg = ColorRgb(c.fg & 15, colours), bg = ColorRgb(c.bg & 7, colours);
+      const auto shows = [&](int byte) {
+        for (int y = 0; y < h; ++y) {
+          for (int x = 0; x < 8; ++x) {
+            const bool lit = g.rows[byte * 16 + y] & (0x80 >> x);
+            const std::size_t at = static_cast<std::size_t>((row - 1) * h + y) * pixels.width +
+                                   static_cast<std::size_t>((col - 1) * 8 + x);
+            if (pixels.pixels[at] != (lit ? fg : bg)) return false;
+          }
+        }
+        return true;
+      };
+      char decoded = '?';
+      if (shows(' ')) {
+        decoded = ' ';
+      } else {
+        for (int byte = 1; byte < 256 && decoded == '?'; ++byte)
+          if (shows(byte)) decoded = static_cast<char>(byte);
+      }
+      text += decoded;
+    }
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The characters of a scripted screen's rows, blanks as spaces.
+std::vector<std::string> CellsOf(const ScreenModel& s) {
+  std::vector<std::string> rows;
+  for (int row = 1; row <= s.rows; ++row) {
+    std::string text = test::RowText(s, row);
+    for (char& ch : text)
+      if (ch == '\0' || ch == '\xFF') ch = ' ';
+    rows.push_back(text);
+  }
+  return rows;
+}
+
+// The desktop's frame, a month and the manual in the viewer, read back as characters from what
+// the X server shows in the window, are the screens the scripted console has for the same keys:
+// every glyph tells its byte apart, double lines included.
+TEST_F(ViewsInWindow, ScreensReadBackFromTheWindowAreTheScriptedConsolesScreens) {
+  std::filesystem::copy_file(std::string(QUILTO_GOLDEN_DIR) + "/../../docs/QUILTO.DOC",
+                             "QUILTO.DOC");
+  // The scripted console first.
+  std::vector<ScreenModel> scripted;
+  {
+    ScriptedBackend::Options o;
+    o.clock = ClockReading{2026, 12, 13, 10, 8, 30, 0.0};
+    o.pointer = false;  // as the window below, opened without a mouse
+    ScriptedBackend backend(o);
+    std::string error;
+    const std::optional<Glyphs> g16 = LoadGlyphs(kConsoleFontDir, 16, error);
+    ASSERT_TRUE(g16) << error;
+    backend.SetGlyphs(&*g16);
+    Console con(backend, backend, "");
+    Program prog(con);
+    const auto keep = [&] { scripted.push_back(con.Screen()); };
+    backend.Then(keep).Keys("m").Then(keep).Esc().Keys("h").Then(keep).Close();
+    try {
+      RunQuilto(prog);
+    } catch (const DisplayClosed&) {
+    }
+  }
+  ASSERT_EQ(scripted.size(), 3u);
+
+  std::vector<std::vector<std::string>> shown;
+  std::unique_ptr<test::ProbedWindow> w = Open(false);
+  const auto read = [&shown](test::ProbedWindow& p, const ScreenModel& colours) {
+    const Glyphs& g = *p.TextGlyphs(colours.mode == kTextMode && colours.rows != 25 ? 8 : 16);
+    shown.push_back(DecodeCells(test::ServerPixels(p), colours, g));
+  };
+  w->When(OnDesktop,
+          [&](test::ProbedWindow& p) {
+            read(p, scripted[0]);
+            p.Type("m");
+          })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
+            [&](test::ProbedWindow& p) {
+              read(p, scripted[1]);
+              p.Press(SDLK_ESCAPE);
+            })
+      .When(OnDesktop, [](test::ProbedWindow& p) { p.Type("h"); })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "QUILTO.DOC"); },
+            [&](test::ProbedWindow& p) {
+              read(p, scripted[2]);
+              p.Close();
+            });
+  Run(*w);
+  ASSERT_TRUE(w->AllStepsRan());
+  ASSERT_EQ(shown.size(), 3u);
+  // The desktop's frame: its top and bottom rows and both sides (the rest is drawn in pixels).
+  const std::vector<std::string> desktop = CellsOf(scripted[0]);
+  ASSERT_EQ(shown[0].size(), desktop.size());
+  EXPECT_EQ(shown[0].front(), desktop.front());
+  EXPECT_EQ(shown[0].back(), desktop.back());
+  for (std::size_t row = 0; row < desktop.size(); ++row) {
+    EXPECT_EQ(shown[0][row].front(), desktop[row].front()) << "row " << row + 1;
+    EXPECT_EQ(shown[0][row].back(), desktop[row].back()) << "row " << row + 1;
+  }
+  EXPECT_NE(desktop.front().find("\xCD"), std::string::npos) << "a double line to read";
+  EXPECT_EQ(shown[1], CellsOf(scripted[1]));
+  EXPECT_EQ(shown[2], CellsOf(scripted[2]));
+}
+
 TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingSavesTheNotes) {
   std::unique_ptr<test::ProbedWindow> w = Open(true);
   w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
@@ -146,6 +263,38 @@ TEST_F(ViewsInWindow, KeysAndClicksReachTheViewsAndClosingSavesTheNotes) {
   for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
 }
 
+// The desktop (640x480) and the planner (640x400) lie differently in the window: after the
+// change of screen, editing starts in the cell under where the pointer really is.
+TEST_F(ViewsInWindow, EditingStartsUnderThePointerAfterTheScreenChanged) {
+  std::unique_ptr<test::ProbedWindow> w = Open(true);
+  int row = 0, col = 0;
+  // The real pointer is moved (the window system reports where it is, whatever was pushed).
+  w->When(OnDesktop, [](test::ProbedWindow& p) { SDL_WarpMouseInWindow(p.window(), 243, 323); })
+      .When(
+          [](const ScreenModel& s) {
+            return OnDesktop(s) && s.pointer_x == 243 && s.pointer_y == 323;
+          },
+          [](test::ProbedWindow& p) { p.Type("d"); })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DAILY PLANNER"); },
+            [](test::ProbedWindow& p) {
+              p.Press(SDLK_RETURN);
+              p.Type("Z");
+            })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "Z"); },
+            [&](test::ProbedWindow& p) {
+              for (int r = 1; r <= p.Presented().rows; ++r) {
+                const std::size_t at = test::RowText(p.Presented(), r).find('Z');
+                if (at != std::string::npos) row = r, col = static_cast<int>(at) + 1;
+              }
+              p.Close();
+            });
+  Run(*w);
+  EXPECT_TRUE(w->AllStepsRan());
+  // The text picture lies 40 pixels lower in the 480-pixel window: (243, 283) in 8x8 cells.
+  EXPECT_EQ(row, 36);
+  EXPECT_EQ(col, 31);
+}
+
 TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   std::unique_ptr<test::ProbedWindow> w = Open(true);
   w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("w"); })
@@ -161,6 +310,25 @@ TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   EXPECT_FALSE(w->TimedOut());
   const std::string saved = quilto::test::ReadFileBytes("week.cal");
   for (char c : std::string("Gym")) EXPECT_NE(saved.find(c), std::string::npos) << saved;
+}
+
+// Another client destroying the window (a task manager, `xdotool windowclose`) ends the run as
+// closing it does: what was typed is saved, and the program ends normally.
+TEST_F(ViewsInWindow, AWindowDestroyedByAnotherClientSavesTheNotes) {
+  std::unique_ptr<test::ProbedWindow> w = Open(true);
+  w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
+      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
+            [](test::ProbedWindow& p) {
+              p.Click(4 * 8 + 3, 9 * 8 + 3);
+              p.Type("Hi");
+            })
+      .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
+            [](test::ProbedWindow& p) { test::DestroyFromAnotherClient(p.window()); });
+  EXPECT_EQ(Run(*w), 0);
+  EXPECT_TRUE(w->AllStepsRan());
+  EXPECT_FALSE(w->TimedOut());
+  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
+  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
 }
 
 // The X server going away in the middle of typing is a hang-up, not a crash: the notes are

@@ -1,5 +1,5 @@
-// The window on a virtual X server: what it shows, what it sends to the server, and the
-// input it turns SDL events into.
+// The window on a virtual X server: what the server shows of it, and the input it turns SDL
+// events into.
 #include "console/window/window_display.h"
 
 #include <gtest/gtest.h>
@@ -8,13 +8,9 @@
 #include <vector>
 
 #include "console/window/frame.h"
+#include "probed_window.h"
 #include "xvfb.h"
 #include "xvfb_suite.h"
-
-// Last: Xlib's headers define macros (None, Bool) that other headers use as names.
-#include <SDL_syswm.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 namespace quilto::window {
 namespace {
@@ -91,39 +87,6 @@ TEST_F(WindowDisplayTest, GraphicsScreenShowsThePixelSurfaceWithItsPalette) {
   EXPECT_EQ(shown.pixels[240 * 640 + 17], 0x0000AAu);
 }
 
-// What the X server itself shows in the window (one pixel of every scaled square), read back
-// from the server once it has handled everything sent so far.
-Frame ServerPixels(WindowDisplay& d) {
-  Frame out;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (!SDL_GetWindowWMInfo(d.window(), &info) || info.subsystem != SDL_SYSWM_X11) return out;
-  ::Display* x = info.info.x11.display;
-  // The picture travels on a connection of its own; reading the window through it waits until
-  // the server has drawn all of it, which a sync on SDL's connection would not.
-  d.ReadWindowPixels();
-  XSync(x, False);
-  int ww = 0, wh = 0;
-  SDL_GetWindowSize(d.window(), &ww, &wh);
-  // Read from the screen where the window is (the root window can always be read).
-  const Window root = DefaultRootWindow(x);
-  int left = 0, top = 0;
-  Window child = 0;
-  XTranslateCoordinates(x, info.info.x11.window, root, 0, 0, &left, &top, &child);
-  XImage* image = XGetImage(x, root, left, top, static_cast<unsigned>(ww),
-                            static_cast<unsigned>(wh), AllPlanes, ZPixmap);
-  if (!image) return out;
-  const Area picture = d.PictureBounds();
-  const Placement p = PlaceFrame(ww, wh, picture.w, picture.h);
-  out.width = picture.w;
-  out.height = picture.h;
-  for (int y = 0; y < out.height; ++y)
-    for (int x0 = 0; x0 < out.width; ++x0)
-      out.pixels.push_back(XGetPixel(image, p.x + x0 * p.scale, p.y + y * p.scale) & 0xFFFFFF);
-  XDestroyImage(image);
-  return out;
-}
-
 int PixelsDiffering(const Frame& a, const Frame& b) {
   if (a.width != b.width || a.height != b.height) return -1;
   int wrong = 0;
@@ -131,46 +94,68 @@ int PixelsDiffering(const Frame& a, const Frame& b) {
   return wrong;
 }
 
-// What the server shows is the picture whoever scales it: the server itself (RENDER, the
-// usual case) or this process into SDL's window surface (a server without RENDER). Checked on
-// the whole picture, after a small change, after a resize, and at an odd scale.
-TEST(WindowOnTheServer, ShowsThePictureScaledByTheServerOrHere) {
-  const std::vector<std::string> big_screen = {"-screen", "0", "2000x1600x24"};
-  for (const bool render : {true, false}) {
-    SCOPED_TRACE(render ? "the server scales" : "scaled here");
-    std::vector<std::string> extra = big_screen;
-    if (!render) extra.insert(extra.end(), {"-extension", "RENDER"});
-    test::Xvfb server(extra);
-    ASSERT_TRUE(server.running()) << server.error();
-    WindowOptions options;
-    options.scale = 2;
-    std::string error;
-    std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
-    ASSERT_TRUE(d) << error;
-    ScreenModel s = TextScreen(30);
-    s.mode = kGraphics640x480;
-    s.pixel_width = 640, s.pixel_height = 480;
-    s.pixels.assign(640 * 480, 1);
-    for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
-    d->Present(s);
-    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
-    EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
+// What the server shows is the picture: on the whole picture, after a small change, after a
+// resize, and at an odd scale.
+TEST(WindowOnTheServer, ShowsThePictureScaledByWholeFactors) {
+  test::Xvfb server({"-screen", "0", "2000x1600x24"});
+  ASSERT_TRUE(server.running()) << server.error();
+  WindowOptions options;
+  options.scale = 2;
+  std::string error;
+  std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
+  ASSERT_TRUE(d) << error;
+  ScreenModel s = TextScreen(30);
+  s.mode = kGraphics640x480;
+  s.pixel_width = 640, s.pixel_height = 480;
+  s.pixels.assign(640 * 480, 1);
+  for (int i = 0; i < 640 * 480; i += 7) s.pixels[i] = static_cast<std::uint8_t>(i % 16);
+  d->Present(s);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
+  EXPECT_EQ(PixelsDiffering(d->ReadWindowPixels(), d->Shown()), 0);
 
-    for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
-    d->Present(s);
-    EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
-    EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
+  for (int y = 100; y < 130; ++y) s.pixels[y * 640 + 300 + y % 20] = 14;  // a clock hand's worth
+  d->Present(s);
+  EXPECT_LT(d->LastUploadPixels(), 640 * 480 / 10);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
 
-    for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}}) {
-      SCOPED_TRACE(w);
-      SDL_SetWindowPosition(d->window(), 0, 0);      // all of it stays on the screen
-      SDL_SetWindowSize(d->window(), w, h);          // scale 2 with other bars, then scale 3
-      for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
-      s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
-      d->Present(s);
-      EXPECT_EQ(PixelsDiffering(ServerPixels(*d), d->Shown()), 0);
-    }
+  for (const auto& [w, h] : {std::pair{1280, 984}, std::pair{1930, 1450}, std::pair{300, 200}}) {
+    SCOPED_TRACE(w);
+    SDL_SetWindowPosition(d->window(), 0, 0);      // all of it stays on the screen
+    SDL_SetWindowSize(d->window(), w, h);          // scale 2 with other bars, scale 3, too small
+    for (int i = 0; i < 5; ++i) d->WaitEvent(50);  // the size change arrives and is drawn anew
+    s.pixels[479 * 640 + 639] = static_cast<std::uint8_t>(w % 16);
+    d->Present(s);
+    EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
+    EXPECT_GE(d->PicturePlacement().x, 0);  // never cropped: the window keeps its minimum
+    EXPECT_GE(d->PicturePlacement().y, 0);
   }
+}
+
+// Without a window manager nobody grants the full screen SDL asks for; the picture stays
+// whole, placed by the size the window really has.
+TEST(WindowOnTheServer, FullScreenOnABareServerKeepsTheWholePicture) {
+  test::Xvfb server({"-screen", "0", "1600x1200x24"});
+  ASSERT_TRUE(server.running()) << server.error();
+  WindowOptions options;
+  options.scale = 1;
+  std::string error;
+  std::unique_ptr<WindowDisplay> d = WindowDisplay::Open(options, error);
+  ASSERT_TRUE(d) << error;
+  ScreenModel s = TextScreen(50);
+  for (int col = 1; col <= 80; ++col) s.At(50, col) = Cell{0xCD, 14, 1};  // the bottom line
+  d->Present(s);
+  SDL_Event f11{};
+  f11.type = SDL_KEYDOWN;
+  f11.key.keysym.sym = SDLK_F11;
+  SDL_PushEvent(&f11);
+  for (int i = 0; i < 10; ++i) d->WaitEvent(50);
+  s.At(1, 1) = Cell{'Q', 15, 1};
+  d->Present(s);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
+  // And back.
+  SDL_PushEvent(&f11);
+  for (int i = 0; i < 10; ++i) d->WaitEvent(50);
+  EXPECT_EQ(PixelsDiffering(test::ServerPixels(*d), d->Shown()), 0);
 }
 
 SDL_Event MouseButton(Uint32 type, Uint8 button, int x, int y) {

@@ -2,10 +2,10 @@
 # Measures Quilto on the terminal with the shared yardstick (first frame, idle CPU and bytes, RSS,
 # bytes per key, instructions) in an 80x50 tmux pane, and prints the figures.
 #
-#   scripts/measure.sh [--bench DIR] [--build DIR] [--program WHAT] [--callgrind]
+#   scripts/bench/run.sh terminal --bench DIR [--build DIR] [--program WHAT] [--callgrind]
 #                      [--quick] [--out DIR]
 #
-#   --bench DIR    the yardstick folder holding measure.sh (default: ../shared/bench beside the repo)
+#   --bench DIR    the yardstick folder holding measure.sh (needed for every program but window)
 #   --build DIR    the build folder with quilto and terminal_probe (default: build)
 #   --program      month (month view paging), viewer (document viewer line by line), address
 #                  (address book entry by entry), quilto (those three, each in its own run),
@@ -16,24 +16,24 @@
 #                  opening the largest document the viewer takes, opening a 100-entry book and
 #                  the desktop clock while idle; best with --callgrind), or window (idle cost
 #                  of the desktop in a window under Xvfb beside the same figures in a tmux
-#                  pane and in an xterm, by scripts/measure_window.py; run that directly
+#                  pane and in an xterm, by scripts/bench/window.py; run that directly
 #                  with --together SECONDS to measure the window and the terminal side by
 #                  side over the same stretches of time)
 #   --callgrind    also count instructions (slow: runs under valgrind; with window, the
 #                  window program's instructions per 10 s idle)
 #   --quick        fewer runs and a shorter idle window, for a first look
-#   --out DIR      where the result folders go (default: /tmp/quilto-measure)
+#   --out DIR      where the result folders go (default: measure/ in the build folder)
 #   --only RUNS    with --program actions: only these runs, comma-separated (typing, pgdn-few,
 #                  pgdn-full, manual, bigdoc, book100)
 #
 # Quilto runs in a scratch folder of its own (it reads and writes its data files in the current
 # folder), so the repository is not touched. Needs tmux and python3; valgrind for --callgrind.
 set -euo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-BENCH="$REPO/../shared/bench"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+BENCH=""
 BUILD="$REPO/build"
 PROGRAM=""
-OUT=/tmp/quilto-measure
+OUT=""
 EXTRA=()
 RUNS=(--runs 5)
 IDLE=(--idle 10)
@@ -50,13 +50,17 @@ while [ $# -gt 0 ]; do
     --out) OUT="$2"; shift 2 ;;
     --only) ONLY="$2"; shift 2 ;;
     -h|--help) sed -n '2,28p' "$0"; exit 0 ;;
-    *) echo "measure.sh: unknown option $1" >&2; exit 2 ;;
+    *) echo "bench terminal: unknown option $1" >&2; exit 2 ;;
   esac
 done
 
-BENCH="$(cd "$BENCH" && pwd)"
 BUILD="$(cd "$BUILD" && pwd)"
-[ -x "$BENCH/measure.sh" ] || { echo "measure.sh: no yardstick at $BENCH" >&2; exit 2; }
+[ -n "$OUT" ] || OUT="$BUILD/measure"
+if [ "$PROGRAM" != window ]; then
+  [ -n "$BENCH" ] || { echo "bench terminal: give the yardstick folder with --bench DIR" >&2; exit 2; }
+  BENCH="$(cd "$BENCH" && pwd)"
+  [ -x "$BENCH/measure.sh" ] || { echo "bench terminal: no yardstick at $BENCH" >&2; exit 2; }
+fi
 if [ -z "$PROGRAM" ]; then
   if [ -x "$BUILD/quilto" ] && [ -x "$BUILD/terminal_probe" ]; then PROGRAM=both
   elif [ -x "$BUILD/quilto" ]; then PROGRAM=quilto
@@ -74,7 +78,7 @@ quilto_run() {
   local dir="$WORK/$name" fixtures=()
   while [ $# -gt 0 ] && [ "$1" != "--" ]; do fixtures+=("$1"); shift; done
   shift
-  [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
+  [ -x "$BUILD/quilto" ] || { echo "bench terminal: $BUILD/quilto is not built" >&2; exit 2; }
   local prep="find '$dir' -mindepth 1 -delete"
   for f in "${fixtures[@]}"; do prep+=" && cp '$f' '$dir/'"; done
   # The panes start in the folder the yardstick is started from; the program is run directly
@@ -227,7 +231,7 @@ action() {
 # The probe: a frame of box characters with a ticking digital clock; Down moves a highlighted
 # bar (two lines change), "." toggles exactly one cell.
 measure_probe() {
-  [ -x "$BUILD/terminal_probe" ] || { echo "measure.sh: $BUILD/terminal_probe is not built" >&2; exit 2; }
+  [ -x "$BUILD/terminal_probe" ] || { echo "bench terminal: $BUILD/terminal_probe is not built" >&2; exit 2; }
   "$BENCH/measure.sh" --name probe --out "$OUT/probe" "${RUNS[@]}" "${IDLE[@]}" "${EXTRA[@]}" \
     --ready "PROBE READY" --mask '[0-9]{2}:[0-9]{2}:[0-9]{2}' \
     --key 'Down' --key '.' --quit-keys 'q' \
@@ -236,13 +240,13 @@ measure_probe() {
 }
 
 if [ "$PROGRAM" = window ]; then
-  [ -x "$BUILD/quilto" ] || { echo "measure.sh: $BUILD/quilto is not built" >&2; exit 2; }
+  [ -x "$BUILD/quilto" ] || { echo "bench terminal: $BUILD/quilto is not built" >&2; exit 2; }
   WINDOW_EXTRA=()
   [ ${#EXTRA[@]} -gt 0 ] && WINDOW_EXTRA=(--callgrind)
   if [ -n "$QUICK" ]; then
-    exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" --runs 1 --idle 5 "${WINDOW_EXTRA[@]}"
+    exec python3 "$REPO/scripts/bench/window.py" "$BUILD/quilto" --runs 1 --idle 5 "${WINDOW_EXTRA[@]}"
   fi
-  exec python3 "$REPO/scripts/measure_window.py" "$BUILD/quilto" "${WINDOW_EXTRA[@]}"
+  exec python3 "$REPO/scripts/bench/window.py" "$BUILD/quilto" "${WINDOW_EXTRA[@]}"
 fi
 make_fixtures
 case "$PROGRAM" in
@@ -253,7 +257,7 @@ case "$PROGRAM" in
   probe) measure_probe ;;
   both) measure_quilto; measure_probe ;;
   actions) measure_actions ;;
-  *) echo "measure.sh: --program is month, viewer, address, quilto, probe, both, actions or window" >&2
+  *) echo "bench terminal: --program is month, viewer, address, quilto, probe, both, actions or window" >&2
      exit 2 ;;
 esac
 

@@ -3,7 +3,7 @@
 pane), measured the same way: the process's CPU time from /proc schedstat (all its threads) and
 its context switches over an idle window of time, after it has settled on the desktop.
 
-    measure_window.py QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
+    scripts/bench/run.sh window QUILTO_BINARY [--idle SECONDS] [--settle SECONDS] [--runs N] [--callgrind]
                       [--together SECONDS]
 
 Beside the program's own figure it gives the CPU of the program together with what shows it:
@@ -13,8 +13,6 @@ way a desktop user would otherwise run it. The window
 draws the changed pixels itself and sends them to the server, which scales them into the window;
 the terminal sends a few bytes and leaves the drawing to tmux (or to xterm and its X server).
 
-The window lets go of the pages it does not use after a minute without input, so it is
-measured twice in each run: in the first minute (after SECONDS of settling) and after that.
 
 Prints one line per front-end and per run, then the medians. With --together SECONDS it runs
 the window and the terminal side by side instead, for that long, and measures both over the
@@ -78,11 +76,6 @@ def start_xvfb():
     return proc, ":" + number.decode().strip()
 
 
-# The window lets go of the pages it holds but does not use after a minute without input; its
-# idle cost is measured both before that (in the first minute of an idle spell) and after.
-WINDOW_RELEASE_S = 60
-
-
 def start_window(command, work):
     """An X server of its own and `command` on it; returns both processes."""
     xvfb, display = start_xvfb()
@@ -121,13 +114,9 @@ def stop_pane(tmux):
 
 
 def run_window(binary, work, settle, idle):
-    started = time.monotonic()
     xvfb, proc = start_window([binary, "--window"], work)
     try:
-        first_minute = idle_figures(proc.pid, settle, idle, xvfb.pid)
-        wait = WINDOW_RELEASE_S + settle - (time.monotonic() - started)
-        return [("window", idle_figures(proc.pid, max(wait, 0), idle, xvfb.pid)),
-                ("window, first minute", first_minute)]
+        return [("window", idle_figures(proc.pid, settle, idle, xvfb.pid))]
     finally:
         stop_window(xvfb, proc)
 
@@ -153,12 +142,7 @@ def run_together(binary, settle, idle, total):
             w0, t0, m0 = task_totals(window.pid)[0], task_totals(term)[0], time.monotonic()
             time.sleep(idle)
             w1, t1, m1 = task_totals(window.pid)[0], task_totals(term)[0], time.monotonic()
-            if m1 - started < WINDOW_RELEASE_S:
-                phase = "first minute"
-            elif m0 - started < WINDOW_RELEASE_S + 2:  # the window lets go of its pages
-                phase = "the release"
-            else:
-                phase = "after a minute"
+            phase = "idle"
             w, t = (100.0 * (b - a) / 1e9 / (m1 - m0) for a, b in ((w0, w1), (t0, t1)))
             rows.setdefault(phase, []).append(w - t)
             print(f"{phase:14s} {m1 - started:6.0f} s: window {w:.4f}%, terminal {t:.4f}%, "
@@ -242,7 +226,7 @@ def window_instructions(binary, work, settle, idle):
         stop_window(xvfb, proc)
 
 
-SHOWN_BY = {"window": "the X server", "window, first minute": "the X server",
+SHOWN_BY = {"window": "the X server",
             "terminal": "the tmux server",
             "xterm": "xterm and the X server"}
 

@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # What one wake-up of an idle program costs on this machine, and whether it grows with the
-# pages the program holds. The window program lets go of pages it does not use after a minute
-# idle because on some virtual machines it does (the hypervisor's page-table shadowing charges
-# each wake-up for the resident pages); on others it does not. This tells which kind of
-# machine the idle figures of scripts/measure_window.py come from.
+# pages the program holds (on some virtual machines the hypervisor's page-table shadowing
+# charges each wake-up for the resident pages; on others it does not). This tells which kind
+# of machine the idle figures of scripts/bench/window.py come from.
 #
-#   scripts/measure-wake-cost.sh [--wakeups-per-second N] [--seconds S]
+#   scripts/bench/run.sh wake-cost [--wakeups-per-second N] [--seconds S]
 #
 # A small C program holds M MiB of touched memory (none, 16 MiB dense, 256 MiB with one page
 # per 2 MiB, so 128 page tables), then sleeps in poll and wakes N times a second; its CPU time

@@ -3,9 +3,9 @@
 # every note cell typed on, in a scratch folder. Prints the median wall time of many runs, the
 # CPU time, and (with valgrind installed) the instructions the run takes.
 #
-#   scripts/measure-agenda.sh [--build DIR] [--runs N]
+#   scripts/bench/run.sh agenda [--build DIR] [--runs N]
 set -euo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$REPO/build"
 RUNS=200
 while [ $# -gt 0 ]; do
