@@ -265,10 +265,10 @@ std::string ExchangeUsage() {
          "                                       e.g. quilto --export-csv cards.csv\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
          "  14 EMAIL, 16-21 NOTE.\n"
-         "Exit status: 0 done; 1 failed and nothing changed, the message says why (a bad or\n"
-         "  damaged file, a bad date, a book too full for an import, a terminal too small);\n"
-         "  2 wrong arguments or an unknown option; 3 no terminal to run on; 4 Quilto is\n"
-         "  already running in this folder.\n";
+         "Exit status: 0 done; 1 failed and nothing changed, the message says why\n"
+         "  (a bad or damaged file, a bad date, a book too full for an import, a terminal\n"
+         "  too small); 2 wrong arguments or an unknown option; 3 no terminal to run on;\n"
+         "  4 Quilto is already running in this folder.\n";
 }
 
 }  // namespace quilto::exchange
