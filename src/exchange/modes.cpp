@@ -187,7 +187,14 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   int added = 0, known = 0;
   std::vector<Entry> fresh;
   for (const Entry& card : cards) {
-    const auto same = [&card](const Entry& e) { return e == card; };
+    const auto same = [&card](const Entry& e) {
+      // Blanks at the end of a line are not part of it (a save drops them).
+      return std::equal(e.begin(), e.end(), card.begin(), [](std::string a, std::string b) {
+        while (!a.empty() && a.back() == ' ') a.pop_back();
+        while (!b.empty() && b.back() == ' ') b.pop_back();
+        return a == b;
+      });
+    };
     if (std::any_of(entries.begin(), entries.end(), same) ||
         std::any_of(fresh.begin(), fresh.end(), same)) {
       ++known;
