@@ -107,6 +107,9 @@ TEST_F(ModesTest, OnlyCardsEqualInEveryLineAreDuplicates) {
   EXPECT_EQ(r.out, "ADDRESS.CAL: 5 added, 1 already in the book\n") << r.err;
   r = Run("--import-vcard", {"in.vcf"});
   EXPECT_EQ(r.out, "ADDRESS.CAL: 0 added, 6 already in the book\n") << r.err;
+  // A card without a name is named by its e-mail address or its phone number.
+  EXPECT_EQ(Names("ADDRESS.CAL"), (std::vector<std::string>{"333", "a@example.org", "b@example.org",
+                                                            "Smith, John", "Smith, John"}));
   // A book edited by hand may have blanks at the ends of its lines: no difference.
   std::string book = ReadFileBytes("ADDRESS.CAL");
   const std::size_t at = book.find("Smith, John\r\n");
@@ -115,9 +118,6 @@ TEST_F(ModesTest, OnlyCardsEqualInEveryLineAreDuplicates) {
   WriteFileBytes("ADDRESS.CAL", book);
   r = Run("--import-vcard", {"in.vcf"});
   EXPECT_EQ(r.out, "ADDRESS.CAL: 0 added, 6 already in the book\n") << r.err;
-  // A card without a name is named by its e-mail address or its phone number.
-  EXPECT_EQ(Names("ADDRESS.CAL"), (std::vector<std::string>{"333", "a@example.org", "b@example.org",
-                                                            "Smith, John", "Smith, John"}));
 }
 
 TEST_F(ModesTest, BadInputChangesNoFile) {
