@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
-# Installs what Quilto needs on Debian 12 (run as root): to build and install the program, or
-# with --tests also what the test suite needs.
+# Installs what Quilto needs on Debian 12 (run as root): to build and install the program, with
+# --tests also what the test suite needs, with --package also what builds and checks the Debian
+# package.
 set -euo pipefail
 # libical builds the iCalendar export, ncurses reads the terminfo entry; the window needs SDL2
 # (its package brings Xlib's headers) and zlib to build, and the console fonts to run.
 packages=(g++ cmake make pkg-config libical-dev libncurses-dev ncurses-bin libsdl2-dev zlib1g-dev
           console-setup-linux)
+if [[ ${1-} == --package ]]; then
+  packages+=(debhelper dpkg-dev lintian)
+fi
 if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
-  # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets (scripts/fuzz.sh).
-  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb clang
-             libclang-rt-14-dev)
+  # dbus-daemon, libnotify4 and GIO: a session bus with a stand-in notification service, to
+  # check that reminders reach it. clang and its runtime (libFuzzer and the sanitizers) build
+  # the fuzz targets (scripts/fuzz.sh).
+  packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb dbus-daemon
+             libnotify4 libglib2.0-dev clang libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -33,13 +33,15 @@ def month(name, m, y, rows):
     head = (b" %d " % m).ljust(14) + b" %d " % y
     write(name, [head] + [b"x"] * (rows * 76))
 month("DEC26.cal", 12, 2026, 44)   # five week rows on the 50-row screen
-month("JAN27.cal", 1, 2027, 44)
+month("JAN27.cal", 1, 2027, 41)   # six week rows: 41 note rows
 days = ["MON1228", "TUE1229", "WED1230", "THU1231", "FRI0101", "SAT0102", "SUN0103", "MON0104"]
 for d in days:
     write(d + ".cal", [b"y"] * (48 * 69))
 PY
 
 cd "$WORK"
+# The files are in this folder, also when the script runs without a terminal.
+export QUILTO_DIR="$WORK"
 "$QUILTO" --agenda 2026-12-28 2027-01-04 > agenda.txt
 echo "agenda of 8 days: $(wc -l < agenda.txt) lines, $(wc -c < agenda.txt) bytes"
 

@@ -9,6 +9,8 @@
 #               the quilto binary first)
 #   wakeups     wake-ups a second of the idle window on the desktop and in the month view
 #   agenda      time and instructions of a week's agenda
+#   exchange    instructions of the agenda, a vCard import, a year's iCalendar export and start-up
+#               with and without 1,200 files in the folder
 #   wake-cost   what one wake-up costs on this machine, and whether it grows with memory held
 #
 # Results go to standard output, and (terminal) to measure/ in the build folder; nothing is
@@ -22,9 +24,10 @@ case "$what" in
   window) exec python3 "$HERE/window.py" "$@" ;;
   wakeups) exec bash "$HERE/wakeups.sh" "$@" ;;
   agenda) exec bash "$HERE/agenda.sh" "$@" ;;
+  exchange) exec bash "$HERE/exchange.sh" "$@" ;;
   wake-cost) exec bash "$HERE/wake-cost.sh" "$@" ;;
   *)
-    sed -n '2,13p' "$0" >&2
+    sed -n '2,15p' "$0" >&2
     exit 2
     ;;
 esac

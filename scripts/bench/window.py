@@ -79,7 +79,9 @@ def start_xvfb():
 def start_window(command, work):
     """An X server of its own and `command` on it; returns both processes."""
     xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy")
+    # Started without a terminal, the program would keep its files in the user's data folder.
+    env = dict(os.environ, DISPLAY=display, SDL_VIDEODRIVER="x11", SDL_AUDIODRIVER="dummy",
+               QUILTO_DIR=work)
     env.pop("WAYLAND_DISPLAY", None)
     proc = subprocess.Popen(command, cwd=work, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
@@ -180,7 +182,7 @@ def run_xterm(binary, work, settle, idle):
     # The terminal front-end as a desktop user runs it: in a terminal emulator (xterm) on an X
     # server; "with" counts the program, xterm and the X server together.
     xvfb, display = start_xvfb()
-    env = dict(os.environ, DISPLAY=display)
+    env = dict(os.environ, DISPLAY=display, QUILTO_DIR=work)
     env.pop("WAYLAND_DISPLAY", None)
     term = subprocess.Popen(["xterm", "-geometry", "80x50", "-e", binary], cwd=work, env=env,
                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,

@@ -701,4 +701,16 @@ void AppendWideUtf8(std::string& out, char32_t code_point) {
   }
 }
 
+std::uint8_t Cp437Lower(std::uint8_t byte) {
+  if (byte >= 'A' && byte <= 'Z') return static_cast<std::uint8_t>(byte - 'A' + 'a');
+  // Capital -> small: Ç ç, Ü ü, É é, Ä ä, Å å, Æ æ, Ö ö, Ñ ñ, Σ σ, Φ φ.
+  static constexpr std::uint8_t kPairs[][2] = {{128, 135}, {154, 129}, {144, 130}, {142, 132},
+                                               {143, 134}, {146, 145}, {153, 148}, {165, 164},
+                                               {228, 229}, {232, 237}};
+  for (const auto& pair : kPairs) {
+    if (byte == pair[0]) return pair[1];
+  }
+  return byte;
+}
+
 }  // namespace quilto

@@ -15,6 +15,9 @@ int UnicodeToCp437(char32_t code_point);
 // letters ("L" for Ł, "ö" for ő, "EUR" for €, "'" for a typographic quote); else "?". A stand-in
 // longer than `room` bytes gives "?" too. Code points below 128 are their own bytes.
 std::string NearestCp437(char32_t code_point, std::size_t room = std::string::npos);
+// The small letter of a byte when code page 437 has both cases of it (A-Z, and the accented
+// and Greek letters that come in pairs: Ä ä, É é, Σ σ, ...); any other byte as it is.
+std::uint8_t Cp437Lower(std::uint8_t byte);
 // A whole byte string as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
 // UTF-8 text as code page 437 bytes, each character without a byte as NearestCp437 gives it

@@ -121,6 +121,10 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheet& sheet) {
   }
 }
 
+// The schedule's day columns are 13 wide, divided by one column: MON 10..22 .. FRI 66..78.
+constexpr int kScheduleDayWidth = 13;
+constexpr const char* kScheduleFileName = "week.cal";
+
 PlannerHours HoursOf(const std::array<int, 19>& hours) {
   PlannerHours p;
   p.hours = hours;
@@ -140,6 +144,33 @@ PlannerHours HoursOf(const std::array<int, 19>& hours) {
 }
 
 }  // namespace
+
+WeekRows ReadWeekSchedule() {
+  RecordFiles files;
+  HourSheet sheet;
+  WeekRows week;
+  if (!Reading(kScheduleFileName,
+               [&] { return ReadHourSheetIfPresent(files, kFile, kScheduleFileName, sheet); })) {
+    return week;
+  }
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    const int left = kSheetLeftCol + (weekday - 1) * (kScheduleDayWidth + 1);
+    std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+    std::string text(kScheduleDayWidth, ' ');
+    for (int row = 1; row <= sheet.rows; ++row) {
+      const int owner = HourRowOf(sheet.rows, row);
+      if (owner == 0) continue;  // the header above the hours names the days
+      const std::string* cells = &sheet.At(row, left);
+      std::transform(cells, cells + kScheduleDayWidth, text.begin(), CellChar);
+      std::string trimmed = Trim(text);
+      if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
+    }
+    for (int h = 1; h <= kHourRows; ++h) {
+      if (!by_hour[h].empty()) week[weekday].push_back(HourNote{h, by_hour[h]});
+    }
+  }
+  return week;
+}
 
 PlannerHours DefaultPlannerHours() { return HoursOf(kDefaultPlannerHours); }
 

@@ -39,6 +39,12 @@ struct DayNotes {
   bool Empty() const { return notes.empty() && hours.empty(); }
 };
 
+// The standing weekly schedule (week.cal) by weekday: [1] Monday .. [5] Friday, each the filled
+// hour rows of its column; all empty when there is no schedule. Throws ExchangeError for a
+// damaged file.
+using WeekRows = std::array<std::vector<HourNote>, 6>;
+WeekRows ReadWeekSchedule();
+
 // Every day from `from` to `to` (inclusive) that has something written, in date order.
 // Throws ExchangeError naming the file and line of a damaged file.
 std::vector<DayNotes> CollectDays(const Date& from, const Date& to);

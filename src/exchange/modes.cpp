@@ -10,12 +10,19 @@
 #include <filesystem>
 #include <new>
 #include <optional>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <tuple>
 
+#include "base/cp437.h"
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
+#include "exchange/reminders.h"
+#include "exchange/search.h"
 
 namespace quilto::exchange {
 
@@ -68,11 +75,45 @@ void RequireArgs(const ExchangeRequest& r, std::size_t least, std::size_t most, 
   if (r.args.size() < least || r.args.size() > most) throw Usage{r.mode + " " + shape};
 }
 
+// "-" as a mode's file is standard output for an export and standard input for an import, so
+// the result can go down a pipe.
+constexpr const char* kStandardStream = "-";
+
+void Deliver(const std::string& file, const std::string& bytes, std::ostream& out) {
+  if (file == kStandardStream) {
+    out << bytes << std::flush;
+    if (!out) throw ExchangeError("standard output", 0, "cannot be written");
+    return;
+  }
+  // A device or a named pipe (/dev/stdout, a FIFO) is written to as it is: it cannot be
+  // replaced by a finished copy the way a file is.
+  std::error_code ec;
+  const auto kind = std::filesystem::status(file, ec).type();
+  if (!ec && kind != std::filesystem::file_type::regular &&
+      kind != std::filesystem::file_type::not_found &&
+      kind != std::filesystem::file_type::directory) {
+    std::ofstream stream(file, std::ios::binary);
+    stream << bytes << std::flush;
+    if (!stream) throw ExchangeError(file, 0, "cannot be written");
+    return;
+  }
+  WriteWholeFile(file, bytes);
+}
+
+// An empty result is not an error, but a script or a user watching a pipe is told.
+void SayWhenNothingWritten(const ExchangeRequest& r, const std::vector<DayNotes>& days,
+                           const Date& from, const Date& to, std::ostream& err) {
+  if (days.empty()) {
+    err << "quilto: " << r.mode << ": nothing is written from " << IsoText(from) << " to "
+        << IsoText(to) << "\n";
+  }
+}
+
 // A book is a name in the current folder, as on the full-screen program's command line.
 std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
   const std::string book = r.args.size() > 1 ? r.args[1] : std::string();
   if (book.find('/') != std::string::npos) {
-    throw ExchangeError(book, 0, "a book is named without a folder: run quilto in its folder");
+    throw ExchangeError(book, 0, "a book is named without a folder (give the folder with --folder)");
   }
   return r.book_files(book);
 }
@@ -94,6 +135,7 @@ bool IsDataFileName(const std::filesystem::path& path) {
 // through a link: what is compared is the file the name really leads to.
 void CheckOutputName(const std::string& file, const std::vector<std::string>& data_files) {
   namespace fs = std::filesystem;
+  if (file == kStandardStream) return;
   struct stat info {};
   if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
     throw ExchangeError(file, 0, "cannot be written (it is a folder)");
@@ -108,11 +150,10 @@ void CheckOutputName(const std::string& file, const std::vector<std::string>& da
   if (data) throw ExchangeError(file, 0, "is a data file of the program: choose another name");
 }
 
-// The whole import file, or standard input for "-". Any kind of file named on the command line
-// is read (a pipe too), up to kLargestImport bytes.
+// The whole import file. Any kind of file named on the command line is read (a pipe too), up to
+// kLargestImport bytes.
 std::string ReadImportFile(const std::string& file) {
-  const bool standard_input = file == "-";
-  const int fd = standard_input ? 0 : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
   struct Closer {
     int fd;
@@ -120,7 +161,7 @@ std::string ReadImportFile(const std::string& file) {
     ~Closer() {
       if (close) ::close(fd);
     }
-  } closer{fd, !standard_input};
+  } closer{fd, true};
   struct stat info {};
   if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
     throw ExchangeError(file, 0, "cannot be read: it is a folder");
@@ -142,25 +183,29 @@ std::string ReadImportFile(const std::string& file) {
   return bytes;
 }
 
-int Agenda(const ExchangeRequest& r, std::ostream& out) {
+int Agenda(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 0, 2, "[FROM [TO]]");
   const auto [from, to] = DateRange(r, 0, kAgendaDays);
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  out << FormatAgenda(CollectDays(from, to), hours);
+  const std::vector<DayNotes> days = CollectDays(from, to);
+  out << FormatAgenda(days, hours);
+  SayWhenNothingWritten(r, days, from, to, err);
   return 0;
 }
 
-int ExportCalendar(const ExchangeRequest& r) {
+int ExportCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 3, "FILE [FROM [TO]]");
   const auto [from, to] = DateRange(r, 1, kCalendarDays);
   CheckOutputName(r.args[0], {r.settings_file});
   if (!r.format_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be written");
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  WriteWholeFile(r.args[0], r.format_calendar(CollectDays(from, to), hours, r.now));
+  const std::vector<DayNotes> days = CollectDays(from, to);
+  Deliver(r.args[0], r.format_calendar(days, hours, r.now), out);
+  SayWhenNothingWritten(r, days, from, to, err);
   return 0;
 }
 
-int ExportCards(const ExchangeRequest& r, bool csv) {
+int ExportCards(const ExchangeRequest& r, bool csv, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 2, "FILE [BOOK]");
   const auto [book, labels] = BookFiles(r);
   CheckOutputName(r.args[0], {book, labels, r.settings_file});
@@ -170,16 +215,116 @@ int ExportCards(const ExchangeRequest& r, bool csv) {
     throw ExchangeError(book, 0, "there is no such book in this folder");
   }
   const std::vector<Entry> entries = ReadBook(book);
-  WriteWholeFile(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries));
+  Deliver(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries), out);
+  const bool any = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
+    return std::any_of(e.begin() + 1, e.end(),
+                       [](const std::string& line) { return !line.empty(); });
+  });
+  if (!any) err << "quilto: " << r.mode << ": " << book << " has no cards\n";
   return 0;
+}
+
+// Without dates a search looks a year back and a year ahead; with FROM alone, at FROM and the
+// year after it.
+int Search(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 1, 3, "TEXT [FROM [TO]]");
+  if (r.args[0].empty()) throw ExchangeError(r.mode, 0, "the text to look for is empty");
+  const std::string key = SearchKey(r.args[0]);
+  const int today = DayNumber(r.today);
+  const int last = DayNumber(Date{2099, 12, 31});
+  Date from = DateOfDayNumber(std::max(0, today - kCalendarDays - 1));
+  Date to = DateOfDayNumber(std::min(last, today + kCalendarDays + 1));
+  if (r.args.size() > 1) std::tie(from, to) = DateRange(r, 1, kCalendarDays);
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  // The book named before the mode ("quilto family --search ..."), else the default one.
+  const auto [book, labels] = r.book_files("");
+  const std::string found =
+      FormatDaySearch(key, from, to, CollectDays(from, to), ReadWeekSchedule(), hours) +
+      FormatCardSearch(key, book, ReadBook(book), ReadLabels(labels));
+  out << found;
+  if (found.empty()) {
+    err << "quilto: --search: \"" << r.args[0] << "\" is not in the notes from " << IsoText(from)
+        << " to " << IsoText(to) << ", the weekly schedule or " << book << "\n";
+  }
+  return 0;
+}
+
+int MinutesArgument(const ExchangeRequest& r) {
+  if (r.args.empty()) return kDefaultRemindMinutes;
+  const std::string& text = r.args[0];
+  const bool digits =
+      !text.empty() && text.size() <= 4 &&
+      std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
+  if (!digits || std::stoi(text) > 24 * 60) {
+    throw ExchangeError(r.mode, 0, "\"" + text + "\" is not a number of minutes (0 to 1440)");
+  }
+  return std::stoi(text);
+}
+
+// Each row is told through the desktop's notifications when there are any, else on standard
+// output, and then remembered.
+int Remind(const ExchangeRequest& r, std::ostream& out) {
+  RequireArgs(r, 0, 1, "[MINUTES]");
+  const int minutes = MinutesArgument(r);
+  const Date today = LocalDate(r.now);
+  const Date tomorrow = DateOfDayNumber(
+      std::min(DayNumber(today) + 1, DayNumber(Date{2099, 12, 31})));  // a row after midnight
+  const PlannerHours hours = ReadPlannerHours(r.settings_file);
+  ToldRows told = ReadToldRows(kRemindedFileName);
+  const std::vector<Reminder> due =
+      DueReminders(CollectDays(today, tomorrow), hours, r.now, minutes, told);
+  for (const Reminder& reminder : due) {
+    const auto first = reminder.label.find_first_not_of(' ');
+    const std::string time = first == std::string::npos ? "" : reminder.label.substr(first);
+    std::string body;
+    for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+      body += Cp437ToUtf8(reminder.lines[i]) + "\n";
+    }
+    body += IsoText(reminder.date);
+    const std::string summary = time + " " + Cp437ToUtf8(reminder.lines[0]);
+    if (!r.notify || !r.notify(summary, body)) {
+      out << IsoText(reminder.date) << " " << reminder.label << " "
+          << Cp437ToUtf8(reminder.lines[0]) << "\n";
+      for (std::size_t i = 1; i < reminder.lines.size(); ++i) {
+        out << std::string(11 + reminder.label.size(), ' ') << " " << Cp437ToUtf8(reminder.lines[i])
+            << "\n";
+      }
+      out << std::flush;
+    }
+    told.insert({DayNumber(reminder.date), reminder.row});
+  }
+  if (!due.empty()) WriteToldRows(kRemindedFileName, told, today);
+  return 0;
+}
+
+// Standard input whole, up to kLargestImport bytes.
+std::string ReadAll(std::istream& in, const std::string& name) {
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kLargestImport) {
+      throw ExchangeError(name, 0, "is larger than 16 MiB: too large for an address book");
+    }
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
+  if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
+  return bytes;
 }
 
 int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 2, "FILE [BOOK]");
-  const std::string& file = r.args[0];
+  const bool piped = r.args[0] == kStandardStream;
+  const std::string file = piped ? "standard input" : r.args[0];
   const std::string book = BookFiles(r).first;
   std::vector<std::string> notices;
-  const std::vector<Entry> cards = ReadVcards(ReadImportFile(file), file, &notices);
+  std::string bytes;
+  if (piped) {
+    if (!r.input) throw ExchangeError(file, 0, "cannot be read");
+    bytes = ReadAll(*r.input, file);
+  } else {
+    bytes = ReadImportFile(file);
+  }
+  const std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
 
   std::vector<Entry> entries = ReadBook(book);
   // A card is already in the book only when every line of it is: two people of one name, or
@@ -224,16 +369,19 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
-         option == "--import-vcard" || option == "--export-csv";
+         option == "--import-vcard" || option == "--export-csv" || option == "--search" ||
+         option == "--remind";
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   try {
-    if (r.mode == "--agenda") return Agenda(r, out);
-    if (r.mode == "--export-ics") return ExportCalendar(r);
-    if (r.mode == "--export-vcard") return ExportCards(r, false);
-    if (r.mode == "--export-csv") return ExportCards(r, true);
+    if (r.mode == "--agenda") return Agenda(r, out, err);
+    if (r.mode == "--export-ics") return ExportCalendar(r, out, err);
+    if (r.mode == "--export-vcard") return ExportCards(r, false, out, err);
+    if (r.mode == "--export-csv") return ExportCards(r, true, out, err);
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
+    if (r.mode == "--search") return Search(r, out, err);
+    if (r.mode == "--remind") return Remind(r, out);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -255,13 +403,22 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
 }
 
 std::string ExchangeUsage() {
-  return "Modes without a terminal, on the files of the current folder (dates YYYY-MM-DD):\n"
+  return "Modes without a terminal, on the files of Quilto's folder (see --where; options\n"
+         "such as --folder come before the mode; dates YYYY-MM-DD):\n"
          "  quilto --agenda [FROM [TO]]\n"
          "      print each day's notes and filled planner hours (default today and the\n"
          "      7 days after it)                 e.g. quilto --agenda 2026-12-14\n"
          "  quilto --export-ics FILE [FROM [TO]]\n"
          "      the same as iCalendar events (default a year from today)\n"
          "                                       e.g. quilto --export-ics week.ics\n"
+         "  quilto --search TEXT [FROM [TO]]\n"
+         "      the days whose notes, planner or weekly schedule hold TEXT (either case),\n"
+         "      and the cards that do (default a year back and a year ahead)\n"
+         "                                       e.g. quilto --search dentist\n"
+         "  quilto --remind [MINUTES]\n"
+         "      tell of each planner row whose hour starts within MINUTES (default 10),\n"
+         "      once, as a desktop notification or on standard output (for a timer)\n"
+         "                                       e.g. quilto --folder ~/notes --remind\n"
          "  quilto --export-vcard FILE [BOOK]\n"
          "      the address book as vCard 3.0    e.g. quilto --export-vcard all.vcf family\n"
          "  quilto --import-vcard FILE [BOOK]\n"
@@ -270,12 +427,14 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  FILE - is standard output for an export, standard input for an import.\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
          "  14 EMAIL, 16-21 NOTE.\n"
          "Exit status: 0 done; 1 failed and nothing changed, the message says why\n"
          "  (a bad or damaged file, a bad date, a book too full for an import, a terminal\n"
          "  too small); 2 wrong arguments or an unknown option; 3 no terminal to run on;\n"
-         "  4 Quilto is already running in this folder.\n";
+         "  4 Quilto is already running in this folder; 5 the folder for the files is\n"
+         "  missing or cannot be entered.\n";
 }
 
 }  // namespace quilto::exchange

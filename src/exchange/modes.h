@@ -1,10 +1,12 @@
 #pragma once
 // The command-line modes that read and write the user's data outside the full-screen program:
-// --agenda, --export-ics, --export-vcard, --import-vcard, --export-csv. They need no terminal,
-// work on the data files of the current folder and change a data file only when they complete
-// (through the program's atomic writer).
+// --agenda, --search, --remind, --export-ics, --export-vcard, --import-vcard, --export-csv. They
+// need no terminal, work on the data files of the current folder and change a data file only when
+// they complete (through the program's atomic writer). A mode's FILE "-" is standard output or
+// input.
 #include <ctime>
 #include <functional>
+#include <istream>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -26,6 +28,10 @@ struct ExchangeRequest {
   Date today;
   std::time_t now = 0;
   std::string settings_file = "quilto.ini";
+  std::istream* input = nullptr;  // standard input, read by an import from "-"
+  // Shows a desktop notification for --remind; false when there is no notification service
+  // (the reminder is then printed). Empty: always printed.
+  std::function<bool(const std::string& summary, const std::string& body)> notify;
   // The book and label file names for a book argument ("" for the default book).
   std::function<std::pair<std::string, std::string>(const std::string& book)> book_files;
   // Writes the iCalendar file's text for --export-ics (FormatCalendar in exchange/ics/, given by

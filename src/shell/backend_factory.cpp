@@ -1,22 +1,13 @@
 #include "shell/backend_factory.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
 #include "console/host/system_host.h"
 #include "console/terminal/terminal_backend.h"
+#include "shell/data_folder.h"
 
 namespace quilto {
 namespace {
-
-bool HasTerminal() {
-  const int fd = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) return false;
-  ::close(fd);
-  return true;
-}
 
 bool HasGraphicalDisplay() {
   const char* x = std::getenv("DISPLAY");
@@ -27,7 +18,7 @@ bool HasGraphicalDisplay() {
 }  // namespace
 
 bool WantsWindow(const CommandLine& line) {
-  return line.window || (!HasTerminal() && HasGraphicalDisplay());
+  return line.window || (!HasControllingTerminal() && HasGraphicalDisplay());
 }
 
 Backends MakeBackends(const CommandLine& line, const WindowOpener& open_window,

@@ -8,7 +8,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   CommandLine line;
   std::string tail;
   bool names_only = false;
-  for (const std::string& arg : args) {
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
     if (!line.exchange_mode.empty()) {
       line.exchange_args.push_back(arg);
       continue;
@@ -26,6 +27,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
         line.help = true;
       } else if (arg == "--version") {
         line.version = true;
+      } else if (arg == "--where") {
+        line.where = true;
+      } else if (arg == "--folder" && i + 1 < args.size() && !args[i + 1].empty()) {
+        line.folder = args[++i];
+      } else if (arg.rfind("--folder=", 0) == 0 && arg.size() > 9) {
+        line.folder = arg.substr(9);
       } else if (arg == "--window") {
         line.window = true;
       } else if (arg == "--no-mouse") {
@@ -55,6 +62,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
 std::string UsageText() {
   return "Usage: quilto [OPTION]... [--] [BOOK]\n"
          "  BOOK               base name of the address book files (default ADDRESS)\n"
+         "  --folder DIR       keep the files in DIR (else $QUILTO_DIR, else the current\n"
+         "                     folder when started from a terminal, else\n"
+         "                     $XDG_DATA_HOME/quilto, by default ~/.local/share/quilto)\n"
+         "  --where            show the folder a start would use\n"
          "  --window           open a window of its own instead of using the terminal\n"
          "                     (also when started without a terminal but with a display);\n"
          "                     F11 or Alt+Enter switches it to full screen\n"
@@ -67,7 +78,10 @@ std::string UsageText() {
          "TERM=linux)\n"
          "  --version          show the version\n"
          "  -h, --help         show this help\n"
-         "  --                 what follows is the book name, even when it starts with '-'\n";
+         "  --                 what follows is the book name, even when it starts with '-'\n"
+         "Exit status: 0 quit, 1 terminal too small or a failure, 2 unknown option, 3 no\n"
+         "terminal, 4 another Quilto runs in the folder, 5 the folder cannot be used,\n"
+         "128+N after signal N (SIGHUP, SIGTERM and SIGINT save first).\n";
 }
 
 }  // namespace quilto

@@ -10,6 +10,8 @@ namespace quilto {
 struct CommandLine {
   bool help = false;
   bool version = false;
+  bool where = false;   // show the folder the files are kept in, and end
+  std::string folder;   // --folder's value: the folder of the files, "" to choose it
   bool window = false;  // show the program in a window of its own
   bool mouse = true;
   std::string printer;       // where printer output goes; "" for the back-end's default

@@ -1,5 +1,6 @@
 // The program's main (see program_main.h):
-// quilto [--help] [--version] [--window] [--no-mouse] [--printer=DEST] [--printer-raw] [BOOK]
+// quilto [--help] [--version] [--where] [--folder DIR] [--window] [--no-mouse] [--printer=DEST]
+//        [--printer-raw] [--pictures=KIND] [BOOK]
 #include "shell/program_main.h"
 
 #include <signal.h>
@@ -21,6 +22,8 @@
 #include "program/program.h"
 #include "shell/backend_factory.h"
 #include "shell/command_line.h"
+#include "shell/data_folder.h"
+#include "shell/desktop_notice.h"
 #include "shell/folder_lock.h"
 #include "shell/startup.h"
 
@@ -31,6 +34,8 @@ namespace {
 constexpr int kNoTerminalExitStatus = 3;
 // Exit status when another copy of the program runs in the same folder.
 constexpr int kLockedExitStatus = 4;
+// Exit status when the folder for the files is missing or cannot be entered.
+constexpr int kNoFolderExitStatus = 5;
 
 #ifndef QUILTO_DOC_DIR
 #define QUILTO_DOC_DIR "/usr/local/share/doc/quilto"
@@ -81,12 +86,42 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
     return quilto::AddressFileNamesFor(book.empty() ? line.tail : book);
   };
   request.format_calendar = parts.format_calendar;
+  request.input = &std::cin;
+  request.notify = quilto::ShowDesktopNotice;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 
-// Hands the command line over to the helper program `name`; returns only when that cannot be
-// started.
-int HandOver(const std::string& name, char** argv, int status) {
+// Names the user gives relative to the folder they started in (an export's file, a printer
+// file) keep meaning that folder once the program works in the data folder.
+std::string FromStartFolder(const std::string& name, const std::string& start) {
+  if (name.empty() || name == "-" || name[0] == '/') return name;
+  return (std::filesystem::path(start) / name).string();
+}
+
+quilto::CommandLine WithNamesFromStartFolder(quilto::CommandLine line, const std::string& start) {
+  // Every --export-* and --import-* mode takes the user's file first.
+  const std::string& mode = line.exchange_mode;
+  if ((mode.rfind("--export-", 0) == 0 || mode.rfind("--import-", 0) == 0) &&
+      !line.exchange_args.empty()) {
+    line.exchange_args[0] = FromStartFolder(line.exchange_args[0], start);
+  }
+  if (!line.printer.empty() && line.printer[0] != '|') {
+    line.printer = FromStartFolder(line.printer, start);
+  }
+  return line;
+}
+
+// Hands the command line over to the helper program `name`, which works in `folder` too (it
+// would choose the same one, since it inherits the terminal, the environment and the current
+// folder; the variable makes that certain); returns only when it cannot be started. The folder
+// is made first, as the helper takes a named folder as it is.
+int HandOver(const std::string& name, const quilto::FolderChoice& folder, char** argv, int status) {
+  std::string error;
+  if (!quilto::MakeDataFolder(folder, error)) {
+    std::cerr << "quilto: " << error << "\n";
+    return kNoFolderExitStatus;
+  }
+  ::setenv(quilto::kFolderVariable, folder.path.c_str(), 1);
   const std::string path = quilto::HelperProgramPath(name);
   ::execv(path.c_str(), argv);
   std::cerr << "quilto: this needs " << path << ": " << std::strerror(errno) << "\n";
@@ -109,7 +144,7 @@ std::string HelperProgramPath(const std::string& name) {
 
 int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   const std::vector<std::string> args(argv + 1, argv + argc);
-  const quilto::CommandLine line = quilto::ParseCommandLine(args);
+  quilto::CommandLine line = quilto::ParseCommandLine(args);
   if (!line.bad_option.empty()) {
     std::cerr << "quilto: unknown option " << line.bad_option << "\n"
               << quilto::UsageText() << quilto::exchange::ExchangeUsage();
@@ -118,6 +153,33 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   if (line.help) {
     std::cout << quilto::UsageText() << quilto::exchange::ExchangeUsage();
     return 0;
+  }
+  const quilto::FolderChoice folder =
+      quilto::ChooseDataFolder(quilto::FolderSourcesOfThisProcess(line.folder));
+  if (line.where) {
+    if (folder.path.empty()) {
+      std::cerr << "quilto: " << quilto::kNoFolderMessage << "\n";
+      return kNoFolderExitStatus;
+    }
+    std::cout << folder.path << "\n";
+    return 0;
+  }
+  if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
+    return HandOver("quilto-ics", folder, argv, quilto::exchange::kBadInput);
+  }
+  if (line.exchange_mode.empty() && line.version) {
+    std::cout << "Quilto 6.4\n";
+    return 0;
+  }
+  if (line.exchange_mode.empty() && quilto::WantsWindow(line) && !parts.open_window) {
+    return HandOver("quilto-window", folder, argv, kNoTerminalExitStatus);
+  }
+  std::error_code ec;
+  line = WithNamesFromStartFolder(line, std::filesystem::current_path(ec).string());
+  std::string folder_error;
+  if (!quilto::EnterDataFolder(folder, folder_error)) {
+    std::cerr << "quilto: " << folder_error << "\n";
+    return kNoFolderExitStatus;
   }
   if (!line.exchange_mode.empty()) {
     // A write over a file-size limit fails with a message and leaves no temporary behind.
@@ -132,17 +194,7 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
       }
       if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
     }
-    if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
-      return HandOver("quilto-ics", argv, quilto::exchange::kBadInput);
-    }
     return RunExchangeMode(line, parts);
-  }
-  if (line.version) {
-    std::cout << "Quilto 6.4\n";
-    return 0;
-  }
-  if (quilto::WantsWindow(line) && !parts.open_window) {
-    return HandOver("quilto-window", argv, kNoTerminalExitStatus);
   }
   // A save over a file-size limit fails with "Disk full!" instead of ending the program.
   ::signal(SIGXFSZ, SIG_IGN);

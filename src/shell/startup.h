@@ -13,7 +13,7 @@ namespace quilto {
 // The exit status when the display cannot show 43 or 50 rows.
 inline constexpr int kRefusedExitStatus = 1;
 inline constexpr const char* kRefusalMessage =
-    "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+    "Sorry, Quilto requires an EGA or VGA monitor. Try 80x43 or more, or --window.";
 // Why, on this platform; written to the error stream after the terminal is restored.
 inline constexpr const char* kRefusalDetail =
     "This terminal needs at least 80 columns and 43 rows.";

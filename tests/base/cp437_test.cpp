@@ -164,5 +164,24 @@ TEST(Cp437, AppendUtf8EncodesEveryLength) {
   }
 }
 
+// Every letter code page 437 has in both cases is paired, and nothing else: a capital's small
+// letter is 0x20 above it in Unicode for the Latin and Greek letters of the table.
+TEST(Cp437, LowerPairsEveryLetterThatHasBothCases) {
+  auto capital = [](char32_t u) {
+    return (u >= U'A' && u <= U'Z') || (u >= 0xC0 && u <= 0xDE && u != 0xD7) ||
+           (u >= 0x391 && u <= 0x3A9);
+  };
+  for (int b = 0; b < 256; ++b) {
+    const char32_t u = Cp437ToUnicode(static_cast<std::uint8_t>(b));
+    const int small = capital(u) ? UnicodeToCp437(u + 0x20) : -1;
+    const std::uint8_t expected =
+        small >= 0 ? static_cast<std::uint8_t>(small) : static_cast<std::uint8_t>(b);
+    EXPECT_EQ(Cp437Lower(static_cast<std::uint8_t>(b)), expected) << "byte " << b;
+  }
+  EXPECT_EQ(Cp437Lower(0x90), 0x82);  // É é
+  EXPECT_EQ(Cp437Lower(0xE4), 0xE5);  // Σ σ
+  EXPECT_EQ(Cp437Lower(0xE1), 0xE1);  // ß has no capital here
+}
+
 }  // namespace
 }  // namespace quilto

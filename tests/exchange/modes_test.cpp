@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
@@ -42,6 +44,9 @@ class ModesTest : public ::testing::Test {
       return std::make_pair(base + ".CAL", base + ".BGR");
     };
     request.format_calendar = FormatCalendar;
+    request.input = input_;
+    request.notify = notify_;
+    if (now_ != 0) request.now = now_;
     std::ostringstream out, err;
     const int status = RunExchange(request, out, err);
     return {status, out.str(), err.str()};
@@ -58,6 +63,9 @@ class ModesTest : public ::testing::Test {
   }
 
   quilto::test::ScratchDir dir_;
+  std::istream* input_ = nullptr;
+  std::time_t now_ = 0;
+  std::function<bool(const std::string&, const std::string&)> notify_;
 };
 
 Entry Named(const std::string& name) {
@@ -145,7 +153,7 @@ TEST_F(ModesTest, BadInputChangesNoFile) {
       {" 0 \r\n",
        Card("A", "B"),
        {"in.vcf", "sub/family"},
-       "quilto: sub/family: a book is named without a folder: run quilto in its folder\n"},
+       "quilto: sub/family: a book is named without a folder (give the folder with --folder)\n"},
   };
   std::filesystem::create_directory("folder");
   for (const Case& c : cases) {
@@ -194,8 +202,10 @@ TEST_F(ModesTest, DatesAndRanges) {
     std::string err;
   };
   const Case cases[] = {
-      {{}, 0, ""},
-      {{"2026-12-01", "2036-12-01"}, 0, ""},
+      {{}, 0, "quilto: --agenda: nothing is written from 2026-12-13 to 2026-12-20\n"},
+      {{"2026-12-01", "2036-12-01"},
+       0,
+       "quilto: --agenda: nothing is written from 2026-12-01 to 2036-12-01\n"},
       {{"2026-12-01", "2036-12-02"},
        kBadInput,
        "quilto: --agenda: the range 2026-12-01 to 2036-12-02 is longer than 10 years\n"},
@@ -237,7 +247,8 @@ TEST_F(ModesTest, AgendaDefaultsToTodayAndTheWeekAfter) {
 TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   WriteBook("FAMILY.CAL", {Named("Doe, Jane")});
   auto run = [](const std::string& args) {
-    const std::string command = std::string(QUILTO_BINARY) + " " + args + " </dev/null 2>err.txt";
+    const std::string command =
+        std::string(QUILTO_BINARY) + " --folder . " + args + " </dev/null 2>err.txt";
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     char buffer[4096];
@@ -263,8 +274,10 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
 
 // Runs a shell command line in the scratch folder with the program as $Q; status and stderr.
 std::pair<int, std::string> Shell(const std::string& line) {
-  const std::string command =
-      "Q=" + std::string(QUILTO_BINARY) + " timeout 60 sh -c '" + line + "' </dev/null 2>err.txt";
+  // No terminal here: the folder of the files is named, or it would be the user's default one.
+  const std::string command = "QUILTO_DIR=" + std::filesystem::current_path().string() +
+                              " Q=" + std::string(QUILTO_BINARY) + " timeout 60 sh -c '" + line +
+                              "' </dev/null 2>err.txt";
   const int status = std::system(command.c_str());
   return {WEXITSTATUS(status), ReadFileBytes("err.txt")};
 }
@@ -322,6 +335,160 @@ TEST_F(ModesTest, AnExportOverTheFileSizeLimitFailsAndLeavesNoTemporary) {
   EXPECT_EQ(err, "quilto: o.vcf: cannot be written (disk full)\n");
   EXPECT_EQ(ReadFileBytes("o.vcf"), "old");
   EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
+
+// "-" is standard output for an export and standard input for an import; an empty result is
+// still a success, and says so.
+TEST_F(ModesTest, TheDashIsAPipeAndAnEmptyResultIsSaid) {
+  const Result empty_book = Run("--export-csv", {"-"});
+  EXPECT_EQ(empty_book.status, 0);
+  EXPECT_EQ(empty_book.out.substr(0, 5), "NAME,") << "the header row only";
+  EXPECT_EQ(empty_book.err, "quilto: --export-csv: ADDRESS.CAL has no cards\n");
+  const Result empty_range = Run("--agenda", {"2026-12-01", "2026-12-02"});
+  EXPECT_EQ(empty_range.status, 0);
+  EXPECT_EQ(empty_range.out, "");
+  EXPECT_EQ(empty_range.err,
+            "quilto: --agenda: nothing is written from 2026-12-01 to 2026-12-02\n");
+  EXPECT_EQ(Run("--export-ics", {"-", "2026-12-01", "2026-12-02"}).err,
+            "quilto: --export-ics: nothing is written from 2026-12-01 to 2026-12-02\n");
+
+  std::istringstream cards(Card("Doe", "Jane"));
+  input_ = &cards;
+  const Result import = Run("--import-vcard", {"-"});
+  EXPECT_EQ(import.status, 0) << import.err;
+  EXPECT_EQ(Names("ADDRESS.CAL"), std::vector<std::string>{"Doe, Jane"});
+  const Result vcard = Run("--export-vcard", {"-"});
+  EXPECT_NE(vcard.out.find("N:Doe;Jane;;;\r\n"), std::string::npos);
+  EXPECT_EQ(vcard.err, "");
+  EXPECT_FALSE(FileExists("-"));
+}
+
+// The program's standard output read by another project's vCard parser through a pipe, named
+// "-" or as the device.
+TEST_F(ModesTest, AVcardExportPipesIntoAVcardReader) {
+  WriteBook("ADDRESS.CAL", {Named("Doe, Jane"), Named("Zorro")});
+  const std::string command_start =
+      "env -u QUILTO_DIR " + std::string(QUILTO_BINARY) + " --folder . --export-vcard ";
+  const std::string command_end =
+      std::string(" | /usr/bin/python3 ") + QUILTO_EXCHANGE_TEST_DIR + "/read_vcard.py -";
+  for (const char* file : {"-", "/dev/stdout"}) {
+    FILE* pipe = popen((command_start + file + command_end).c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string parsed;
+    char buffer[4096];
+    while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) parsed.append(buffer, got);
+    EXPECT_EQ(pclose(pipe), 0) << file << parsed;
+    EXPECT_EQ(parsed, "N||Doe;Jane\nFN||Jane Doe\n--\nN||Zorro;\nFN||Zorro\n--\n") << file;
+  }
+}
+
+// Letters match in either case, code page 437's own included (É is byte 144, é 130): in the
+// planner, in the standing weekly schedule on the days it stands for, and on cards.
+TEST_F(ModesTest, SearchFindsDaysAndCardsInEitherCase) {
+  test::Typed planner;
+  test::Type(planner, 6, 10, "Call \x90mile");
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 15}), 50, planner);
+  test::Typed week;
+  test::Type(week, 6, 10, "Gym \x82mile");  // Monday's first hour row
+  test::Type(week, 8, 24, "Choir");         // Tuesday's second
+  test::WritePlannerFile("week.cal", 50, week);
+  WriteBook("ADDRESS.CAL", {Named("\x90mile, Zola"), Named("Doe, Jane")});
+
+  const Result r = Run("--search", {"\xC3\xA9MILE", "2026-12-14", "2026-12-21"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "2026-12-14 MONDAY\n   8:00 Gym \xC3\xA9mile  (weekly schedule)\n"
+            "2026-12-15 TUESDAY\n   8:00 Call \xC3\x89mile\n"
+            "2026-12-21 MONDAY\n   8:00 Gym \xC3\xA9mile  (weekly schedule)\n"
+            "ADDRESS.CAL: \xC3\x89mile, Zola\n  NAME    : \xC3\x89mile, Zola\n");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(Run("--search", {"choir", "2026-12-14", "2026-12-15"}).out,
+            "2026-12-15 TUESDAY\n   8:00 Call \xC3\x89mile\n   9:00 Choir  (weekly schedule)\n")
+      << "a day found is shown whole, as the agenda shows it";
+
+  // Nothing found is a success, and said; so is a text with a character no file can hold.
+  for (const char* text : {"zzz", "\xE2\x82\xAC"}) {
+    const Result none = Run("--search", {text, "2026-12-14", "2026-12-21"});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(none.out, "");
+    EXPECT_EQ(none.err, "quilto: --search: \"" + std::string(text) +
+                            "\" is not in the notes from 2026-12-14 to 2026-12-21, the weekly "
+                            "schedule or ADDRESS.CAL\n");
+  }
+  EXPECT_EQ(Run("--search", {}).status, kBadUsage);
+}
+
+// --remind on a faked clock, as a timer calls it every minute: each row whose hour is about to
+// start is told once, none before its time, none twice, and rows told are remembered.
+TEST_F(ModesTest, RemindersComeOnceEachWhenTheirHourIsNear) {
+  test::Typed planner;
+  test::Type(planner, 6, 10, "Early bird");  // row 1, 8:00: already past
+  test::Type(planner, 13, 10, "Dentist");    // row 4, 10:00
+  test::Type(planner, 14, 10, "bring card");
+  test::Type(planner, 18, 10, "Lunch");  // row 6, 11:00
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 14}), 50, planner);
+  test::Typed next_day;
+  test::Type(next_day, 6, 10, "Breakfast");  // 8:00 the next day
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 15}), 50, next_day);
+
+  std::vector<std::string> shown;
+  bool service = false;
+  auto at = [&](int day, int hour, int minute, std::vector<std::string> args = {}) {
+    std::tm local{};
+    local.tm_year = 2026 - 1900;
+    local.tm_mon = 11;
+    local.tm_mday = day;
+    local.tm_hour = hour;
+    local.tm_min = minute;
+    local.tm_isdst = -1;
+    now_ = std::mktime(&local);
+    notify_ = [&](const std::string& summary, const std::string& body) {
+      shown.push_back(summary + " | " + body);
+      return service;
+    };
+    const Result r = Run("--remind", std::move(args));
+    EXPECT_EQ(r.status, 0) << r.err;
+    return r.out;
+  };
+  EXPECT_EQ(at(14, 9, 49), "") << "eleven minutes early";
+  EXPECT_EQ(at(14, 9, 50), "2026-12-14 10:00 Dentist\n                 bring card\n")
+      << "without a notification service, on standard output";
+  EXPECT_EQ(at(14, 9, 55), "") << "told once";
+  EXPECT_EQ(at(14, 10, 0), "");
+  service = true;
+  shown.clear();
+  EXPECT_EQ(at(14, 10, 50), "");
+  EXPECT_EQ(shown, std::vector<std::string>{"11:00 Lunch | 2026-12-14"});
+  EXPECT_EQ(at(14, 10, 59), "");
+  EXPECT_EQ(shown.size(), 1u);
+  // A longer warning reaches into the next day; the days before are forgotten.
+  EXPECT_EQ(at(14, 23, 0, {"600"}), "");
+  EXPECT_EQ(shown.back(), "8:00 Breakfast | 2026-12-15");
+  EXPECT_EQ(ReadFileBytes(".quilto-reminded"), "2026-12-14 4\n2026-12-14 6\n2026-12-15 1\n");
+  EXPECT_EQ(at(15, 7, 55), "");
+  EXPECT_EQ(shown.size(), 2u);
+  EXPECT_EQ(Run("--remind", {"ten"}).status, kBadInput);
+}
+
+// A timer's start: the data in a folder of its own, the files the user names where the user is,
+// also for quilto-ics, which the program hands the iCalendar export to.
+TEST_F(ModesTest, TheDataFolderIsReadAndTheNamedFilesAreWrittenWhereTheUserIs) {
+  std::filesystem::create_directory("data");
+  std::filesystem::current_path("data");
+  test::Typed typed;
+  test::Type(typed, 1, 10, "dentist");
+  test::WritePlannerFile(PlannerFileName(Date{2026, 12, 14}), 50, typed);
+  WriteBook("ADDRESS.CAL", {Named("Doe, Jane")});
+  std::filesystem::current_path("..");
+  for (const char* args : {"--export-ics week.ics 2026-12-14 2026-12-14",
+                           "--export-vcard cards.vcf", "--export-csv cards.csv"}) {
+    const std::string command = "env -u QUILTO_DIR " + std::string(QUILTO_BINARY) +
+                                " --folder data " + args + " </dev/null 2>err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 0) << args << ReadFileBytes("err.txt");
+  }
+  EXPECT_NE(ReadFileBytes("week.ics").find("SUMMARY:dentist"), std::string::npos);
+  EXPECT_NE(ReadFileBytes("cards.vcf").find("N:Doe;Jane;;;"), std::string::npos);
+  EXPECT_NE(ReadFileBytes("cards.csv").find("\"Doe, Jane\""), std::string::npos);
+  EXPECT_FALSE(FileExists("data/week.ics"));
 }
 
 // As root every file is readable: the program is run as nobody to meet a refusal.
@@ -335,7 +502,7 @@ TEST_F(ModesTest, AnUnreadableBookIsNamedAndLeftAlone) {
   std::filesystem::permissions("in.vcf", std::filesystem::perms::all);
   const std::string command = "setpriv --reuid=nobody --regid=nogroup --clear-groups " +
                               std::string(QUILTO_BINARY) +
-                              " --import-vcard in.vcf >/dev/null 2>err.txt";
+                              " --folder . --import-vcard in.vcf >/dev/null 2>err.txt";
   const int status = std::system(command.c_str());
   EXPECT_EQ(WEXITSTATUS(status), kBadInput);
   EXPECT_EQ(ReadFileBytes("err.txt"), "quilto: ADDRESS.CAL: cannot be read (permission denied)\n");

@@ -1,10 +1,12 @@
 # Parses a vCard file with python3-vobject and prints, per card, one property per line as
 # NAME|TYPES|VALUE (values with their line ends shown as \n), a line "--" after each card.
+# The file "-" is standard input.
 import sys
 
 import vobject
 
-with open(sys.argv[1], encoding="utf-8", newline="") as f:
+source = sys.stdin.fileno() if sys.argv[1] == "-" else sys.argv[1]
+with open(source, encoding="utf-8", newline="") as f:
     text = f.read()
 for card in vobject.readComponents(text, validate=True):
     for child in card.getChildren():

@@ -67,6 +67,12 @@ TEST(CommandLineTest, HelpVersionAndUnknownOptions) {
     EXPECT_EQ(line.tail, c.tail) << c.args[0];
   }
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  // The folder's name is the next argument, whatever it looks like; without one it is refused.
+  EXPECT_EQ(ParseCommandLine({"--folder", "-notes", "book"}).folder, "-notes");
+  EXPECT_EQ(ParseCommandLine({"--folder", "-notes", "book"}).tail, "BOOK");
+  EXPECT_EQ(ParseCommandLine({"--folder=~/q"}).folder, "~/q");
+  EXPECT_EQ(ParseCommandLine({"--folder"}).bad_option, "--folder");
+  EXPECT_TRUE(ParseCommandLine({"--where"}).where);
   EXPECT_EQ(ParseCommandLine({"--pictures=blocks"}).pictures, "blocks");
   EXPECT_EQ(ParseCommandLine({"--pictures=braille"}).pictures, "braille");
 }
@@ -109,14 +115,14 @@ TEST(CommandLineTest, HelpAndRefusalsTouchNoFile) {
 // Loading the window system's and libical's libraries (and the ICU libraries behind libical)
 // cost more than the terminal program's whole start-up: only its helpers load them. The window
 // program leaves libical and ICU to quilto-ics: it would hold the pages their loading touches
-// for as long as it runs.
+// for as long as it runs. libnotify (and GLib under it) is opened only when a reminder is shown.
 TEST(CommandLineTest, EachProgramLoadsOnlyTheLibrariesItsWorkNeeds) {
   const struct {
     const char* binary;
     std::vector<const char*> never;
   } cases[] = {
-      {QUILTO_BINARY, {"libSDL2", "libical", "libicu", "libX11"}},
-      {QUILTO_WINDOW_BINARY, {"libical", "libicu"}},
+      {QUILTO_BINARY, {"libSDL2", "libical", "libicu", "libX11", "libnotify", "libglib"}},
+      {QUILTO_WINDOW_BINARY, {"libical", "libicu", "libnotify"}},
   };
   for (const auto& c : cases) {
     const std::string command =

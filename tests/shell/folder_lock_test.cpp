@@ -29,7 +29,7 @@ Outcome RunProgram(const std::string& args, bool as_nobody = false) {
       as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
   const fs::path err_file = fs::temp_directory_path() / ("lock_err_" + std::to_string(::getpid()));
   const std::string command =
-      prefix + QUILTO_BINARY + " " + args + " </dev/null >/dev/null 2>" + err_file.string();
+      prefix + QUILTO_BINARY + " --folder . " + args + " </dev/null >/dev/null 2>" + err_file.string();
   const int status = std::system(command.c_str());
   std::string err;
   if (FILE* f = std::fopen(err_file.c_str(), "rb")) {
@@ -61,7 +61,7 @@ TEST(FolderLockTest, TheProgramInALockedFolderStopsBeforeTouchingAnyFile) {
   FolderLock held;
   std::string error;
   ASSERT_TRUE(held.Acquire(".", error)) << error;
-  const Outcome run = RunProgram("");
+  const Outcome run = RunProgram("--folder .");
   EXPECT_NE(run.status, 0);
   EXPECT_NE(run.err.find("Quilto is already running in this folder (process"), std::string::npos)
       << run.err;

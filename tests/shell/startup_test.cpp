@@ -116,7 +116,8 @@ TEST_F(StartupTest, DisplayWithoutTallTextIsRefused) {
   const ScreenModel& screen = con.Screen();
   EXPECT_EQ(screen.mode, kTextMode);
   EXPECT_EQ(screen.rows, 25);
-  const std::string message = "Sorry, Quilto requires an EGA or VGA monitor. Try QLT.EXE instead.";
+  const std::string message =
+      "Sorry, Quilto requires an EGA or VGA monitor. Try 80x43 or more, or --window.";
   EXPECT_EQ(RowText(screen, 1), message + std::string(80 - message.size(), ' '));
   // Only the one line; the terminal's own explanation goes to the error stream instead.
   for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(screen, row), std::string(80, ' ')) << row;

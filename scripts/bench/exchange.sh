@@ -3,30 +3,31 @@
 # with and without many files in the folder:
 #   agenda   a week's agenda, every note and planner cell filled (two months, eight days)
 #   import   --import-vcard of 100 cards into an empty book
-#   ics      --export-ics of a year with a note on every day and three filled hours a day
+#   ics      --export-ics of a year: a note on every third day, two hours on 60 planner days
 #   startup  the terminal program drawing the desktop and quitting, in an empty folder and in
 #            one with 1,200 month files
 #
-#   scripts/measure-exchange.sh [--build DIR]
+#   scripts/bench/run.sh exchange [--build DIR]
 set -euo pipefail
-REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$REPO/build"
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) BUILD="$2"; shift 2 ;;
     -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
-    *) echo "measure-exchange.sh: unknown option $1" >&2; exit 2 ;;
+    *) echo "exchange.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
 BUILD="$(cd "$BUILD" && pwd)"
-command -v valgrind >/dev/null || { echo "measure-exchange.sh: needs valgrind" >&2; exit 2; }
+command -v valgrind >/dev/null || { echo "exchange.sh: needs valgrind" >&2; exit 2; }
 WORK="$(mktemp -d)"
 trap 'rm -rf "$WORK"' EXIT
 
 # Instructions of one command run in folder $1 (the rest is the command line).
 count() {
   local dir="$1"; shift
-  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
+  # The files are in $dir, also when the script runs without a terminal.
+  (cd "$dir" && QUILTO_DIR="$dir" valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
      --trace-children=yes "$@" >/dev/null 2>"$WORK/cg.err" </dev/null) || true
   grep -h '^summary:' "$WORK"/cg.out* | awk '{s += $2} END {printf "%.2f M\n", s / 1e6}'
   rm -f "$WORK"/cg.out*
@@ -57,25 +58,28 @@ month(a, 12, 2026, note_rows(2026, 12), lambda i: b"x")
 month(a, 1, 2027, note_rows(2027, 1), lambda i: b"x")
 for d in ["MON1228", "TUE1229", "WED1230", "THU1231", "FRI0101", "SAT0102", "SUN0103", "MON0104"]:
     write(os.path.join(a, d + ".cal"), [b"y"] * (48 * 69))
-# ics: 2027, a short note in the first line of every day cell, three hours on every day file
+# ics: 2027, a note on every third day, two filled hours on every fourth weekday's planner file
 c = os.path.join(work, "ics")
 for m in range(1, 13):
     rows = note_rows(2027, m)
+    first = (datetime.date(2027, m, 1).weekday() + 1) % 7
+    days = ((datetime.date(2027 + m // 12, m % 12 + 1, 1)) - datetime.date(2027, m, 1)).days
+    height = (rows + 1) // weeks(2027, m)
     cells = [b""] * (rows * 76)
-    for r in range(0, rows, rows // weeks(2027, m) + 0):
-        if r % ((rows + 1) // weeks(2027, m)) == 0:
-            for col in range(7):
-                for k, ch in enumerate(b"Meet"):
-                    cells[r * 76 + col * 11 + k] = bytes([ch])
+    for day in range(1, days + 1, 3):
+        g = first + day - 1
+        for k, ch in enumerate(b"Meet Ann"):
+            cells[(g // 7) * height * 76 + (g % 7) * 11 + k] = bytes([ch])
     month(c, m, 2027, rows, lambda i, cells=cells: cells[i])
 d = datetime.date(2027, 1, 1)
 while d.year == 2027:
-    sheet = [b""] * (48 * 69)
-    for row in (6, 11, 16):
-        for k, ch in enumerate(b"Call"):
-            sheet[(row - 1) * 69 + k] = bytes([ch])
-    name = d.strftime("%a").upper() + "%02d%02d.cal" % (d.month, d.day)
-    write(os.path.join(c, name), sheet)
+    if d.weekday() < 5 and d.day % 4 == 0:
+        sheet = [b""] * (48 * 69)
+        for row in (6, 16):
+            for k, ch in enumerate(b"Call Bob"):
+                sheet[(row - 1) * 69 + k] = bytes([ch])
+        name = d.strftime("%a").upper() + "%02d%02d.cal" % (d.month, d.day)
+        write(os.path.join(c, name), sheet)
     d += datetime.timedelta(days=1)
 # import: 100 cards
 cards = []
