@@ -8,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <new>
-#include <optional>
 #include <fstream>
 #include <iterator>
+#include <new>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -113,7 +113,8 @@ void SayWhenNothingWritten(const ExchangeRequest& r, const std::vector<DayNotes>
 std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
   const std::string book = r.args.size() > 1 ? r.args[1] : std::string();
   if (book.find('/') != std::string::npos) {
-    throw ExchangeError(book, 0, "a book is named without a folder (give the folder with --folder)");
+    throw ExchangeError(book, 0,
+                        "a book is named without a folder (give the folder with --folder)");
   }
   return r.book_files(book);
 }

@@ -332,13 +332,17 @@ TEST_F(ModesTest, AnExportOverTheFileSizeLimitFailsAndLeavesNoTemporary) {
   WriteFileBytes(".o.vcf.AbC123", "left by a kill");
   const auto [status, err] = Shell("ulimit -f 1; $Q --export-vcard o.vcf");
   EXPECT_EQ(status, kBadInput);
-  EXPECT_EQ(err, "quilto: o.vcf: cannot be written (disk full)\n");
+  // The file named is where the user is, so its whole name is given.
+  EXPECT_EQ(err, "quilto: " + (std::filesystem::current_path() / "o.vcf").string() +
+                     ": cannot be written (disk full)\n");
   EXPECT_EQ(ReadFileBytes("o.vcf"), "old");
   EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
+}
 
 // "-" is standard output for an export and standard input for an import; an empty result is
 // still a success, and says so.
 TEST_F(ModesTest, TheDashIsAPipeAndAnEmptyResultIsSaid) {
+  WriteFileBytes("ADDRESS.CAL", " 0 \r\n");  // a book without cards (a missing one is an error)
   const Result empty_book = Run("--export-csv", {"-"});
   EXPECT_EQ(empty_book.status, 0);
   EXPECT_EQ(empty_book.out.substr(0, 5), "NAME,") << "the header row only";

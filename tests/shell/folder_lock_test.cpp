@@ -28,8 +28,8 @@ Outcome RunProgram(const std::string& args, bool as_nobody = false) {
   const std::string prefix =
       as_nobody ? "setpriv --reuid=nobody --regid=nogroup --clear-groups " : "";
   const fs::path err_file = fs::temp_directory_path() / ("lock_err_" + std::to_string(::getpid()));
-  const std::string command =
-      prefix + QUILTO_BINARY + " --folder . " + args + " </dev/null >/dev/null 2>" + err_file.string();
+  const std::string command = prefix + QUILTO_BINARY + " --folder . " + args +
+                              " </dev/null >/dev/null 2>" + err_file.string();
   const int status = std::system(command.c_str());
   std::string err;
   if (FILE* f = std::fopen(err_file.c_str(), "rb")) {
