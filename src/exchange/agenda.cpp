@@ -10,14 +10,16 @@ std::string FormatAgenda(const std::vector<DayNotes>& days, const PlannerHours& 
   for (const DayNotes& day : days) {
     out += IsoText(day.date) + " " + std::string(WeekdayName(Weekday(day.date))) + "\n";
     for (const std::string& line : day.notes) out += "  " + Cp437ToUtf8(line) + "\n";
-    for (const HourNote& hour : day.hours) {
+    const auto add = [&](const HourNote& hour, const char* mark) {
       const std::string& label = hours.labels[hour.row];
       for (std::size_t i = 0; i < hour.lines.size(); ++i) {
         // Lines under the first are set off by blanks as wide as the label.
         out += "  " + (i == 0 ? label : std::string(label.size(), ' ')) + " " +
-               Cp437ToUtf8(hour.lines[i]) + "\n";
+               Cp437ToUtf8(hour.lines[i]) + (i == 0 ? mark : "") + "\n";
       }
-    }
+    };
+    for (const HourNote& hour : day.hours) add(hour, "");
+    for (const HourNote& hour : day.weekly) add(hour, " (weekly)");
   }
   return out;
 }

@@ -2,6 +2,7 @@
 #include "exchange/day_notes.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 
@@ -182,7 +183,46 @@ PlannerHours ReadPlannerHours(const std::string& settings_file) {
   return HoursOf(settings.PlannerHours);
 }
 
-std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
+namespace {
+
+// Whether `date` is the date of the range nearest `today` among those with its planner file
+// name (the same weekday, month and day in another year).
+bool NearestWithItsName(const Date& date, const Date& from, const Date& to, const Date& today) {
+  const int distance = std::abs(DayNumber(date) - DayNumber(today));
+  for (int year = from.year; year <= to.year; ++year) {
+    if (year == date.year) continue;
+    const Date other{year, date.month, date.day};
+    if (date.month == 2 && date.day == 29 && IsLeapYear(year) == 0) continue;
+    const int n = DayNumber(other);
+    if (n < DayNumber(from) || n > DayNumber(to) || Weekday(other) != Weekday(date)) continue;
+    const int other_distance = std::abs(n - DayNumber(today));
+    // On a tie, the later date: the one still ahead.
+    if (other_distance < distance || (other_distance == distance && n > DayNumber(date))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void AddWeekSchedule(std::vector<DayNotes>& days, const WeekRows& week, const Date& from,
+                     const Date& to) {
+  if (std::all_of(week.begin(), week.end(), [](const auto& rows) { return rows.empty(); })) return;
+  std::vector<DayNotes> merged;
+  std::size_t next = 0;
+  for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
+    DayNotes day;
+    day.date = DateOfDayNumber(n);
+    if (next < days.size() && days[next].date == day.date) day = std::move(days[next++]);
+    const int weekday = Weekday(day.date) - 1;  // 1 Monday .. 5 Friday
+    if (weekday >= 1 && weekday <= 5) day.weekly = week[weekday];
+    if (!day.Empty()) merged.push_back(std::move(day));
+  }
+  days = std::move(merged);
+}
+
+std::vector<DayNotes> CollectDays(const Date& from, const Date& to, std::optional<Date> today) {
   RecordFiles files;
   std::vector<DayNotes> days;
   std::optional<DayLines> month_notes;
@@ -201,7 +241,7 @@ std::vector<DayNotes> CollectDays(const Date& from, const Date& to) {
       const auto it = month_notes->find(day.date.day);
       if (it != month_notes->end()) day.notes = Tidy(it->second);
     }
-    ReadPlanner(files, day, sheet);
+    if (!today || NearestWithItsName(day.date, from, to, *today)) ReadPlanner(files, day, sheet);
     if (!day.Empty()) days.push_back(std::move(day));
   }
   return days;

@@ -4,6 +4,7 @@
 // planner's sheet (text per hour row). Files written on the 50-row or the 43-row screen are both
 // understood; which one a file was written on is told by its number of lines.
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,8 @@ struct DayNotes {
   Date date;
   std::vector<std::string> notes;  // month notes, then planner text above the first hour row
   std::vector<HourNote> hours;     // in row order
-  bool Empty() const { return notes.empty() && hours.empty(); }
+  std::vector<HourNote> weekly;    // the weekly schedule's filled hours of this weekday
+  bool Empty() const { return notes.empty() && hours.empty() && weekly.empty(); }
 };
 
 // The standing weekly schedule (week.cal) by weekday: [1] Monday .. [5] Friday, each the filled
@@ -46,7 +48,14 @@ using WeekRows = std::array<std::vector<HourNote>, 6>;
 WeekRows ReadWeekSchedule();
 
 // Every day from `from` to `to` (inclusive) that has something written, in date order.
-// Throws ExchangeError naming the file and line of a damaged file.
-std::vector<DayNotes> CollectDays(const Date& from, const Date& to);
+// Planner file names carry no year: given `today`, a planner file's hours go to the one date
+// of the range with its name that is nearest today; without it, to every such date. Throws
+// ExchangeError naming the file and line of a damaged file.
+std::vector<DayNotes> CollectDays(const Date& from, const Date& to,
+                                  std::optional<Date> today = std::nullopt);
+
+// Adds the schedule's hours to each Monday..Friday from `from` to `to`, as `weekly`.
+void AddWeekSchedule(std::vector<DayNotes>& days, const WeekRows& week, const Date& from,
+                     const Date& to);
 
 }  // namespace quilto::exchange

@@ -19,6 +19,7 @@
 #include "exchange/book.h"
 #include "exchange/calendar_out.h"
 #include "exchange/contacts.h"
+#include "exchange/contacts_sync.h"
 #include "exchange/day_notes.h"
 #include "exchange/exchange_error.h"
 #include "exchange/reminders.h"
@@ -188,7 +189,8 @@ int Agenda(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 0, 2, "[FROM [TO]]");
   const auto [from, to] = DateRange(r, 0, kAgendaDays);
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  const std::vector<DayNotes> days = CollectDays(from, to);
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
   out << FormatAgenda(days, hours);
   SayWhenNothingWritten(r, days, from, to, err);
   return 0;
@@ -200,7 +202,8 @@ int ExportCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& er
   CheckOutputName(r.args[0], {r.settings_file});
   if (!r.format_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be written");
   const PlannerHours hours = ReadPlannerHours(r.settings_file);
-  const std::vector<DayNotes> days = CollectDays(from, to);
+  std::vector<DayNotes> days = CollectDays(from, to, r.today);
+  AddWeekSchedule(days, ReadWeekSchedule(), from, to);
   Deliver(r.args[0], r.format_calendar(days, hours, r.now), out);
   SayWhenNothingWritten(r, days, from, to, err);
   return 0;
@@ -366,12 +369,114 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   return 0;
 }
 
+// The folder as an absolute path without a trailing slash: the state and the list of remembered
+// folders name it the same way from wherever the sync is started.
+std::string FolderArgument(const std::string& text) {
+  std::string folder = std::filesystem::absolute(text).lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// Adds a line to the list of folders synced from here, unless it is there already.
+void Remember(const std::string& line) {
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string known;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    if (text.compare(start, end - start, line) == 0) return;
+    start = end + 1;
+  }
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  WriteWholeFile(kSyncFoldersFile, text + line + "\n");
+}
+
+int SyncContacts(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  ContactsSync sync;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      sync.allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.empty() || args.size() > 2) throw Usage{r.mode + " DIR [BOOK] [--allow-empty]"};
+  const std::string book = args.size() > 1 ? args[1] : std::string();
+  sync.folder = FolderArgument(args[0]);
+  sync.book_file = r.book_files(book).first;
+  sync.state_file = ContactsStateFile(sync.book_file);
+  const int status = SyncContactsFolder(sync, out, err);
+  if (status == 0) Remember("contacts\t" + sync.folder + "\t" + book);
+  return status;
+}
+
+int SyncCalendar(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> args;
+  bool allow_empty = false;
+  for (const std::string& a : r.args) {
+    if (a == "--allow-empty") {
+      allow_empty = true;
+    } else {
+      args.push_back(a);
+    }
+  }
+  if (args.size() != 1) throw Usage{r.mode + " DIR [--allow-empty]"};
+  if (!r.sync_calendar) throw ExchangeError(args[0], 0, "iCalendar folders cannot be synced");
+  const std::string folder = FolderArgument(args[0]);
+  const int status = r.sync_calendar(folder, allow_empty, r, out, err);
+  if (status == 0) Remember("calendar\t" + folder);
+  return status;
+}
+
+// --sync-all: every folder synced from here before, in the order they were first synced. A
+// folder that fails is reported and the others still go; the worst status is returned.
+int SyncAll(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 0, 0, "");
+  std::ifstream in(kSyncFoldersFile, std::ios::binary);
+  std::string line;
+  int worst = 0;
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields(1);
+    for (char c : line) {
+      if (c == '\t') {
+        fields.emplace_back();
+      } else if (c != '\r') {
+        fields.back() += c;
+      }
+    }
+    ExchangeRequest one = r;
+    one.mode = "--sync-" + fields[0];
+    one.args.assign(fields.begin() + 1, fields.end());
+    while (!one.args.empty() && one.args.back().empty()) one.args.pop_back();
+    if (fields[0] != "calendar" && fields[0] != "contacts") continue;
+    int status = 0;
+    try {
+      status = fields[0] == "calendar" ? SyncCalendar(one, out, err) : SyncContacts(one, out, err);
+    } catch (const ExchangeError& e) {
+      err << "quilto: " << e.Message() << "\n";
+      status = kBadInput;
+    }
+    worst = std::max(worst, status);
+  }
+  return worst;
+}
+
 }  // namespace
+
+std::string ContactsStateFile(const std::string& book_file) {
+  return "quilto-sync-" + book_file.substr(0, book_file.rfind('.')) + ".state";
+}
+
+bool IsSyncMode(const std::string& option) {
+  return option == "--sync-contacts" || option == "--sync-calendar" || option == "--sync-all";
+}
 
 bool IsExchangeMode(const std::string& option) {
   return option == "--agenda" || option == "--export-ics" || option == "--export-vcard" ||
          option == "--import-vcard" || option == "--export-csv" || option == "--search" ||
-         option == "--remind";
+         option == "--remind" || option == "--import-ics" || IsSyncMode(option);
 }
 
 int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -383,6 +488,14 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--import-vcard") return ImportCards(r, out, err);
     if (r.mode == "--search") return Search(r, out, err);
     if (r.mode == "--remind") return Remind(r, out);
+    if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
+    if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
+    if (r.mode == "--sync-all") return SyncAll(r, out, err);
+    if (r.mode == "--import-ics") {
+      RequireArgs(r, 1, 1, "FILE");
+      if (!r.import_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be read");
+      return r.import_calendar(r.args[0], r, out, err);
+    }
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -428,6 +541,21 @@ std::string ExchangeUsage() {
          "  quilto --export-csv FILE [BOOK]\n"
          "      the address book as CSV with a header row\n"
          "                                       e.g. quilto --export-csv cards.csv\n"
+         "  quilto --import-ics FILE\n"
+         "      add the events of an iCalendar file to the month notes (all day) and the\n"
+         "      planner (timed), from a year back to a year ahead\n"
+         "                                       e.g. quilto --import-ics invite.ics\n"
+         "  quilto --sync-calendar DIR [--allow-empty]\n"
+         "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"
+         "      events (one per file, as vdirsyncer and khal keep them); remembered\n"
+         "                                       e.g. quilto --sync-calendar ~/.calendars/home\n"
+         "  quilto --sync-all\n"
+         "      sync every folder synced from here before (as the full-screen program does\n"
+         "      when it starts and after it saves)\n"
+         "  quilto --sync-contacts DIR [BOOK] [--allow-empty]\n"
+         "      two-way sync of the address book with a vdir folder of vCards (one card per\n"
+         "      file, as vdirsyncer and khard keep them); the folder is remembered\n"
+         "                                       e.g. quilto --sync-contacts ~/.contacts/book\n"
          "  FILE - is standard output for an export, standard input for an import.\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
          "  14 EMAIL, 16-21 NOTE.\n"
@@ -435,7 +563,34 @@ std::string ExchangeUsage() {
          "  (a bad or damaged file, a bad date, a book too full for an import, a terminal\n"
          "  too small); 2 wrong arguments or an unknown option; 3 no terminal to run on;\n"
          "  4 Quilto is already running in this folder; 5 the folder for the files is\n"
-         "  missing or cannot be entered.\n";
+         "  missing or cannot be entered; 6 a side of a sync looks emptied since the last\n"
+         "  sync, nothing changed; 7 a sync refused while the program runs in this folder.\n"
+         "Sync set-up (with vdirsyncer for the server; the manual, chapter 15, has it all):\n"
+         "  ~/.config/vdirsyncer/config:\n"
+         "    [general]\n"
+         "    status_path = \"~/.local/share/vdirsyncer/status/\"\n"
+         "    [pair calendar]\n"
+         "    a = \"calendar_local\"\n"
+         "    b = \"calendar_remote\"\n"
+         "    collections = null\n"
+         "    [storage calendar_local]\n"
+         "    type = \"filesystem\"\n"
+         "    path = \"~/.local/share/calendars/home/\"\n"
+         "    fileext = \".ics\"\n"
+         "    [storage calendar_remote]\n"
+         "    type = \"caldav\"\n"
+         "    url = \"https://dav.example.org/alice/calendar/\"\n"
+         "    username = \"alice\"\n"
+         "    password.fetch = [\"command\", \"pass\", \"dav\"]\n"
+         "    (the same with carddav, .vcf and ~/.local/share/contacts/home/ for cards)\n"
+         "  then, in the folder of Quilto's files:\n"
+         "    vdirsyncer discover && vdirsyncer sync\n"
+         "    quilto --sync-calendar ~/.local/share/calendars/home\n"
+         "    quilto --sync-contacts ~/.local/share/contacts/home\n"
+         "    vdirsyncer sync\n"
+         "  and every 15 minutes from cron (crontab -e), or a systemd user timer:\n"
+         "    */15 * * * * cd ~/quilto && vdirsyncer sync && quilto --sync-calendar\n"
+         "      ~/.local/share/calendars/home && vdirsyncer sync   (on one line)\n";
 }
 
 }  // namespace quilto::exchange

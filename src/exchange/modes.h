@@ -17,10 +17,21 @@
 
 namespace quilto::exchange {
 
-// Exit statuses besides 0, one meaning each (3 and 4 are the full-screen program's: no terminal,
-// already running in this folder).
+// Exit statuses besides 0, one meaning each (3, 4 and 5 are the program's: no terminal, already
+// running in this folder, no usable folder).
 inline constexpr int kBadInput = 1;  // bad input or any failure (a full book too): nothing changed
 inline constexpr int kBadUsage = 2;  // wrong number of arguments
+inline constexpr int kSyncLocked = 7;  // a sync while a copy of the program runs here
+// 6: a sync stopped because a side looks emptied (kSyncStopped in contacts_sync.h)
+
+// The folders synced from this data folder, one per line ("contacts<TAB>DIR<TAB>BOOK" or
+// "calendar<TAB>DIR"), kept apart from quilto.ini.
+inline constexpr const char* kSyncFoldersFile = "quilto-sync.folders";
+inline constexpr const char* kCalendarStateFile = "quilto-sync-calendar.state";
+// The state file of the contacts sync of a book file ("ADDRESS.CAL").
+std::string ContactsStateFile(const std::string& book_file);
+// --sync-contacts and --sync-calendar: they take the folder's lock.
+bool IsSyncMode(const std::string& option);
 
 struct ExchangeRequest {
   std::string mode;               // the option, e.g. "--agenda"
@@ -39,6 +50,15 @@ struct ExchangeRequest {
   std::function<std::string(const std::vector<DayNotes>& days, const PlannerHours& hours,
                             std::time_t now)>
       format_calendar;
+  // Runs --sync-calendar on a folder (SyncCalendarFiles in exchange/ics/, given by the program
+  // that links libical); without it that mode fails with a message.
+  std::function<int(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
+                    std::ostream& out, std::ostream& err)>
+      sync_calendar;
+  // Runs --import-ics FILE (ImportCalendarFile in exchange/ics/).
+  std::function<int(const std::string& file, const ExchangeRequest& request, std::ostream& out,
+                    std::ostream& err)>
+      import_calendar;
 };
 
 bool IsExchangeMode(const std::string& option);

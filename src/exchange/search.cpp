@@ -43,7 +43,7 @@ std::string FormatDaySearch(const std::string& key, const Date& from, const Date
   auto written = days.begin();
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
     const Date date = DateOfDayNumber(n);
-    DayNotes day{date, {}, {}};
+    DayNotes day{date, {}, {}, {}};
     if (written != days.end() && written->date == date) day = *written++;
     const bool in_day = AnyHolds(day.notes, key) ||
                         std::any_of(day.hours.begin(), day.hours.end(),

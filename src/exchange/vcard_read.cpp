@@ -227,7 +227,7 @@ class CardBuilder {
   static void Place(const std::vector<const Property*>& values, std::vector<int> lines,
                     const std::string& what, Entry& entry, std::vector<std::string>& notes) {
     for (std::size_t i = 0; i < values.size(); ++i) {
-      const std::string value = Unescape(Decode(*values[i]));
+      const std::string value = PlainValue(*values[i]);
       if (i < lines.size()) {
         entry[lines[i]] = value;
         continue;
@@ -242,6 +242,13 @@ class CardBuilder {
       for (char& c : kind) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
       notes.push_back(what + (kind.empty() ? "" : " (" + kind + ")") + ": " + value);
     }
+  }
+
+  // A vCard 4.0 phone is often a URI ("tel:+33 1 23"): the card line holds the number.
+  static std::string PlainValue(const Property& p) {
+    std::string value = Unescape(Decode(p));
+    if (p.name == "TEL" && Upper(value.substr(0, 4)) == "TEL:") value.erase(0, 4);
+    return value;
   }
 
   std::vector<Property> properties_;

@@ -1,4 +1,8 @@
 // Writing vCard 3.0 and CSV.
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
 #include "base/cp437.h"
 #include "exchange/contacts.h"
 #include "exchange/vcard_syntax.h"
@@ -87,7 +91,7 @@ bool AllEmpty(const Entry& entry) {
   return true;
 }
 
-std::string Card(const Entry& entry) {
+std::string Card(const Entry& entry, const std::string& uid) {
   std::string card = "BEGIN:VCARD\r\nVERSION:3.0\r\n";
   auto add = [&card](const std::string& name, const std::string& value) {
     card += Fold(name + ":" + value);
@@ -114,10 +118,11 @@ std::string Card(const Entry& entry) {
     add("ADR;TYPE=POSTAL", ";;" + EscapeText(address) + ";;;;");
     add("LABEL;TYPE=POSTAL", EscapeText(address));
   }
-  if (!entry[8].empty()) add("TEL;TYPE=VOICE,PREF", Value(entry[8]));
+  // HOME and WORK besides VOICE: some readers keep only the phones whose kind they know.
+  if (!entry[8].empty()) add("TEL;TYPE=HOME,VOICE,PREF", Value(entry[8]));
   if (!entry[10].empty()) {
-    add(entry[8].empty() ? std::string("TEL;TYPE=VOICE,") + vcard::kSecondPhoneType
-                         : "TEL;TYPE=VOICE",
+    add(entry[8].empty() ? std::string("TEL;TYPE=WORK,VOICE,") + vcard::kSecondPhoneType
+                         : "TEL;TYPE=WORK,VOICE",
         Value(entry[10]));
   }
   if (!entry[12].empty()) add("TEL;TYPE=FAX", Value(entry[12]));
@@ -127,6 +132,7 @@ std::string Card(const Entry& entry) {
   }
   const std::string notes = Joined(entry, 16, 21);
   if (!notes.empty()) add("NOTE", EscapeText(notes));
+  add("UID", EscapeText(uid));
   return card + "END:VCARD\r\n";
 }
 
@@ -165,10 +171,33 @@ std::string CsvField(const std::string& utf8) {
 
 std::string WriteVcards(const std::vector<Entry>& entries) {
   std::string out;
-  for (const Entry& entry : entries) {
-    if (!AllEmpty(entry)) out += Card(entry);
+  const std::vector<std::string> uids = CardUids(entries);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!AllEmpty(entries[i])) out += Card(entries[i], uids[i]);
   }
   return out;
+}
+
+std::string WriteVcard(const Entry& entry, const std::string& uid) { return Card(entry, uid); }
+
+std::string FoldLine(const std::string& line) { return Fold(line); }
+
+std::vector<std::string> CardUids(const std::vector<Entry>& entries) {
+  std::vector<std::string> uids;
+  std::set<std::string> taken;
+  for (const Entry& entry : entries) {
+    std::uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name
+    for (unsigned char c : entry[1]) hash = (hash ^ c) * 1099511628211ull;
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+    std::string uid = std::string("card-") + text + "@quilto";
+    for (int n = 2; taken.count(uid); ++n) {
+      uid = std::string("card-") + text + "-" + std::to_string(n) + "@quilto";
+    }
+    taken.insert(uid);
+    uids.push_back(uid);
+  }
+  return uids;
 }
 
 std::string WriteCsv(const std::vector<Entry>& entries,

@@ -21,6 +21,7 @@
 #include "exchange/modes.h"
 #include "program/program.h"
 #include "shell/backend_factory.h"
+#include "shell/background_sync.h"
 #include "shell/command_line.h"
 #include "shell/data_folder.h"
 #include "shell/desktop_notice.h"
@@ -88,6 +89,8 @@ int RunExchangeMode(const quilto::CommandLine& line, const quilto::ExtraParts& p
   request.format_calendar = parts.format_calendar;
   request.input = &std::cin;
   request.notify = quilto::ShowDesktopNotice;
+  request.sync_calendar = parts.sync_calendar;
+  request.import_calendar = parts.import_calendar;
   return quilto::exchange::RunExchange(request, std::cout, std::cerr);
 }
 
@@ -99,9 +102,11 @@ std::string FromStartFolder(const std::string& name, const std::string& start) {
 }
 
 quilto::CommandLine WithNamesFromStartFolder(quilto::CommandLine line, const std::string& start) {
-  // Every --export-* and --import-* mode takes the user's file first.
+  // Every --export-*, --import-* and --sync-* mode but --sync-all takes the user's file or
+  // folder first.
   const std::string& mode = line.exchange_mode;
-  if ((mode.rfind("--export-", 0) == 0 || mode.rfind("--import-", 0) == 0) &&
+  if ((mode.rfind("--export-", 0) == 0 || mode.rfind("--import-", 0) == 0 ||
+       mode == "--sync-calendar" || mode == "--sync-contacts") &&
       !line.exchange_args.empty()) {
     line.exchange_args[0] = FromStartFolder(line.exchange_args[0], start);
   }
@@ -164,7 +169,10 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     std::cout << folder.path << "\n";
     return 0;
   }
-  if (line.exchange_mode == "--export-ics" && !parts.format_calendar) {
+  if ((line.exchange_mode == "--export-ics" && !parts.format_calendar) ||
+      ((line.exchange_mode == "--sync-calendar" || line.exchange_mode == "--sync-all") &&
+       !parts.sync_calendar) ||
+      (line.exchange_mode == "--import-ics" && !parts.import_calendar)) {
     return HandOver("quilto-ics", folder, argv, quilto::exchange::kBadInput);
   }
   if (line.exchange_mode.empty() && line.version) {
@@ -181,23 +189,31 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     std::cerr << "quilto: " << folder_error << "\n";
     return kNoFolderExitStatus;
   }
+  // A save over a file-size limit fails with "Disk full!" (or a mode's message) instead of
+  // ending the program.
+  ::signal(SIGXFSZ, SIG_IGN);
   if (!line.exchange_mode.empty()) {
     // A write over a file-size limit fails with a message and leaves no temporary behind.
     ::signal(SIGXFSZ, SIG_IGN);
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;
-    if (line.exchange_mode == "--import-vcard") {
+    if (line.exchange_mode == "--import-vcard" || line.exchange_mode == "--import-ics") {
       if (!lock.Acquire(".", lock_error)) {
         std::cerr << "quilto: " << lock_error << "\n";
         return kLockedExitStatus;
       }
       if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
     }
+    // A sync rewrites data files too; its refusal has a status of its own, so that a timer
+    // running it can tell "try again later" from a failure.
+    if (quilto::exchange::IsSyncMode(line.exchange_mode) && !quilto::StartedByLockHolder() &&
+        !lock.Acquire(".", lock_error)) {
+      std::cerr << "quilto: " << lock_error << "\n";
+      return quilto::exchange::kSyncLocked;
+    }
     return RunExchangeMode(line, parts);
   }
-  // A save over a file-size limit fails with "Disk full!" instead of ending the program.
-  ::signal(SIGXFSZ, SIG_IGN);
   quilto::FolderLock lock;
   std::string lock_error;
   if (!lock.Acquire(".", lock_error)) {

@@ -19,6 +19,8 @@ struct ExtraParts {
   // menu sees it; empty in `quilto`, which has its terminal for that.
   std::function<void(const std::string& message)> show_refusal;
   decltype(exchange::ExchangeRequest::format_calendar) format_calendar;
+  decltype(exchange::ExchangeRequest::sync_calendar) sync_calendar;
+  decltype(exchange::ExchangeRequest::import_calendar) import_calendar;
 };
 
 int QuiltoMain(int argc, char** argv, const ExtraParts& parts);

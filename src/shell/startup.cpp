@@ -17,6 +17,7 @@
 #include "program/program.h"
 #include "program/settings.h"
 #include "program/trap.h"
+#include "shell/background_sync.h"
 #include "viewer/viewer.h"
 
 namespace quilto {
@@ -180,7 +181,14 @@ Next PrepareDesktop(Program& prog) {
 int RunQuilto(Program& prog) {
   if (!StartUp(prog)) return kRefusedExitStatus;
   Next where = Next::kDesktop;
+  BackgroundSync sync;
   while (where != Next::kQuit) {
+    // Synced while only the desktop shows; a view opens its files once the sync is done.
+    if (where == Next::kDesktop) {
+      sync.Start();
+    } else {
+      sync.Wait();
+    }
     // A failure no step resumed from: the trap decides, and most often shows the message.
     if (const std::optional<int> failed = FailureCode([&] { where = RunStep(prog, where); }))
       where = NextFor(ErrorTrap(prog, *failed));

@@ -108,13 +108,13 @@ TEST(VcardTest, ThirdPartyParserReadsTheExport) {
             "e 5\\n\\n12345 Berlin\n"
             "LABEL|POSTAL|Hauptstra\xC3\x9F"
             "e 5\\n\\n12345 Berlin\n"
-            "TEL|PREF,VOICE|+49 30 123456\n"
-            "TEL|VOICE|+49 171 555\n"
+            "TEL|HOME,PREF,VOICE|+49 30 123456\n"
+            "TEL|VOICE,WORK|+49 171 555\n"
             "TEL|FAX|+49 30 123457\n"
             "EMAIL|INTERNET|jm@example.org\n"
             "X-QUILTO-LINE9||ext. 12\n"
             "NOTE||Met at the \"fair\", 2024\\n\\n" +
-                std::string(68, 'n') + "\n");
+                std::string(68, 'n') + "\n" + "UID||" + CardUids(SampleBook())[0] + "\n");
   EXPECT_NE(output.find("N||Smith;Jr., John\n"), std::string::npos) << output;
 }
 
@@ -163,7 +163,7 @@ TEST(VcardTest, CardsFromOtherProgramsImport) {
                   {2, "Bar Inc., Sales"},
                   {3, "1 Road"},
                   {4, "Town"},
-                  {8, "tel:+1-555-0100"}})},
+                  {8, "+1-555-0100"}})},
       {"2.1 in Latin-1 from an older phone",
        "BEGIN:VCARD\r\nVERSION:2.1\r\nN;CHARSET=ISO-8859-1:G\xF6"
        "del;Kurt\r\nEND:VCARD\r\n",

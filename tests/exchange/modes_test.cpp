@@ -14,8 +14,10 @@
 #include <tuple>
 
 #include "exchange/book.h"
+#include "exchange/contacts.h"
 #include "exchange/day_notes.h"
 #include "exchange/ics/calendar_file.h"
+#include "exchange/ics/calendar_sync.h"
 #include "notes_files.h"
 #include "store/calendar_names.h"
 #include "support/scratch_dir.h"
@@ -44,6 +46,7 @@ class ModesTest : public ::testing::Test {
       return std::make_pair(base + ".CAL", base + ".BGR");
     };
     request.format_calendar = FormatCalendar;
+    request.import_calendar = ImportCalendarFile;
     request.input = input_;
     request.notify = notify_;
     if (now_ != 0) request.now = now_;
@@ -242,6 +245,62 @@ TEST_F(ModesTest, AgendaDefaultsToTodayAndTheWeekAfter) {
             "2026-12-20 SUNDAY\n  day 20\n");
 }
 
+// A planner file's name has no year: over several years its hours belong to one date only,
+// the one nearest today (2026-12-13), not to every date that has the name.
+TEST_F(ModesTest, APlannerFileGoesToTheDateNearestTodayOnly) {
+  // Monday 14 December 2026 shares its file with Monday 14 December 2020 and 2037.
+  test::Typed typed;
+  test::Type(typed, 13, 10, "Call Bob");  // the hour row of 10:00
+  test::WritePlannerFile("MON1214.cal", 50, typed);
+  const Result agenda = Run("--agenda", {"2019-01-01", "2028-12-31"});
+  EXPECT_EQ(agenda.out, "2026-12-14 MONDAY\n  10:00 Call Bob\n");
+  ASSERT_EQ(Run("--export-ics", {"all.ics", "2018-01-01", "2027-12-31"}).status, 0);
+  const std::string ics = ReadFileBytes("all.ics");
+  EXPECT_NE(ics.find("UID:20261214-row4@quilto"), std::string::npos) << ics;
+  EXPECT_EQ(ics.find("UID:20201214-row4@quilto"), std::string::npos) << ics;
+}
+
+// The weekly schedule: under each of its weekdays in the agenda, and once as a weekly event in
+// the iCalendar file, with the UID the calendar sync gives it.
+TEST_F(ModesTest, TheWeeklyScheduleIsInTheAgendaAndTheExport) {
+  test::Typed typed;
+  test::Type(typed, 13, 10 + 14, "Team");  // Tuesday's column, the hour row of 10:00
+  test::WritePlannerFile("week.cal", 50, typed);
+  const Result agenda = Run("--agenda", {"2026-12-14", "2026-12-16"});
+  EXPECT_EQ(agenda.out, "2026-12-15 TUESDAY\n  10:00 Team (weekly)\n");
+  ASSERT_EQ(Run("--export-ics", {"week.ics", "2026-12-14", "2027-01-31"}).status, 0);
+  const std::string ics = ReadFileBytes("week.ics");
+  EXPECT_NE(ics.find("UID:week-TUE-row4@quilto"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("RRULE:FREQ=WEEKLY;BYDAY=TU"), std::string::npos) << ics;
+  EXPECT_NE(ics.find("DTSTART:20240102T100000"), std::string::npos) << ics;
+  EXPECT_EQ(ics.find("UID:week-TUE"), ics.rfind("UID:week-TUE")) << ics;
+}
+
+// An invitation and a calendar from another program: each event where the sync would show it,
+// once however often the file is imported.
+TEST_F(ModesTest, ImportedEventsLandInTheNotesAndThePlanner) {
+  setenv("TZ", "Europe/Paris", 1);
+  tzset();
+  WriteFileBytes("in.ics",
+                 "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+                 "BEGIN:VEVENT\r\nUID:a\r\nDTSTART;VALUE=DATE:20261215\r\nSUMMARY:Fair\r\n"
+                 "END:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:b\r\nDTSTART:20261216T093000Z\r\nSUMMARY:Standup\r\n"
+                 "END:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:c\r\nDTSTART:20261217T230000\r\nSUMMARY:Late\r\n"
+                 "END:VEVENT\r\nEND:VCALENDAR\r\n");
+  Result r = Run("--import-ics", {"in.ics"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "in.ics: 2 added, 0 already there, 1 left out\n");
+  EXPECT_NE(r.err.find("Late"), std::string::npos) << r.err;
+  EXPECT_EQ(Run("--agenda", {"2026-12-15", "2026-12-17"}).out,
+            "2026-12-15 TUESDAY\n  Fair\n2026-12-16 WEDNESDAY\n  10:00 10:30 Standup\n");
+  r = Run("--import-ics", {"in.ics"});
+  EXPECT_EQ(r.out, "in.ics: 0 added, 2 already there, 1 left out\n");
+  unsetenv("TZ");
+  tzset();
+}
+
 // The program itself, as a user or a status bar runs it: no terminal, the book named on the
 // command line, output on standard output.
 TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
@@ -381,7 +440,10 @@ TEST_F(ModesTest, AVcardExportPipesIntoAVcardReader) {
     char buffer[4096];
     while (std::size_t got = fread(buffer, 1, sizeof buffer, pipe)) parsed.append(buffer, got);
     EXPECT_EQ(pclose(pipe), 0) << file << parsed;
-    EXPECT_EQ(parsed, "N||Doe;Jane\nFN||Jane Doe\n--\nN||Zorro;\nFN||Zorro\n--\n") << file;
+    const std::vector<std::string> uids = CardUids({Named("Doe, Jane"), Named("Zorro")});
+    EXPECT_EQ(parsed, "N||Doe;Jane\nFN||Jane Doe\nUID||" + uids[0] +
+                          "\n--\nN||Zorro;\nFN||Zorro\nUID||" + uids[1] + "\n--\n")
+        << file;
   }
 }
 

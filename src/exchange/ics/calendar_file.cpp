@@ -2,13 +2,13 @@
 // its business).
 #include "exchange/ics/calendar_file.h"
 
-#include <libical/ical.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <set>
 
 #include "base/cp437.h"
+#include "exchange/ics/ical_event.h"
 
 namespace quilto::exchange {
 
@@ -18,6 +18,19 @@ struct ComponentFree {
   void operator()(icalcomponent* c) const { icalcomponent_free(c); }
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
+
+std::string Compact(const Date& date) {
+  std::string text = IsoText(date);
+  return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+}
+
+std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) out.push_back(Cp437ToUtf8(line));
+  return out;
+}
+
+}  // namespace
 
 icaltimetype DateValue(const Date& date) {
   icaltimetype t = icaltime_null_date();
@@ -37,42 +50,78 @@ icaltimetype LocalTime(const Date& date, int hour) {
   return t;
 }
 
-std::string Compact(const Date& date) {
-  std::string text = IsoText(date);
-  return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
-}
-
-void AddEvent(icalcomponent* calendar, const std::string& uid, icaltimetype start, icaltimetype end,
+void AddEvent(icalcomponent* calendar, const std::string& uid, const Date& date, int hour,
               icaltimetype stamp, const std::vector<std::string>& lines) {
+  icaltimetype start = hour < 0 ? DateValue(date) : LocalTime(date, hour);
+  icaltimetype end = hour < 0 ? DateValue(AddDays(date, 1)) : start;
+  if (hour >= 0) icaltime_adjust(&end, 0, 1, 0, 0);
   icalcomponent* event = icalcomponent_new(ICAL_VEVENT_COMPONENT);
   icalcomponent_add_property(event, icalproperty_new_uid(uid.c_str()));
   icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
   icalcomponent_add_property(event, icalproperty_new_dtstart(start));
   icalcomponent_add_property(event, icalproperty_new_dtend(end));
-  const std::string& first = lines.front();
+  const std::string first = lines.empty() ? std::string() : lines.front();
   const std::string summary = first.substr(std::min(first.size(), first.find_first_not_of(' ')));
-  icalcomponent_add_property(event, icalproperty_new_summary(Cp437ToUtf8(summary).c_str()));
+  icalcomponent_add_property(event, icalproperty_new_summary(summary.c_str()));
   if (lines.size() > 1) {
     std::string description;
     for (std::size_t i = 1; i < lines.size(); ++i) {
       if (i > 1) description += '\n';
-      description += Cp437ToUtf8(lines[i]);
+      description += lines[i];
     }
     icalcomponent_add_property(event, icalproperty_new_description(description.c_str()));
   }
   icalcomponent_add_component(calendar, event);
 }
 
-}  // namespace
+void AddWeeklyEvent(icalcomponent* calendar, const std::string& uid, int weekday, int hour,
+                    icaltimetype stamp, const std::vector<std::string>& lines) {
+  static const char* const kRule[] = {"MO", "TU", "WE", "TH", "FR"};
+  // The first date: that weekday in the week of Monday 1 January 2024.
+  AddEvent(calendar, uid, Date{2024, 1, weekday}, hour, stamp, lines);
+  icalcomponent* event = nullptr;
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT); e;
+       e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    event = e;
+  }
+  icalcomponent_add_property(
+      event, icalproperty_new_from_string(
+                 (std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kRule[weekday - 1]).c_str()));
+}
+
+icalcomponent* NewCalendar() {
+  icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
+  icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
+  icalcomponent_add_property(calendar, icalproperty_new_prodid("-//Quilto//Quilto 6.4//EN"));
+  icalcomponent_add_property(calendar, icalproperty_new_calscale("GREGORIAN"));
+  return calendar;
+}
+
+std::string AsText(icalcomponent* component) {
+  char* text = icalcomponent_as_ical_string_r(component);
+  std::string result = text ? text : "";
+  std::free(text);
+  return result;
+}
 
 std::string FormatCalendar(const std::vector<DayNotes>& days, const PlannerHours& hours,
                            std::time_t now) {
-  Component calendar(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-  icalcomponent_add_property(calendar.get(), icalproperty_new_version("2.0"));
-  icalcomponent_add_property(calendar.get(), icalproperty_new_prodid("-//Quilto//Quilto 6.4//EN"));
-  icalcomponent_add_property(calendar.get(), icalproperty_new_calscale("GREGORIAN"));
+  Component calendar(NewCalendar());
   const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
 
+  // Each cell of the weekly schedule once, as the weekly event the calendar sync makes of it.
+  std::set<std::pair<int, int>> weekly_done;
+  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
+  for (const DayNotes& day : days) {
+    const int weekday = Weekday(day.date) - 1;
+    for (const HourNote& hour : day.weekly) {
+      if (weekday < 1 || weekday > 5 || !weekly_done.insert({weekday, hour.row}).second) continue;
+      AddWeeklyEvent(
+          calendar.get(),
+          std::string("week-") + kDays[weekday - 1] + "-row" + std::to_string(hour.row) + "@quilto",
+          weekday, std::max(hours.hour24[hour.row], 0), stamp, Utf8(hour.lines));
+    }
+  }
   for (const DayNotes& day : days) {
     const std::string key = Compact(day.date);
     std::vector<std::string> all_day = day.notes;
@@ -83,22 +132,16 @@ std::string FormatCalendar(const std::vector<DayNotes>& days, const PlannerHours
         all_day.push_back(hours.labels[hour.row] + " " + line);
     }
     if (!all_day.empty()) {
-      AddEvent(calendar.get(), key + "-day@quilto", DateValue(day.date),
-               DateValue(AddDays(day.date, 1)), stamp, all_day);
+      AddEvent(calendar.get(), key + "-day@quilto", day.date, -1, stamp, Utf8(all_day));
     }
     for (const HourNote& hour : day.hours) {
       const int h = hours.hour24[hour.row];
       if (h < 0) continue;
-      icaltimetype end = LocalTime(day.date, h);
-      icaltime_adjust(&end, 0, 1, 0, 0);
-      AddEvent(calendar.get(), key + "-row" + std::to_string(hour.row) + "@quilto",
-               LocalTime(day.date, h), end, stamp, hour.lines);
+      AddEvent(calendar.get(), key + "-row" + std::to_string(hour.row) + "@quilto", day.date, h,
+               stamp, Utf8(hour.lines));
     }
   }
-  char* text = icalcomponent_as_ical_string_r(calendar.get());
-  std::string result = text ? text : "";
-  std::free(text);
-  return result;
+  return AsText(calendar.get());
 }
 
 }  // namespace quilto::exchange

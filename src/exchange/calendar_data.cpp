@@ -1,0 +1,392 @@
+// Slots over the cells of the month notes and planner files.
+#include "exchange/calendar_data.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <set>
+
+#include "exchange/exchange_error.h"
+#include "exchange/vdir.h"
+#include "store/calendar_names.h"
+#include "store/hour_sheet.h"
+#include "store/month_layout.h"
+#include "store/month_notes.h"
+
+namespace quilto::exchange {
+
+namespace {
+
+constexpr int kCellColumns = 10;
+constexpr int kDayColumnWidth = 13;  // the schedule's day columns, one blank column between
+constexpr int kTallRows = 48;
+
+std::string Trim(const std::string& text) {
+  const auto first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// The form rows of a planner sheet that hour row `row` (1..18) owns, and which of them is the
+// rule under its group. 48 rows: groups of five from row 5 (half line, hour, half line, hour,
+// rule); 40 rows: groups of four from row 6 (hour, half line, hour, rule).
+struct Owned {
+  std::vector<int> text_rows;
+  int rule = 0;
+};
+Owned OwnedRows(int sheet_rows, int row) {
+  Owned owned;
+  const int group = (row - 1) / 2;
+  const bool first = row % 2 == 1;
+  if (sheet_rows == kTallRows) {
+    const int top = 5 + 5 * group;
+    owned.text_rows = first ? std::vector<int>{top, top + 1, top + 2} : std::vector<int>{top + 3};
+    if (!first) owned.rule = top + 4;
+  } else {
+    const int top = 6 + 4 * group;
+    owned.text_rows = first ? std::vector<int>{top, top + 1} : std::vector<int>{top + 2};
+    if (!first) owned.rule = top + 3;
+  }
+  // The last group's rule is the form's bottom border, outside the file.
+  if (owned.rule > sheet_rows) owned.rule = 0;
+  std::erase_if(owned.text_rows, [&](int r) { return r > sheet_rows; });
+  return owned;
+}
+
+// Where a day's cell lies in the note area: its week row's first line and its cell (1..7).
+struct Cell {
+  int top = 0;
+  int column = 0;
+};
+Cell CellOf(const MonthLayout& layout, int day) {
+  for (int index = 1; index <= 42; ++index) {
+    if (layout.DayGrid[index] == day) {
+      return Cell{((index - 1) / 7) * (layout.CellHeight + 1), (index - 1) % 7 + 1};
+    }
+  }
+  return Cell{};
+}
+
+// The text of one note row that belongs to the day in `column`: from its left edge on, on
+// into the next cells while the border between them holds a character.
+std::string RunFrom(const std::string& row, int column, bool clear, std::string* cleared) {
+  std::string text;
+  for (int cell = column; cell <= 7; ++cell) {
+    const int left = 11 * (cell - 1);
+    const int width = std::min(11, kNoteColumns - left);
+    text += row.substr(left, width);
+    const int border = left + 10;
+    const bool runs_on = cell < 7 && border < kNoteColumns && row[border] != ' ';
+    if (clear) cleared->replace(left, width, width, ' ');
+    if (!runs_on) break;
+  }
+  return text;
+}
+
+}  // namespace
+
+const std::optional<CalendarCells::NoteArea>& CalendarCells::Month(int month, int year) const {
+  const auto key = std::make_pair(year, month);
+  auto it = months_.find(key);
+  if (it == months_.end()) {
+    it = months_.emplace(key, const_cast<CalendarCells*>(this)->LoadMonth(month, year)).first;
+  }
+  return it->second;
+}
+
+const std::optional<CalendarCells::SheetArea>& CalendarCells::Sheet(const Date& date) const {
+  auto it = sheets_.find(DayNumber(date));
+  if (it == sheets_.end()) {
+    it = sheets_.emplace(DayNumber(date), const_cast<CalendarCells*>(this)->LoadSheet(date)).first;
+  }
+  return it->second;
+}
+
+const std::optional<CalendarCells::SheetArea>& CalendarCells::Schedule() const {
+  if (!schedule_) schedule_ = const_cast<CalendarCells*>(this)->LoadSchedule();
+  return *schedule_;
+}
+
+int CalendarCells::RowOfHour(int hour) const {
+  for (int row = 1; row <= 18; ++row) {
+    if (hours_.hour24[row] == hour) return row;
+  }
+  return 0;
+}
+
+int CalendarCells::HourOfRow(int row) const { return hours_.hour24[row]; }
+
+int CalendarCells::Columns(const Slot& slot) const {
+  if (slot.day < 0) return kDayColumnWidth;
+  return slot.row == 0 ? kCellColumns : kSheetColumns;
+}
+
+int CalendarCells::Lines(const Slot& slot) const {
+  if (slot.day < 0) {
+    const std::optional<SheetArea>& week = Schedule();
+    const int rows = week ? static_cast<int>(week->rows.size()) : kTallRows;
+    return static_cast<int>(OwnedRows(rows, slot.row).text_rows.size());
+  }
+  const Date date = DateOfDayNumber(slot.day);
+  if (slot.row == 0) {
+    const std::optional<NoteArea>& area = Month(date.month, date.year);
+    return LayOutMonth(date.month, date.year, area ? area->screen_rows : 50).CellHeight;
+  }
+  const std::optional<SheetArea>& sheet = Sheet(date);
+  const int rows = sheet ? static_cast<int>(sheet->rows.size()) : kTallRows;
+  return static_cast<int>(OwnedRows(rows, slot.row).text_rows.size());
+}
+
+SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
+  SlotTexts slots;
+  if (const std::optional<SheetArea>& week = Schedule()) {
+    const int rows = static_cast<int>(week->rows.size());
+    for (int hour_row = 1; hour_row <= 18; ++hour_row) {
+      Owned owned = OwnedRows(rows, hour_row);
+      if (owned.rule) owned.text_rows.push_back(owned.rule);
+      for (int weekday = 1; weekday <= 5; ++weekday) {
+        std::vector<std::string> lines;
+        for (int r : owned.text_rows) {
+          const std::string text = Trim(
+              week->rows[r - 1].substr((weekday - 1) * (kDayColumnWidth + 1), kDayColumnWidth));
+          if (!text.empty()) lines.push_back(text);
+        }
+        if (!lines.empty()) slots[Slot{-weekday, hour_row}] = lines;
+      }
+    }
+  }
+  int loaded_month = 0, loaded_year = 0;
+  std::optional<NoteArea> area;
+  MonthLayout layout;
+  for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
+    const Date date = DateOfDayNumber(n);
+    if (date.month != loaded_month || date.year != loaded_year) {
+      area = Month(date.month, date.year);
+      loaded_month = date.month;
+      loaded_year = date.year;
+      if (area) layout = LayOutMonth(date.month, date.year, area->screen_rows);
+    }
+    if (area) {
+      const Cell cell = CellOf(layout, date.day);
+      std::vector<std::string> lines;
+      // The cell's lines and the rule under them, which the screen lets one type on.
+      for (int r = cell.top; r <= cell.top + layout.CellHeight; ++r) {
+        if (r >= static_cast<int>(area->rows.size())) break;
+        const std::string& row = area->rows[r];
+        // A run that started in the cell to the left is that day's.
+        if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
+        // What the sync shows in a cell is cut to it; text typed on across the border is
+        // the day's (and is cleared with it) but is not compared or sent.
+        const std::string text =
+            Trim(Trim(RunFrom(row, cell.column, false, nullptr)).substr(0, kCellColumns));
+        if (!text.empty()) lines.push_back(text);
+      }
+      if (!lines.empty()) slots[Slot{n, 0}] = lines;
+    }
+    if (const std::optional<SheetArea>& sheet = Sheet(date)) {
+      const int rows = static_cast<int>(sheet->rows.size());
+      for (int hour_row = 1; hour_row <= 18; ++hour_row) {
+        Owned owned = OwnedRows(rows, hour_row);
+        if (owned.rule) owned.text_rows.push_back(owned.rule);
+        std::vector<std::string> lines;
+        for (int r : owned.text_rows) {
+          if (r > rows) continue;
+          const std::string text = Trim(sheet->rows[r - 1]);
+          if (!text.empty()) lines.push_back(text);
+        }
+        if (!lines.empty()) slots[Slot{n, hour_row}] = lines;
+      }
+    }
+  }
+  return slots;
+}
+
+void CalendarCells::Write(const SlotTexts& slots) {
+  // One read and one write per file, whatever the number of slots in it.
+  std::map<std::pair<int, int>, std::vector<std::pair<int, std::vector<std::string>>>> months;
+  std::map<int, std::vector<std::pair<int, std::vector<std::string>>>> sheets;
+  std::vector<std::pair<Slot, std::vector<std::string>>> week_slots;
+  for (const auto& [slot, lines] : slots) {
+    if (slot.day < 0) {
+      week_slots.push_back({slot, lines});
+      continue;
+    }
+    const Date date = DateOfDayNumber(slot.day);
+    if (slot.row == 0) {
+      months[{date.year, date.month}].push_back({date.day, lines});
+    } else {
+      sheets[slot.day].push_back({slot.row, lines});
+    }
+  }
+  for (const auto& [key, days] : months) {
+    const auto [year, month] = key;
+    NoteArea area;
+    if (const std::optional<NoteArea>& loaded = Month(month, year)) area = *loaded;
+    const MonthLayout layout = LayOutMonth(month, year, area.screen_rows);
+    area.rows.resize(layout.NoteBottom - layout.NoteTop + 1, std::string(kNoteColumns, ' '));
+    for (const auto& [day, lines] : days) {
+      const Cell cell = CellOf(layout, day);
+      for (int r = cell.top; r <= cell.top + layout.CellHeight; ++r) {
+        if (r >= static_cast<int>(area.rows.size())) break;
+        std::string& row = area.rows[r];
+        if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
+        std::string cleared = row;
+        RunFrom(row, cell.column, true, &cleared);
+        row = cleared;
+      }
+      for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < layout.CellHeight; ++i) {
+        const std::string text = lines[i].substr(0, kCellColumns);
+        area.rows[cell.top + i].replace(11 * (cell.column - 1), text.size(), text);
+      }
+    }
+    SaveMonth(month, year, area);
+    months_[{year, month}] = area;
+  }
+  for (const auto& [day, rows] : sheets) {
+    const Date date = DateOfDayNumber(day);
+    SheetArea sheet;
+    if (const std::optional<SheetArea>& loaded = Sheet(date)) sheet = *loaded;
+    if (sheet.rows.empty()) sheet.rows.assign(kTallRows, std::string(kSheetColumns, ' '));
+    const int count = static_cast<int>(sheet.rows.size());
+    for (const auto& [hour_row, lines] : rows) {
+      const Owned owned = OwnedRows(count, hour_row);
+      for (int r : owned.text_rows) sheet.rows[r - 1].assign(kSheetColumns, ' ');
+      if (owned.rule) sheet.rows[owned.rule - 1].assign(kSheetColumns, ' ');
+      for (std::size_t i = 0; i < lines.size() && i < owned.text_rows.size(); ++i) {
+        const std::string text = lines[i].substr(0, kSheetColumns);
+        sheet.rows[owned.text_rows[i] - 1].replace(0, text.size(), text);
+      }
+    }
+    SaveSheet(date, sheet);
+    sheets_[day] = sheet;
+  }
+  if (!week_slots.empty()) {
+    SheetArea week;
+    if (const std::optional<SheetArea>& loaded = Schedule()) week = *loaded;
+    if (week.rows.empty()) week.rows.assign(kTallRows, std::string(kSheetColumns, ' '));
+    const int count = static_cast<int>(week.rows.size());
+    for (const auto& [slot, lines] : week_slots) {
+      const int left = (-slot.day - 1) * (kDayColumnWidth + 1);
+      Owned owned = OwnedRows(count, slot.row);
+      std::vector<int> all = owned.text_rows;
+      if (owned.rule) all.push_back(owned.rule);
+      for (int r : all) week.rows[r - 1].replace(left, kDayColumnWidth, kDayColumnWidth, ' ');
+      for (std::size_t i = 0; i < lines.size() && i < owned.text_rows.size(); ++i) {
+        const std::string text = lines[i].substr(0, kDayColumnWidth);
+        week.rows[owned.text_rows[i] - 1].replace(left, text.size(), text);
+      }
+    }
+    SaveSchedule(week);
+    schedule_ = week;
+  }
+}
+
+}  // namespace quilto::exchange
+
+namespace quilto::exchange {
+
+namespace {
+
+constexpr int kFile = 1;
+
+char CellChar(const std::string& cell) { return cell.empty() ? ' ' : cell[0]; }
+std::string CellOf(char c) { return c == ' ' ? std::string() : std::string(1, c); }
+
+}  // namespace
+
+std::optional<CalendarCells::NoteArea> CalendarFiles::LoadMonth(int month, int year) {
+  const std::string name = MonthNotesFileName(month, year);
+  const MonthLayout layout = LayOutMonth(month, year, 50);
+  RecordFiles files;
+  MonthNotes file;
+  if (!Reading(name, [&] {
+        return ReadMonthNotesIfPresent(files, kFile, name, layout.WeekCount, file);
+      })) {
+    return std::nullopt;
+  }
+  if (file.month != month || file.year != year) {
+    if (foreign_.insert({year, month}).second) {
+      err_ << "quilto: " << name << " holds the notes of " << file.month << "/" << file.year
+           << ", not of " << month << "/" << year << "; that month is left out\n";
+    }
+    return std::nullopt;
+  }
+  NoteArea area;
+  area.screen_rows = file.rows;
+  for (std::size_t start = 0; start < file.cells.size(); start += kNoteColumns) {
+    std::string row(kNoteColumns, ' ');
+    std::transform(file.cells.begin() + start, file.cells.begin() + start + kNoteColumns,
+                   row.begin(), CellChar);
+    area.rows.push_back(std::move(row));
+  }
+  return area;
+}
+
+void CalendarFiles::SaveMonth(int month, int year, const NoteArea& area) {
+  if (foreign_.count({year, month})) return;
+  MonthNotes file;
+  file.month = month;
+  file.year = year;
+  file.rows = area.screen_rows;
+  for (const std::string& row : area.rows) {
+    for (char c : row) file.cells.push_back(CellOf(c));
+  }
+  const std::string name = MonthNotesFileName(month, year);
+  Writing(name, [&](RecordFiles& files) { WriteMonthNotes(files, kFile, name, file); });
+}
+
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheetFile(const std::string& name) {
+  RecordFiles files;
+  HourSheet sheet;
+  if (!Reading(name, [&] { return ReadHourSheetIfPresent(files, kFile, name, sheet); })) {
+    return std::nullopt;
+  }
+  SheetArea area;
+  for (int row = 1; row <= sheet.rows; ++row) {
+    std::string text(kSheetColumns, ' ');
+    const std::string* cells = &sheet.At(row, kSheetLeftCol);
+    std::transform(cells, cells + kSheetColumns, text.begin(), CellChar);
+    area.rows.push_back(std::move(text));
+  }
+  return area;
+}
+
+std::string CalendarFiles::Fingerprint() const {
+  std::vector<VdirEntry> files = Vdir(".", ".cal").List();
+  std::uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  const auto mix = [&hash](const std::string& text) {
+    for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+  };
+  for (const VdirEntry& f : files) {
+    mix(f.name + ":" + std::to_string(f.size) + ":" + std::to_string(f.mtime_ns) + ";");
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
+  return text;
+}
+
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSchedule() {
+  return LoadSheetFile(kScheduleFileName);
+}
+
+void CalendarFiles::SaveSchedule(const SheetArea& area) { SaveSheetFile(kScheduleFileName, area); }
+
+void CalendarFiles::SaveSheet(const Date& date, const SheetArea& area) {
+  SaveSheetFile(PlannerFileName(date), area);
+}
+
+std::optional<CalendarCells::SheetArea> CalendarFiles::LoadSheet(const Date& date) {
+  return LoadSheetFile(PlannerFileName(date));
+}
+
+void CalendarFiles::SaveSheetFile(const std::string& name, const SheetArea& area) {
+  HourSheet sheet = EmptyHourSheet(static_cast<int>(area.rows.size()));
+  for (int row = 1; row <= sheet.rows; ++row) {
+    for (int col = 0; col < kSheetColumns; ++col) {
+      sheet.At(row, kSheetLeftCol + col) = CellOf(area.rows[row - 1][col]);
+    }
+  }
+  Writing(name, [&](RecordFiles& files) { WriteHourSheet(files, kFile, name, sheet); });
+}
+
+}  // namespace quilto::exchange
