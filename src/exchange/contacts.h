@@ -31,9 +31,11 @@ std::vector<std::string> CardUids(const std::vector<Entry>& entries);
 // The cards of a vCard 2.1, 3.0 or 4.0 file as entries (lines cut to 68 columns, code page 437,
 // '?' for characters it lacks). Throws ExchangeError naming `file_name` and the line of the
 // first thing that is not a vCard.
-// What does not fit on the card goes to the notes lines that are left (longer lines whole,
-// properties without a line of their own such as BDAY and URL, extra phones and e-mails); what
-// was cut or left out even so is said in `notices`, one line per card.
+// With `notices` (a one-off import) what does not fit on the card goes to the notes lines that
+// are left (longer lines whole, properties without a line of their own such as BDAY and URL);
+// what was cut or left out even so is said in `notices`, one line per card. Without (a sync,
+// whose folder keeps the card whole) lines are cut and such properties stay out of the notes.
+// Extra phones and e-mails go to the notes either way.
 std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name,
                               std::vector<std::string>* notices = nullptr);
 

@@ -76,8 +76,10 @@ constexpr NoteProperty kNoteProperties[] = {
 class CardBuilder {
  public:
   void Add(const Property& p) { properties_.push_back(p); }
-  // The entry, and in `report` what of the card was shortened or left out.
-  Entry Build(std::vector<std::string>& report) const {
+  // The entry, and in `report` what of the card was shortened or left out. A one-off import puts
+  // what has no line of its own into the notes; a sync keeps it on the folder's side, so the
+  // card's notes do not fill up with it (lines are only cut there).
+  Entry Build(std::vector<std::string>& report, bool one_off) const {
     Entry entry;
     std::vector<std::string> notes;
     PutNames(entry);
@@ -100,6 +102,7 @@ class CardBuilder {
       }
     }
     for (const NoteProperty& n : kNoteProperties) {
+      if (!one_off) break;
       for (const Property& p : properties_) {
         if (p.name == n.name) all_notes.push_back(std::string(n.what) + ": " + Unescape(Decode(p)));
       }
@@ -109,13 +112,17 @@ class CardBuilder {
     // Lines too long for the card are cut there and kept whole in the notes.
     std::vector<std::string> pieces;
     for (const std::string& note : all_notes) {
+      if (!one_off) {
+        pieces.push_back(CardLine(note));
+        continue;
+      }
       for (std::string& piece : Wrapped(CardLine(note, kWhole))) pieces.push_back(piece);
     }
     std::vector<std::pair<int, std::size_t>> cut;  // line, index of its first note piece
     for (int k = 1; k < kNotesFirst; ++k) {
       const std::string whole = CardLine(entry[k], kWhole);
       entry[k] = CardLine(entry[k]);
-      if (whole.size() <= kValueWidth) continue;
+      if (whole.size() <= kValueWidth || !one_off) continue;
       cut.emplace_back(k, pieces.size());
       for (std::string& piece : Wrapped(LineName(k) + ": " + whole)) pieces.push_back(piece);
     }
@@ -277,7 +284,7 @@ std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_
       if (value != "VCARD")
         throw ExchangeError(file_name, line.number, "ends something that is not a card");
       std::vector<std::string> report;
-      entries.push_back(card->Build(report));
+      entries.push_back(card->Build(report, notices != nullptr));
       if (notices != nullptr && !report.empty()) {
         std::string notice = "card " + std::to_string(entries.size()) + " (" +
                              Cp437ToUtf8(entries.back()[1]) + "): ";

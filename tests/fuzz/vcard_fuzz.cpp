@@ -17,7 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   std::vector<Entry> entries;
   try {
-    entries = quilto::exchange::ReadVcards(bytes, "fuzz.vcf");
+    // As a one-off import reads it (what does not fit goes to the notes, and is reported).
+    std::vector<std::string> notices;
+    entries = quilto::exchange::ReadVcards(bytes, "fuzz.vcf", &notices);
   } catch (const quilto::exchange::ExchangeError&) {
     return 0;
   }
@@ -41,7 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (kept.empty()) return 0;
   std::vector<Entry> again;
   try {
-    again = quilto::exchange::ReadVcards(written, "again.vcf");
+    std::vector<std::string> notices;
+    again = quilto::exchange::ReadVcards(written, "again.vcf", &notices);
+    Check(notices.empty(), "what was written fits the card");
   } catch (const quilto::exchange::ExchangeError& e) {
     std::fprintf(stderr, "%s\nwritten:\n%s\n", e.Message().c_str(), written.c_str());
     Check(false, "what the writer wrote reads back");
