@@ -14,10 +14,11 @@ if [[ ${1-} == --tests ]]; then
   # python3-vobject: a vCard reader of another project, to check the vCards we write.
   # dbus-daemon, libnotify4 and GIO: a session bus with a stand-in notification service, to
   # check that reminders reach it. radicale, vdirsyncer, khal, khard: the peers the sync tests
-  # run against. clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets
-  # (scripts/fuzz.sh).
+  # run against. xdotool and strace: the idle window's wake-ups (scripts/bench/run.sh wakeups).
+  # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets (scripts/fuzz.sh).
   packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb dbus-daemon
-             libnotify4 libglib2.0-dev radicale vdirsyncer khal khard clang libclang-rt-14-dev)
+             libnotify4 libglib2.0-dev radicale vdirsyncer khal khard xdotool strace clang
+             libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # How often the window program wakes up while idle: on the desktop (its clock ticks once a
-# second) and in the month view (nothing changes, so nothing should wake it). Counts the
-# voluntary context switches of all its threads, from /proc, over an idle stretch, with the
-# program on a virtual X server of its own in a scratch folder. Needs Xvfb and xdotool.
+# second) and in the month view (nothing changes, so nothing should wake it), with the program
+# on a virtual X server of its own in a scratch folder. Needs Xvfb, xdotool and strace.
 #
 #   scripts/bench/run.sh wakeups [--build DIR] [--seconds S]
 #
-# Prints one line per screen: wake-ups a second. What must hold: at most 1 on the desktop, 0 in
-# the month view.
+# Prints one line per screen: wake-ups a second, counted as the waits of all its threads (poll,
+# sleeps, futexes, from strace) that slept 10 ms or more, so that ended an idle spell; and its
+# voluntary context switches, from /proc, which also count the short waits inside a wake-up
+# (SDL waits for the X server to answer after every change it sends). What must hold: at most
+# 1 wake-up a second on the desktop, 0 in the month view.
 set -euo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$REPO/build"
@@ -21,7 +23,7 @@ while [ $# -gt 0 ]; do
 done
 BUILD="$(cd "$BUILD" && pwd)"
 [ -x "$BUILD/quilto-window" ] || { echo "bench wakeups: $BUILD/quilto-window is not built" >&2; exit 2; }
-for tool in Xvfb xdotool; do
+for tool in Xvfb xdotool strace; do
   command -v "$tool" >/dev/null || { echo "bench wakeups: needs $tool" >&2; exit 2; }
 done
 
@@ -56,13 +58,20 @@ switches() {
 }
 
 measure() {
-  local name=$1 before after
+  local name=$1 before after woke
   sleep 3  # settled: drawn, and the window system's first events handled
   before=$(switches)
   sleep "$SECONDS_IDLE"
   after=$(switches)
-  awk -v n="$name" -v d=$((after - before)) -v s="$SECONDS_IDLE" \
-    'BEGIN { printf "%-12s %5.2f wake-ups a second (%d in %d s)\n", n, d / s, d, s }'
+  # Then the waits themselves, over as long again (tracing adds switches of its own).
+  timeout -s INT "$SECONDS_IDLE" strace -f -T -qq -o "$work/trace" -p "$program_pid" \
+    -e trace=poll,ppoll,select,pselect6,epoll_wait,epoll_pwait,nanosleep,clock_nanosleep,futex \
+    2>/dev/null || true
+  woke=$(awk -F'<' '/<[0-9.]+>$/ { t = $NF; sub(/>.*/, "", t); if (t + 0 >= 0.010) n++ }
+                    END { print n + 0 }' "$work/trace")
+  awk -v n="$name" -v w="$woke" -v d=$((after - before)) -v s="$SECONDS_IDLE" \
+    'BEGIN { printf "%-12s %5.2f wake-ups a second (%d in %d s); %5.2f voluntary switches a second\n",
+             n, w / s, w, s, d / s }'
 }
 
 measure desktop

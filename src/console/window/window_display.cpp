@@ -123,15 +123,21 @@ WindowDisplay::~WindowDisplay() { Shutdown(); }
 void WindowDisplay::Shutdown() {
   tone_.reset();
   if (!window_) return;
-  if (X11ConnectionLost()) {
+  if (X11ConnectionLost() || destroyed_) {
     // SDL's teardown waits for answers that a dead server never sends (it would spin for
-    // ever), so the window and SDL's video state are left to the end of the process.
+    // ever), and a destroyed window's ends in requests the server refuses once SDL has put
+    // back Xlib's handler, which ends the process for them: the window and SDL's video state
+    // are left to the end of the process.
     window_ = nullptr;
     return;
   }
+  // The server may go away while the window is taken down (the session ending): nothing is
+  // left to save then, and the process ends rather than wait on it for ever.
+  EndProcessIfX11Lost(true);
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  EndProcessIfX11Lost(false);
 }
 
 bool WindowDisplay::Gone() const { return !window_ || X11ConnectionLost(); }
@@ -324,7 +330,7 @@ std::optional<InputEvent> WindowDisplay::WaitEvent(int timeout_ms) {
       wait = wait < 0 ? to_blink : std::min(wait, to_blink);
     }
     SDL_Event event;
-    if (wait < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, wait)) {
+    if (WaitUnlessX11Lost(event, wait)) {
       Translate(event);
       continue;
     }
@@ -362,7 +368,7 @@ void WindowDisplay::Translate(const SDL_Event& e) {
     case SDL_SYSWMEVENT: {
       int w = 0, h = 0;
       if (WindowDestroyed(*e.syswm.msg)) {
-        closed_ = true;  // another client destroyed it: nothing can be shown any more
+        closed_ = destroyed_ = true;  // another client destroyed it: nothing can be shown
       } else if (ConfiguredSize(*e.syswm.msg, w, h) && (w != window_w_ || h != window_h_)) {
         Resized(w, h);
       }

@@ -116,6 +116,7 @@ class WindowDisplay : public Display {
   std::vector<std::uint8_t> converted_;  // a row in the surface's format, when not the picture's
   long long last_upload_ = 0;
   bool closed_ = false;
+  bool destroyed_ = false;  // another client destroyed the window
   bool drop_text_ = false;  // the next text input belongs to the Alt key just pressed
 };
 

@@ -4,25 +4,34 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <csetjmp>
+#include <cstdlib>
 
 namespace quilto::window {
 namespace {
 
 std::atomic<bool> lost{false};
+std::atomic<bool> end_if_lost{false};
 ::Window guarded = 0;
 
 int IgnoreProtocolError(::Display*, XErrorEvent*) { return 0; }
 
-// Returning from Xlib's first handler hands the matter to the exit handler.
+// Returning from Xlib's first handler hands the matter to the connection's exit handler.
 int ReturnFromIoError(::Display*) { return 0; }
 
+// Where a wait in SDL goes when the server goes away under it; set only during such a wait.
+std::jmp_buf escape;
+volatile bool escaping = false;
+
 void OnConnectionLost(::Display*, void*) {
-  // Returning leaves the connection marked dead, so Xlib's calls do nothing from now on; the
-  // quit event ends SDL's wait, which would otherwise go on polling the dead connection.
+  if (end_if_lost) std::_Exit(0);
   lost = true;
-  SDL_Event quit{};
-  quit.type = SDL_QUIT;
-  SDL_PushEvent(&quit);
+  // SDL's wait would go on polling the dead connection for ever (waking it with an event
+  // would touch SDL's other connection, whose loss ends the process): it is left here.
+  // Nothing that called into SDL or Xlib is used again.
+  if (escaping) std::longjmp(escape, 1);
+  // Elsewhere, returning leaves the connection marked dead, so Xlib's calls do nothing from
+  // now on and the next wait reports the window closed.
 }
 
 }  // namespace
@@ -46,12 +55,27 @@ bool GuardX11Connection(SDL_Window* window) {
     set_exit(info.info.x11.display, &OnConnectionLost, nullptr);
   }
   guarded = info.info.x11.window;
+
   lost = false;
   SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
   return true;
 }
 
 bool X11ConnectionLost() { return lost; }
+
+bool WaitUnlessX11Lost(SDL_Event& event, int timeout_ms) {
+  if (lost) return false;
+  if (setjmp(escape) != 0) {
+    escaping = false;
+    return false;
+  }
+  escaping = true;
+  const int got = timeout_ms < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout_ms);
+  escaping = false;
+  return got != 0;
+}
+
+void EndProcessIfX11Lost(bool end) { end_if_lost = end; }
 
 bool WindowDestroyed(const SDL_SysWMmsg& message) {
   if (message.subsystem != SDL_SYSWM_X11) return false;

@@ -312,25 +312,6 @@ TEST_F(ViewsInWindow, ClosingTheWindowWhileTypingSavesTheSchedule) {
   for (char c : std::string("Gym")) EXPECT_NE(saved.find(c), std::string::npos) << saved;
 }
 
-// Another client destroying the window (a task manager, `xdotool windowclose`) ends the run as
-// closing it does: what was typed is saved, and the program ends normally.
-TEST_F(ViewsInWindow, AWindowDestroyedByAnotherClientSavesTheNotes) {
-  std::unique_ptr<test::ProbedWindow> w = Open(true);
-  w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
-      .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
-            [](test::ProbedWindow& p) {
-              p.Click(4 * 8 + 3, 9 * 8 + 3);
-              p.Type("Hi");
-            })
-      .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
-            [](test::ProbedWindow& p) { test::DestroyFromAnotherClient(p.window()); });
-  EXPECT_EQ(Run(*w), 0);
-  EXPECT_TRUE(w->AllStepsRan());
-  EXPECT_FALSE(w->TimedOut());
-  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
-  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
-}
-
 // The X server going away in the middle of typing is a hang-up, not a crash: the notes are
 // saved and the program ends normally. Run in a child process of its own, as SDL's state for
 // a dead server cannot be used again.
@@ -362,6 +343,36 @@ TEST_F(ViewsInWindowDeathTest, TheXServerGoingAwayWhileTypingSavesTheNotes) {
   // The save went all the way: no temporary file is left beside the notes.
   for (const auto& entry : std::filesystem::directory_iterator("."))
     EXPECT_NE(entry.path().filename().string().rfind(".DEC26", 0), 0u) << entry.path();
+}
+
+// Another client destroying the window (a task manager, `xdotool windowclose`) ends the run as
+// closing it does: what was typed is saved, and the program ends normally. In a child process
+// of its own, as SDL's state for the destroyed window is left to the end of the process.
+TEST_F(ViewsInWindowDeathTest, AWindowDestroyedByAnotherClientSavesTheNotes) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        test::Xvfb own;
+        if (!own.running()) std::_Exit(3);
+        std::unique_ptr<test::ProbedWindow> w = Open(true);
+        w->When(OnDesktop, [](test::ProbedWindow& p) { p.Type("m"); })
+            .When([](const ScreenModel& s) { return OnCalendarView(s, "DECEMBER 2026"); },
+                  [](test::ProbedWindow& p) {
+                    p.Click(4 * 8 + 3, 9 * 8 + 3);
+                    p.Type("Hi");
+                  })
+            .When([](const ScreenModel& s) { return test::ShowsText(s, "Hi"); },
+                  [](test::ProbedWindow& p) { test::DestroyFromAnotherClient(p.window()); });
+        const int status = Run(*w);
+        const bool clean = w->AllStepsRan() && !w->TimedOut();
+        w->Shutdown();
+        w.reset();
+        own.Stop();
+        std::exit(status == 0 && clean ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+  const std::string notes = quilto::test::ReadFileBytes("DEC26.cal");
+  for (char c : std::string("Hi")) EXPECT_NE(notes.find(c), std::string::npos) << notes;
 }
 
 }  // namespace
