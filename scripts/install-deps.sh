@@ -15,8 +15,10 @@ if [[ ${1-} == --tests ]]; then
   # dbus-daemon, libnotify4 and GIO: a session bus with a stand-in notification service, to
   # check that reminders reach it. radicale, vdirsyncer, khal, khard: the peers the sync tests
   # run against. xdotool and strace: the idle window's wake-ups (scripts/bench/run.sh wakeups).
+  # clang and its runtime (libFuzzer and the sanitizers) build the fuzz targets (scripts/fuzz.sh).
   packages+=(libgtest-dev libgmock-dev tmux clang-format python3 python3-vobject xvfb dbus-daemon
-             libnotify4 libglib2.0-dev radicale vdirsyncer khal khard xdotool strace)
+             libnotify4 libglib2.0-dev radicale vdirsyncer khal khard xdotool strace clang
+             libclang-rt-14-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

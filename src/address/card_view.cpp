@@ -296,7 +296,16 @@ void CellsToEntry(CardView& view, int entry) {
       line += view.CardCells[row][col];
     }
     while (!line.empty() && line.back() == ' ') line.pop_back();
-    Line(view, row - layout.CardTopRow + 1, entry) = line;
+    // A line longer than the card (from a hand-edited file) stays whole unless its row was
+    // changed: the row shows only its start.
+    std::string& stored = Line(view, row - layout.CardTopRow + 1, entry);
+    const std::size_t width = static_cast<std::size_t>(ScreenModel::kColumns - layout.ValueColumn);
+    if (stored.size() > width) {
+      std::string shown = stored.substr(0, width);
+      while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+      if (shown == line) continue;
+    }
+    stored = line;
   }
 }
 

@@ -184,10 +184,12 @@ void Put(FileState& f, const std::string& bytes) {
   if (f.pending.size() >= kFlushSize) Flush(f);
 }
 
+SyncCall sync_call = &::fsync;
+
 // Everything written reaches the disk under the target's name, or nothing changes.
 void Commit(FileState& f) {
   Flush(f);
-  if (::fsync(f.fd) != 0 && errno != EINVAL) DiscardAndFail(f, errno);
+  if (sync_call(f.fd) != 0 && errno != EINVAL) DiscardAndFail(f, errno);
   const int fd = f.fd;
   f.fd = -1;
   if (::close(fd) != 0) DiscardAndFail(f, errno);
@@ -197,7 +199,7 @@ void Commit(FileState& f) {
   // reason to fail a write that has already completed.
   const int dir = ::open(f.target.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
-    ::fsync(dir);
+    sync_call(dir);
     ::close(dir);
   }
 }
@@ -323,7 +325,9 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
       if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
     }
   }
-  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  // O_NONBLOCK: opening a FIFO put in a data file's place would otherwise wait, deaf to
+  // signals, for a writer that never comes. Only regular files are data files.
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0 && errno == ENOENT) return false;
   if (fd < 0) FailErrno(errno);
   struct stat info {};
@@ -336,6 +340,7 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
     ::close(fd);
     Fail(S_ISDIR(info.st_mode) ? ErrorCodeFromErrno(EISDIR) : kPathFileAccessError);
   }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   auto file = std::make_unique<OpenFile>();
   if (!writing) {
     try {
@@ -695,6 +700,40 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
   }
   f.pos = f.end;
   return true;
+}
+
+SyncCall ReplaceSyncCall(SyncCall call) {
+  const SyncCall old = sync_call;
+  sync_call = call;
+  return old;
+}
+
+namespace {
+
+// Whether `entry` is a regular file of this user, and then removes it.
+bool RemoveOwnFile(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+    return false;
+  }
+  return ::unlink(path.c_str()) == 0;
+}
+
+}  // namespace
+
+int RemoveStaleTemporariesOf(const std::string& target) {
+  const std::filesystem::path path = AbsolutePath(target);
+  const std::string prefix = "." + path.filename().string() + ".";
+  int removed = 0;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+        RemoveOwnFile(entry.path())) {
+      ++removed;
+    }
+  }
+  return removed;
 }
 
 int RemoveStaleTemporaries(const std::string& folder) {

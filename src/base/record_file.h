@@ -63,5 +63,12 @@ class RecordFiles {
 // regular files of this user named "." + a data file's name + "." + six characters. Only call
 // it while no other copy of the program can be saving there. Returns how many went.
 int RemoveStaleTemporaries(const std::string& folder);
+// The same for the saves of one file of any name (an export): its temporaries beside it.
+int RemoveStaleTemporariesOf(const std::string& target);
+
+// The system call a save makes to put a file, and then its folder, on the disk (fsync). Tests
+// put one of their own in its place to see what each save syncs; it returns the one it replaces.
+using SyncCall = int (*)(int fd);
+SyncCall ReplaceSyncCall(SyncCall call);
 
 }  // namespace quilto

@@ -111,20 +111,51 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
 
 Sheet MakeViewSheet(Program& prog) { return MakeSheet(std::max(prog.ScreenRows, kTallRows), 79); }
 
-int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
-  const HourSheet file = ReadHourSheet(prog.files, 1, name);
+HourSheet ReadSheetFile(Program& prog, const std::string& name, Sheet& cells) {
+  HourSheet file = ReadHourSheet(prog.files, 1, name);
+  const int screen_rows = prog.SheetBottomRow;
   for (int row = 1; row <= file.rows; ++row) {
-    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) cells[row][col] = file.At(row, col);
+    const int shown = SheetRowOnHeight(file.rows, screen_rows, row);
+    if (shown == 0) continue;
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
+      cells[shown][col] = file.At(row, col);
+    }
   }
-  return file.rows;
+  return file;
 }
 
-void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows) {
-  HourSheet file = EmptyHourSheet(rows);
-  for (int row = 1; row <= rows; ++row) {
-    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) file.At(row, col) = cells[row][col];
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells,
+                   const HourSheet& file) {
+  const int screen_rows = prog.SheetBottomRow;
+  HourSheet out = file;
+  bool stranded = false;  // text on a row the file's height has none of
+  for (int row = 1; row <= screen_rows; ++row) {
+    const int file_row = SheetRowOnHeight(screen_rows, file.rows, row);
+    for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
+      if (file_row != 0) {
+        out.At(file_row, col) = cells[row][col];
+      } else if (!cells[row][col].empty()) {
+        stranded = true;
+      }
+    }
   }
-  WriteHourSheet(prog.files, 1, name, file);
+  if (stranded) {
+    // Rather than lose it, the file takes this screen's height (what it could not show goes with
+    // it where this height has the row).
+    out = EmptyHourSheet(screen_rows);
+    for (int row = 1; row <= file.rows; ++row) {
+      const int shown = SheetRowOnHeight(file.rows, screen_rows, row);
+      if (shown == 0) continue;
+      for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col) {
+        out.At(shown, col) = file.At(row, col);
+      }
+    }
+    for (int row = 1; row <= screen_rows; ++row) {
+      for (int col = kSheetLeftCol; col <= kSheetRightCol; ++col)
+        out.At(row, col) = cells[row][col];
+    }
+  }
+  WriteHourSheet(prog.files, 1, name, out);
 }
 
 void PrintScreenLines(Program& prog) {
@@ -163,9 +194,9 @@ void EditSheet(Program& prog, Sheet& cells) {
 
 namespace {
 
-void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, int& file_rows) {
+void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, HourSheet& file) {
   // A new file is written for the screen it is made on.
-  file_rows = prog.SheetBottomRow;
+  file = EmptyHourSheet(prog.SheetBottomRow);
   cells = MakeViewSheet(prog);
   prog.ScreenLines.assign(kPrintImageLast + 1, "");
   prog.ErrorTag = steps.error_tag;
@@ -175,20 +206,20 @@ void StartSheetView(Program& prog, const SheetViewSteps& steps, Sheet& cells, in
 
 Next RunSheetView(Program& prog, bool at_draw, const SheetViewSteps& steps) {
   Sheet cells;
-  int file_rows = 0;
+  HourSheet file;
   int click_row = 0;
   int click_col = 0;
   bool start = true;
   bool read_file = !at_draw;
-  UnsavedEdits edits(prog, [&] { SaveSheetFile(prog, steps.file_name, cells, file_rows); });
+  UnsavedEdits edits(prog, [&] { SaveSheetFile(prog, steps.file_name, cells, file); });
   try {
     for (;;) {
       bool leave_view = false;
       std::optional<Next> leave;  // after a failure: where the trap goes on
       try {
         if (start) {
-          StartSheetView(prog, steps, cells, file_rows);
-          if (read_file) file_rows = ReadSheetFile(prog, steps.file_name, cells);
+          StartSheetView(prog, steps, cells, file);
+          if (read_file) file = ReadSheetFile(prog, steps.file_name, cells);
         }
         start = read_file = true;
         steps.draw(prog, cells);

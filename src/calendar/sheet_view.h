@@ -52,14 +52,17 @@ void DrawSheetForm(Program& prog, const std::vector<std::string>& form, const Sh
 // A sheet big enough for either height: rows 0..50, columns 0..79, all "".
 Sheet MakeViewSheet(Program& prog);
 
-// Reads the cells of `name` as file 1, then closes it; returns the rows it was written with.
-// Throws QuiltoError (53 missing, 62 when the count fits neither screen height).
-int ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
+// Reads `name` as file 1, then closes it, and puts its cells on the screen's rows: a file of the
+// other height by hour band (SheetRowOnHeight), so each text stays beside its own hour. Returns
+// the file as read. Throws QuiltoError (53 missing, 62 when the count fits neither height).
+HourSheet ReadSheetFile(Program& prog, const std::string& name, Sheet& cells);
 
-// Rewrites `name` with one line per cell of rows 1..rows in the same order (as file 1), and
-// deletes it when every cell is "". Throws QuiltoError; a failed write leaves the previous file
-// whole.
-void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells, int rows);
+// Rewrites `name` (as file 1) at the height of `file`, the file as read: the rows this screen
+// cannot show stay as they were, the others take the screen's cells. Only when text was typed
+// on a row the file's height has none of does the file take the screen's height. Deletes the file
+// when every cell is "". Throws QuiltoError; a failed write leaves the previous file whole.
+void SaveSheetFile(Program& prog, const std::string& name, const Sheet& cells,
+                   const HourSheet& file);
 
 // Sends print-image lines 1..ScreenRows, each with CR LF, then a form feed line.
 void PrintScreenLines(Program& prog);

@@ -34,6 +34,8 @@ CardLabels ReadLabels(const std::string& file) {
 
 void WriteWholeFile(const std::string& file, const std::string& bytes) {
   Writing(file, [&](RecordFiles& files) {
+    // What an earlier export of this file left when it was killed.
+    RemoveStaleTemporariesOf(file);
     files.OpenOutput(file, kFile);
     files.WriteItem(kFile, bytes, Separator::kNone);
     files.CloseFile(kFile);

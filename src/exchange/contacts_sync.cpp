@@ -273,8 +273,10 @@ int SyncContactsFolder(const ContactsSync& sync, std::ostream& out, std::ostream
   int refused = 0;
   for (const auto& [uid, card] : folder) {
     if (state.items.count(uid)) continue;
+    // Through a plain reference: clang before 16 cannot capture a structured binding.
+    const auto& shown = card.shown;
     const auto same = std::find_if(new_cards.begin(), new_cards.end(), [&](std::size_t i) {
-      return !matched.count(i) && book[i] == card.shown;
+      return !matched.count(i) && book[i] == shown;
     });
     if (same != new_cards.end()) {
       matched.insert(*same);

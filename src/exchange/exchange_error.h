@@ -1,6 +1,8 @@
 #pragma once
 // A failure of one of the command-line exchange modes: which file (or argument) and which line,
 // and what is wrong. The mode stops before any data file is written.
+#include <sys/stat.h>
+
 #include <stdexcept>
 #include <string>
 
@@ -46,6 +48,17 @@ inline std::string FileErrorText(int code) {
   }
 }
 
+// The cause of a failed file operation in words; a file that is there but is no regular file
+// (a folder, a FIFO, a device) is named as what it is.
+inline std::string FileCauseText(const std::string& name, int code) {
+  struct stat info {};
+  if (code == kPathFileAccessError && ::stat(name.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+  }
+  return FileErrorText(code);
+}
+
 // Runs a read of the store: a damaged file becomes an ExchangeError naming its line, any other
 // failure one naming the file and the cause.
 template <typename Read>
@@ -55,7 +68,7 @@ auto Reading(const std::string& name, Read read) -> decltype(read()) {
   } catch (const FileFormatError& e) {
     throw ExchangeError(name, e.line(), e.what());
   } catch (const QuiltoError& e) {
-    throw ExchangeError(name, 0, "cannot be read (" + FileErrorText(e.code()) + ")");
+    throw ExchangeError(name, 0, "cannot be read (" + FileCauseText(name, e.code()) + ")");
   }
 }
 
@@ -68,7 +81,7 @@ void Writing(const std::string& name, Write write) {
     write(files);
   } catch (const QuiltoError& e) {
     files.AbandonAll();
-    throw ExchangeError(name, 0, "cannot be written (" + FileErrorText(e.code()) + ")");
+    throw ExchangeError(name, 0, "cannot be written (" + FileCauseText(name, e.code()) + ")");
   }
 }
 

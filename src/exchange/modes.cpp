@@ -1,10 +1,16 @@
 #include "exchange/modes.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -26,6 +32,9 @@ namespace {
 constexpr int kAgendaDays = 7;      // after the first day: a week and a day in all
 constexpr int kCalendarDays = 364;  // after the first day: a year
 constexpr int kLongestRangeYears = 10;
+// An import file larger than this is no address book (a hundred full cards are far smaller), so
+// reading stops there instead of filling the memory (/dev/zero, a wrong file).
+constexpr std::size_t kLargestImport = std::size_t{16} << 20;
 
 struct Usage {
   std::string text;
@@ -101,22 +110,79 @@ void SayWhenNothingWritten(const ExchangeRequest& r, const std::vector<DayNotes>
   }
 }
 
+// A book is a name in the current folder, as on the full-screen program's command line.
 std::pair<std::string, std::string> BookFiles(const ExchangeRequest& r) {
-  return r.book_files(r.args.size() > 1 ? r.args[1] : std::string());
+  const std::string book = r.args.size() > 1 ? r.args[1] : std::string();
+  if (book.find('/') != std::string::npos) {
+    throw ExchangeError(book, 0,
+                        "a book is named without a folder (give the folder with --folder)");
+  }
+  return r.book_files(book);
 }
 
-// An output file must not be one of the program's own data files.
+bool EndsWith(const std::string& text, const std::string& ending) {
+  return text.size() > ending.size() &&
+         text.compare(text.size() - ending.size(), ending.size(), ending) == 0;
+}
+
+// The names of every kind of data file: settings, notes, planner and schedule sheets and books
+// (.cal), labels (.bgr), mailing blocks (.exp) and the manual.
+bool IsDataFileName(const std::filesystem::path& path) {
+  const std::string name = Lower(path.filename().string());
+  return name == "quilto.ini" || name == "quilto.doc" || EndsWith(name, ".cal") ||
+         EndsWith(name, ".bgr") || EndsWith(name, ".exp");
+}
+
+// An output file must not be one of the program's own data files, under its own name or
+// through a link: what is compared is the file the name really leads to.
 void CheckOutputName(const std::string& file, const std::vector<std::string>& data_files) {
   namespace fs = std::filesystem;
   if (file == kStandardStream) return;
+  struct stat info {};
+  if (::stat(file.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw ExchangeError(file, 0, "cannot be written (it is a folder)");
+  }
   std::error_code ec;
   const fs::path target = fs::weakly_canonical(file, ec);
-  const std::string name = Lower(fs::path(file).filename().string());
-  bool data = name == "quilto.ini" || (name.size() > 4 && name.substr(name.size() - 4) == ".cal") ||
-              (name.size() > 4 && name.substr(name.size() - 4) == ".bgr");
-  for (const std::string& d : data_files)
-    data = data || (!ec && fs::weakly_canonical(d, ec) == target);
+  bool data = IsDataFileName(file) || (!ec && IsDataFileName(target));
+  for (const std::string& d : data_files) {
+    std::error_code d_ec;
+    data = data || (!ec && fs::weakly_canonical(d, d_ec) == target && !d_ec);
+  }
   if (data) throw ExchangeError(file, 0, "is a data file of the program: choose another name");
+}
+
+// The whole import file. Any kind of file named on the command line is read (a pipe too), up to
+// kLargestImport bytes.
+std::string ReadImportFile(const std::string& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
+  struct Closer {
+    int fd;
+    bool close;
+    ~Closer() {
+      if (close) ::close(fd);
+    }
+  } closer{fd, true};
+  struct stat info {};
+  if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    throw ExchangeError(file, 0, "cannot be read: it is a folder");
+  }
+  std::string bytes;
+  char buffer[64 * 1024];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got == 0) break;
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
+    }
+    if (bytes.size() + static_cast<std::size_t>(got) > kLargestImport) {
+      throw ExchangeError(file, 0, "is larger than 16 MiB: too large for an address book");
+    }
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
 }
 
 int Agenda(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -147,6 +213,11 @@ int ExportCards(const ExchangeRequest& r, bool csv, std::ostream& out, std::ostr
   RequireArgs(r, 1, 2, "FILE [BOOK]");
   const auto [book, labels] = BookFiles(r);
   CheckOutputName(r.args[0], {book, labels, r.settings_file});
+  // An empty export would look like a book without cards; a name mistyped is said so.
+  struct stat info {};
+  if (::stat(book.c_str(), &info) != 0 && errno == ENOENT) {
+    throw ExchangeError(book, 0, "there is no such book in this folder");
+  }
   const std::vector<Entry> entries = ReadBook(book);
   Deliver(r.args[0], csv ? WriteCsv(entries, ReadLabels(labels)) : WriteVcards(entries), out);
   const bool any = std::any_of(entries.begin(), entries.end(), [](const Entry& e) {
@@ -230,8 +301,16 @@ int Remind(const ExchangeRequest& r, std::ostream& out) {
   return 0;
 }
 
+// Standard input whole, up to kLargestImport bytes.
 std::string ReadAll(std::istream& in, const std::string& name) {
-  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  std::string bytes;
+  char buffer[64 * 1024];
+  while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
+    if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kLargestImport) {
+      throw ExchangeError(name, 0, "is larger than 16 MiB: too large for an address book");
+    }
+    bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
+  }
   if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
   return bytes;
 }
@@ -240,43 +319,53 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   RequireArgs(r, 1, 2, "FILE [BOOK]");
   const bool piped = r.args[0] == kStandardStream;
   const std::string file = piped ? "standard input" : r.args[0];
+  const std::string book = BookFiles(r).first;
+  std::vector<std::string> notices;
   std::string bytes;
   if (piped) {
     if (!r.input) throw ExchangeError(file, 0, "cannot be read");
     bytes = ReadAll(*r.input, file);
   } else {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
-    bytes = ReadAll(in, file);
+    bytes = ReadImportFile(file);
   }
-  const std::vector<Entry> cards = ReadVcards(bytes, file);
+  const std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
 
-  const std::string book = BookFiles(r).first;
   std::vector<Entry> entries = ReadBook(book);
-  std::set<std::string> names;
-  for (const Entry& e : entries) names.insert(e[1]);
-  int added = 0, known = 0, refused = 0;
+  // A card is already in the book only when every line of it is: two people of one name, or
+  // two cards with only a phone number, are different cards.
+  int added = 0, known = 0;
+  std::vector<Entry> fresh;
   for (const Entry& card : cards) {
-    if (names.count(card[1])) {
+    const auto same = [&card](const Entry& e) {
+      // Blanks at the end of a line are not part of it (a save drops them).
+      return std::equal(e.begin(), e.end(), card.begin(), [](std::string a, std::string b) {
+        while (!a.empty() && a.back() == ' ') a.pop_back();
+        while (!b.empty() && b.back() == ' ') b.pop_back();
+        return a == b;
+      });
+    };
+    if (std::any_of(entries.begin(), entries.end(), same) ||
+        std::any_of(fresh.begin(), fresh.end(), same)) {
       ++known;
-    } else if (static_cast<int>(entries.size()) >= kMaxEntries) {
-      ++refused;
     } else {
-      entries.push_back(card);
-      names.insert(card[1]);
+      fresh.push_back(card);
       ++added;
     }
   }
+  // All or nothing: a book that cannot take every new card takes none of them.
+  if (entries.size() + fresh.size() > static_cast<std::size_t>(kMaxEntries)) {
+    throw ExchangeError(file, 0,
+                        std::to_string(fresh.size()) + " new cards do not fit in the book (" +
+                            std::to_string(entries.size()) + " entries, at most " +
+                            std::to_string(kMaxEntries) + "): nothing added");
+  }
   if (added > 0) {
+    entries.insert(entries.end(), fresh.begin(), fresh.end());
     SortBook(entries);
     WriteBook(book, entries);
   }
+  for (const std::string& notice : notices) err << "quilto: " << file << ": " << notice << "\n";
   out << book << ": " << added << " added, " << known << " already in the book\n";
-  if (refused > 0) {
-    err << "quilto: " << file << ": " << refused << " cards refused: the book holds at most "
-        << kMaxEntries << " entries\n";
-    return kCardsRefused;
-  }
   return 0;
 }
 
@@ -415,6 +504,15 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   } catch (const ExchangeError& e) {
     err << "quilto: " << e.Message() << "\n";
     return kBadInput;
+  } catch (const QuiltoError& e) {
+    err << "quilto: " << r.mode << ": " << FileErrorText(e.code()) << "\n";
+    return kBadInput;
+  } catch (const std::bad_alloc&) {
+    err << "quilto: " << r.mode << ": not enough memory: nothing changed\n";
+    return kBadInput;
+  } catch (const std::exception& e) {
+    err << "quilto: " << r.mode << ": " << e.what() << "\n";
+    return kBadInput;
   }
 }
 
@@ -460,9 +558,13 @@ std::string ExchangeUsage() {
          "                                       e.g. quilto --sync-contacts ~/.contacts/book\n"
          "  FILE - is standard output for an export, standard input for an import.\n"
          "  Card lines: 1 name (N, FN), 2 ORG, 3-7 ADR and LABEL, 8 and 10 TEL, 12 fax TEL,\n"
-         "  14 EMAIL, 16-21 NOTE. Exit status 1: bad input, nothing changed; 6: a side of a\n"
-         "  sync looks emptied since the last sync, nothing changed; 7: a sync refused while\n"
-         "  the program runs in this folder.\n"
+         "  14 EMAIL, 16-21 NOTE.\n"
+         "Exit status: 0 done; 1 failed and nothing changed, the message says why\n"
+         "  (a bad or damaged file, a bad date, a book too full for an import, a terminal\n"
+         "  too small); 2 wrong arguments or an unknown option; 3 no terminal to run on;\n"
+         "  4 Quilto is already running in this folder; 5 the folder for the files is\n"
+         "  missing or cannot be entered; 6 a side of a sync looks emptied since the last\n"
+         "  sync, nothing changed; 7 a sync refused while the program runs in this folder.\n"
          "Sync set-up (with vdirsyncer for the server; the manual, chapter 15, has it all):\n"
          "  ~/.config/vdirsyncer/config:\n"
          "    [general]\n"

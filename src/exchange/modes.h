@@ -17,11 +17,11 @@
 
 namespace quilto::exchange {
 
-// Exit statuses besides 0.
-inline constexpr int kBadInput = 1;      // bad date, unreadable or damaged file: nothing changed
-inline constexpr int kBadUsage = 2;      // wrong number of arguments
-inline constexpr int kCardsRefused = 4;  // import: the book was full before every card was in
-inline constexpr int kSyncLocked = 7;    // a sync while a copy of the program runs here
+// Exit statuses besides 0, one meaning each (3, 4 and 5 are the program's: no terminal, already
+// running in this folder, no usable folder).
+inline constexpr int kBadInput = 1;  // bad input or any failure (a full book too): nothing changed
+inline constexpr int kBadUsage = 2;  // wrong number of arguments
+inline constexpr int kSyncLocked = 7;  // a sync while a copy of the program runs here
 // 6: a sync stopped because a side looks emptied (kSyncStopped in contacts_sync.h)
 
 // The folders synced from this data folder, one per line ("contacts<TAB>DIR<TAB>BOOK" or

@@ -3,6 +3,7 @@
 #include <optional>
 #include <set>
 
+#include "base/cp437.h"
 #include "exchange/contacts.h"
 #include "exchange/exchange_error.h"
 #include "exchange/vcard_syntax.h"
@@ -14,30 +15,128 @@ namespace {
 using namespace vcard;
 
 constexpr int kNotesFirst = 16;
+// Lines are read whole at first, and what is longer than the card's 68 columns goes on in the
+// notes where there is room.
+constexpr std::size_t kWhole = 4096;
+
+// What a card line holds, for the notes and the report of what did not fit.
+std::string LineName(int k) {
+  switch (k) {
+    case 1:
+      return "Name";
+    case 2:
+      return "Company";
+    case 8:
+    case 10:
+      return "Phone";
+    case 12:
+      return "Fax";
+    case 14:
+      return "E-mail";
+    default:
+      return k >= 3 && k <= 7 ? "Address" : "Line " + std::to_string(k);
+  }
+}
+
+// A text of code page 437 in pieces of at most the card's width, broken after a blank where
+// there is one.
+std::vector<std::string> Wrapped(std::string text) {
+  std::vector<std::string> pieces;
+  while (text.size() > kValueWidth) {
+    std::size_t cut = text.rfind(' ', kValueWidth);
+    if (cut == std::string::npos || cut == 0) cut = kValueWidth;
+    std::string piece = text.substr(0, cut);
+    while (!piece.empty() && piece.back() == ' ') piece.pop_back();
+    pieces.push_back(piece);
+    text.erase(0, cut);
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+  }
+  pieces.push_back(text);
+  return pieces;
+}
+
+// The start of a text for a message.
+std::string Quoted(const std::string& cp437) {
+  const std::string utf8 = Cp437ToUtf8(cp437.substr(0, 30));
+  return "\"" + utf8 + (cp437.size() > 30 ? "...\"" : "\"");
+}
+
+// Properties that have no line of their own on the card and go to the notes.
+struct NoteProperty {
+  const char* name;
+  const char* what;
+};
+constexpr NoteProperty kNoteProperties[] = {
+    {"BDAY", "Birthday"}, {"ANNIVERSARY", "Anniversary"}, {"URL", "Web"},   {"TITLE", "Title"},
+    {"ROLE", "Role"},     {"NICKNAME", "Nickname"},       {"IMPP", "Chat"},
+};
 
 // Turns the properties of one card into an entry: each part of the card fills its lines and
 // hands what does not fit to the notes.
 class CardBuilder {
  public:
   void Add(const Property& p) { properties_.push_back(p); }
-  Entry Build() const {
+  // The entry, and in `report` what of the card was shortened or left out. A one-off import puts
+  // what has no line of its own into the notes; a sync keeps it on the folder's side, so the
+  // card's notes do not fill up with it (lines are only cut there).
+  Entry Build(std::vector<std::string>& report, bool one_off) const {
     Entry entry;
     std::vector<std::string> notes;
     PutNames(entry);
     PutAddress(entry);
     PutContacts(entry, notes);
-    for (int k : {9, 11, 13, 15}) {
+    for (int k : {1, 9, 11, 13, 15}) {
       if (const Property* p = First("X-QUILTO-LINE" + std::to_string(k))) entry[k] = Text(*p);
+    }
+    // Until here the lines are UTF-8 and whole.
+    // A card without any name is known by its e-mail address or a phone number.
+    for (int k : {14, 8, 10, 12}) {
+      if (CardLine(entry[1]).empty()) entry[1] = entry[k];
     }
     std::vector<std::string> all_notes;
     for (const Property& p : properties_) {
       if (p.name == "NOTE") {
-        for (const std::string& line : Lines(Unescape(Decode(p)))) all_notes.push_back(line);
+        std::vector<std::string> lines = Lines(Unescape(Decode(p)));
+        while (!lines.empty() && lines.back().empty()) lines.pop_back();  // a note's last line end
+        all_notes.insert(all_notes.end(), lines.begin(), lines.end());
+      }
+    }
+    for (const NoteProperty& n : kNoteProperties) {
+      if (!one_off) break;
+      for (const Property& p : properties_) {
+        if (p.name == n.name) all_notes.push_back(std::string(n.what) + ": " + Unescape(Decode(p)));
       }
     }
     all_notes.insert(all_notes.end(), notes.begin(), notes.end());
-    for (std::size_t i = 0; i < all_notes.size() && kNotesFirst + i <= kLinesPerEntry; ++i) {
-      entry[kNotesFirst + i] = CardLine(all_notes[i]);
+
+    // Lines too long for the card are cut there and kept whole in the notes.
+    std::vector<std::string> pieces;
+    for (const std::string& note : all_notes) {
+      if (!one_off) {
+        pieces.push_back(CardLine(note));
+        continue;
+      }
+      for (std::string& piece : Wrapped(CardLine(note, kWhole))) pieces.push_back(piece);
+    }
+    std::vector<std::pair<int, std::size_t>> cut;  // line, index of its first note piece
+    for (int k = 1; k < kNotesFirst; ++k) {
+      const std::string whole = CardLine(entry[k], kWhole);
+      entry[k] = CardLine(entry[k]);
+      if (whole.size() <= kValueWidth || !one_off) continue;
+      cut.emplace_back(k, pieces.size());
+      for (std::string& piece : Wrapped(LineName(k) + ": " + whole)) pieces.push_back(piece);
+    }
+    const std::size_t room = kLinesPerEntry - kNotesFirst + 1;
+    for (std::size_t i = 0; i < pieces.size() && i < room; ++i) entry[kNotesFirst + i] = pieces[i];
+    // Notes lines empty inside the notes are kept; those at the end are not worth a word.
+    while (!pieces.empty() && pieces.back().empty()) pieces.pop_back();
+    for (const auto& [k, first] : cut) {
+      report.push_back("line " + std::to_string(k) + " (" + LineName(k) + ") cut to 68 columns" +
+                       (first < room ? ", the whole text is in the notes" : ""));
+    }
+    if (pieces.size() > room) {
+      report.push_back(std::to_string(pieces.size() - room) + " notes lines left out, from " +
+                       Quoted(pieces[room]));
     }
     return entry;
   }
@@ -49,7 +148,7 @@ class CardBuilder {
     }
     return nullptr;
   }
-  static std::string Text(const Property& p) { return CardLine(Unescape(Decode(p))); }
+  static std::string Text(const Property& p) { return Unescape(Decode(p)); }
   // The components of a structured value, each unescaped; a component's own list of values
   // (separated by unescaped commas) joined by `glue`.
   static std::vector<std::string> Components(const Property& p, std::size_t count,
@@ -76,8 +175,8 @@ class CardBuilder {
     std::string org;
     if (const Property* o = First("ORG")) org = JoinNonEmpty(Components(*o, 1, ", "), ", ");
     if (name.empty()) std::swap(name, org);
-    entry[1] = CardLine(name);
-    entry[2] = CardLine(org);
+    entry[1] = name;
+    entry[2] = org;
   }
 
   // Lines 3..7: the label as written, else the parts of the structured address.
@@ -104,7 +203,7 @@ class CardBuilder {
       address[4] = JoinNonEmpty(std::vector<std::string>(address.begin() + 4, address.end()), ", ");
       address.resize(5);
     }
-    for (std::size_t i = 0; i < address.size(); ++i) entry[3 + i] = CardLine(address[i]);
+    for (std::size_t i = 0; i < address.size(); ++i) entry[3 + i] = address[i];
   }
 
   // Lines 8 and 10 the phones (the preferred first), 12 the fax, 14 the e-mail address.
@@ -116,7 +215,17 @@ class CardBuilder {
     }
     std::stable_partition(phones.begin(), phones.end(),
                           [](const Property* p) { return p->types.count("PREF") > 0; });
-    Place(phones, {8, 10}, "Phone", entry, notes);
+    // This program marks a second phone written without a first, so it keeps its own line.
+    const auto second = std::find_if(phones.begin(), phones.end(), [](const Property* p) {
+      return p->types.count(kSecondPhoneType) > 0;
+    });
+    if (second != phones.end()) {
+      entry[10] = Unescape(Decode(**second));
+      phones.erase(second);
+      Place(phones, {8}, "Phone", entry, notes);
+    } else {
+      Place(phones, {8, 10}, "Phone", entry, notes);
+    }
     Place(faxes, {12}, "Fax", entry, notes);
     Place(mails, {14}, "E-mail", entry, notes);
   }
@@ -127,12 +236,14 @@ class CardBuilder {
     for (std::size_t i = 0; i < values.size(); ++i) {
       const std::string value = PlainValue(*values[i]);
       if (i < lines.size()) {
-        entry[lines[i]] = CardLine(value);
+        entry[lines[i]] = value;
         continue;
       }
       std::vector<std::string> kinds;
       for (const std::string& t : values[i]->types) {
-        if (t != "VOICE" && t != "PREF" && t != "INTERNET" && t != "FAX") kinds.push_back(t);
+        if (t != "VOICE" && t != "PREF" && t != "INTERNET" && t != "FAX" && t != kSecondPhoneType) {
+          kinds.push_back(t);
+        }
       }
       std::string kind = JoinNonEmpty(kinds, " ");
       for (char& c : kind) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -152,7 +263,8 @@ class CardBuilder {
 
 }  // namespace
 
-std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name) {
+std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_name,
+                              std::vector<std::string>* notices) {
   std::vector<Entry> entries;
   std::optional<CardBuilder> card;
   int card_line = 0;
@@ -171,7 +283,14 @@ std::vector<Entry> ReadVcards(const std::string& bytes, const std::string& file_
     } else if (p.name == "END") {
       if (value != "VCARD")
         throw ExchangeError(file_name, line.number, "ends something that is not a card");
-      entries.push_back(card->Build());
+      std::vector<std::string> report;
+      entries.push_back(card->Build(report, notices != nullptr));
+      if (notices != nullptr && !report.empty()) {
+        std::string notice = "card " + std::to_string(entries.size()) + " (" +
+                             Cp437ToUtf8(entries.back()[1]) + "): ";
+        for (std::size_t i = 0; i < report.size(); ++i) notice += (i ? "; " : "") + report[i];
+        notices->push_back(notice);
+      }
       card.reset();
     } else if (p.name == "VERSION") {
       if (value != "2.1" && value != "3.0" && value != "4.0") {

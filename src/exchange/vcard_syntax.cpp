@@ -212,15 +212,15 @@ std::vector<std::string> SplitEscaped(const std::string& text, char separator) {
   return parts;
 }
 
-// A card line: code page 437 ('?' where it has no character, and for control characters,
-// which the book's reader would take for a line or file end), at most 68 columns.
-std::string CardLine(const std::string& utf8) {
+// A card line: code page 437 (the nearest letters where it has no character, and '?' for control
+// characters, which the book's reader would take for a line or file end), at most 68 columns.
+std::string CardLine(const std::string& utf8, std::size_t width) {
   std::string out;
   for (char32_t cp : CodePoints(utf8, false)) {
     if (cp == U'\t') cp = U' ';
-    const int byte = cp < 32 ? -1 : UnicodeToCp437(cp);
-    out += byte < 32 ? '?' : static_cast<char>(byte);
-    if (out.size() == kValueWidth) break;
+    const std::string text = cp < 32 ? "?" : NearestCp437(cp, width - out.size());
+    out += static_cast<unsigned char>(text[0]) < 32 ? "?" : text;
+    if (out.size() == width) break;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;

@@ -6,12 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "store/address_book.h"
+
 namespace quilto::exchange::vcard {
 
 struct PhysicalLine {
   std::string text;
   int number;  // 1-based line of the file where it starts
 };
+
+// The TEL type that marks phone #2 (card line 10) written without a phone #1, which a reader
+// would otherwise take for the first phone.
+inline constexpr const char* kSecondPhoneType = "X-QUILTO-SECOND";
 
 struct Property {
   std::string name;               // upper case, group dropped
@@ -37,8 +43,8 @@ std::string Unescape(const std::string& text);
 std::vector<std::string> SplitEscaped(const std::string& text, char separator);
 // A card line: code page 437 ('?' where it has no character, and for control characters,
 // which the book's reader would take for a line or file end), at most 68 columns, no trailing
-// blanks.
-std::string CardLine(const std::string& utf8);
+// blanks. A `width` beyond the card's keeps a longer text whole.
+std::string CardLine(const std::string& utf8, std::size_t width = kValueWidth);
 // A text's lines (CR dropped).
 std::vector<std::string> Lines(const std::string& text);
 std::string JoinNonEmpty(const std::vector<std::string>& parts, const std::string& glue);

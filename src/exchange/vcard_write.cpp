@@ -5,10 +5,21 @@
 
 #include "base/cp437.h"
 #include "exchange/contacts.h"
+#include "exchange/vcard_syntax.h"
 
 namespace quilto::exchange {
 
 namespace {
+
+// A card line as UTF-8. Byte 255 is a blank on the screen but a no-break space in text, and
+// comes back as byte 255 when read.
+std::string CardText(const std::string& cp437) {
+  std::string out;
+  for (const char c : cp437) {
+    AppendUtf8(out, c == '\xFF' ? U'\u00A0' : Cp437ToUnicode(static_cast<std::uint8_t>(c)));
+  }
+  return out;
+}
 
 constexpr std::size_t kFoldOctets = 75;
 
@@ -35,7 +46,7 @@ std::string EscapeText(const std::string& utf8) {
   return out;
 }
 
-std::string Value(const std::string& cp437) { return EscapeText(Cp437ToUtf8(cp437)); }
+std::string Value(const std::string& cp437) { return EscapeText(CardText(cp437)); }
 
 // Lines longer than 75 octets go on in continuation lines that start with a blank; a UTF-8
 // sequence is never split.
@@ -69,7 +80,7 @@ std::string Fold(const std::string& line) {
 std::string Joined(const Entry& entry, int first, int last) {
   while (last >= first && entry[last].empty()) --last;
   std::string text;
-  for (int k = first; k <= last; ++k) text += (k > first ? "\n" : "") + Cp437ToUtf8(entry[k]);
+  for (int k = first; k <= last; ++k) text += (k > first ? "\n" : "") + CardText(entry[k]);
   return text;
 }
 
@@ -96,6 +107,11 @@ std::string Card(const Entry& entry, const std::string& uid) {
   }
   add("N", Value(family) + ";" + Value(given) + ";;;");
   add("FN", Value(MailingName(name)));
+  // A name that N does not give back as it is ("Smith,John" without a blank, ", John") is kept
+  // whole as well, for this program's own reading.
+  if ((family.empty() || given.empty() ? family + given : family + ", " + given) != name) {
+    add("X-QUILTO-LINE1", Value(name));
+  }
   if (!entry[2].empty()) add("ORG", Value(entry[2]));
   const std::string address = Joined(entry, 3, 7);
   if (!address.empty()) {
@@ -104,7 +120,11 @@ std::string Card(const Entry& entry, const std::string& uid) {
   }
   // HOME and WORK besides VOICE: some readers keep only the phones whose kind they know.
   if (!entry[8].empty()) add("TEL;TYPE=HOME,VOICE,PREF", Value(entry[8]));
-  if (!entry[10].empty()) add("TEL;TYPE=WORK,VOICE", Value(entry[10]));
+  if (!entry[10].empty()) {
+    add(entry[8].empty() ? std::string("TEL;TYPE=WORK,VOICE,") + vcard::kSecondPhoneType
+                         : "TEL;TYPE=WORK,VOICE",
+        Value(entry[10]));
+  }
   if (!entry[12].empty()) add("TEL;TYPE=FAX", Value(entry[12]));
   if (!entry[14].empty()) add("EMAIL;TYPE=INTERNET", Value(entry[14]));
   for (int k : {9, 11, 13, 15}) {
@@ -114,13 +134,6 @@ std::string Card(const Entry& entry, const std::string& uid) {
   if (!notes.empty()) add("NOTE", EscapeText(notes));
   add("UID", EscapeText(uid));
   return card + "END:VCARD\r\n";
-}
-
-std::string CsvField(const std::string& utf8) {
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
-  std::string out = "\"";
-  for (char c : utf8) out += c == '"' ? std::string("\"\"") : std::string(1, c);
-  return out + "\"";
 }
 
 // A label as a column title: its blanks and the ':' or '-' after it dropped; a label with no
@@ -148,6 +161,13 @@ std::vector<std::string> ColumnTitles(const std::array<std::string, kLinesPerEnt
 }
 
 }  // namespace
+
+std::string CsvField(const std::string& utf8) {
+  if (utf8.find_first_of(",\"\r\n") == std::string::npos) return utf8;
+  std::string out = "\"";
+  for (char c : utf8) out += c == '"' ? std::string("\"\"") : std::string(1, c);
+  return out + "\"";
+}
 
 std::string WriteVcards(const std::vector<Entry>& entries) {
   std::string out;
@@ -185,12 +205,12 @@ std::string WriteCsv(const std::vector<Entry>& entries,
   std::string out;
   const std::vector<std::string> titles = ColumnTitles(labels);
   for (std::size_t i = 0; i < titles.size(); ++i) {
-    out += (i ? "," : "") + CsvField(Cp437ToUtf8(titles[i]));
+    out += (i ? "," : "") + CsvField(CardText(titles[i]));
   }
   out += "\r\n";
   for (const Entry& entry : entries) {
     for (int k = 1; k <= kLinesPerEntry; ++k) {
-      out += (k > 1 ? "," : "") + CsvField(Cp437ToUtf8(entry[k]));
+      out += (k > 1 ? "," : "") + CsvField(CardText(entry[k]));
     }
     out += "\r\n";
   }

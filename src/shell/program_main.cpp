@@ -193,13 +193,17 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
   // ending the program.
   ::signal(SIGXFSZ, SIG_IGN);
   if (!line.exchange_mode.empty()) {
+    // A write over a file-size limit fails with a message and leaves no temporary behind.
+    ::signal(SIGXFSZ, SIG_IGN);
     // An import rewrites the book: not while a copy of the program may hold it in memory.
     quilto::FolderLock lock;
     std::string lock_error;
-    if ((line.exchange_mode == "--import-vcard" || line.exchange_mode == "--import-ics") &&
-        !lock.Acquire(".", lock_error)) {
-      std::cerr << "quilto: " << lock_error << "\n";
-      return kLockedExitStatus;
+    if (line.exchange_mode == "--import-vcard" || line.exchange_mode == "--import-ics") {
+      if (!lock.Acquire(".", lock_error)) {
+        std::cerr << "quilto: " << lock_error << "\n";
+        return kLockedExitStatus;
+      }
+      if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
     }
     // A sync rewrites data files too; its refusal has a status of its own, so that a timer
     // running it can tell "try again later" from a failure.
@@ -216,8 +220,9 @@ int QuiltoMain(int argc, char** argv, const ExtraParts& parts) {
     Refuse(parts, lock_error);
     return kLockedExitStatus;
   }
+  if (!lock.Unlocked().empty()) std::cerr << "quilto: warning: " << lock.Unlocked() << "\n";
   // Temporaries of saves cut short by a kill; no other copy can be saving here now.
-  quilto::RemoveStaleTemporaries(".");
+  if (lock.Unlocked().empty()) quilto::RemoveStaleTemporaries(".");
   int status = 0;
   try {
     status = RunOnDisplay(line, parts);

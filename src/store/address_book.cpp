@@ -55,6 +55,24 @@ AddressBook ReadOpenBook(RecordFiles& files, int number) {
         }
       }
     }
+    // A count line edited by hand may count fewer entries than follow it: the entries that are
+    // there are read (saved again, the book gets its true count), or the rest would be lost. Blank
+    // lines after the last whole entry are no entry.
+    while (!files.AtEnd(number)) {
+      BookEntry entry;
+      int lines = 0;
+      bool text = false;
+      for (int k = 1; k <= kLinesPerEntry && !files.AtEnd(number); ++k, ++lines) {
+        entry[k] = files.ReadLine(number);
+        text = text || entry[k].find_first_not_of(' ') != std::string::npos;
+      }
+      if (lines < kLinesPerEntry && !text) break;
+      book.entries.push_back(std::move(entry));
+    }
+    if (static_cast<int>(book.entries.size()) > book.count) {
+      book.count = static_cast<int>(book.entries.size());
+      if (book.count > kMaxEntries) book.entries.clear();  // too many to show, and left alone
+    }
   } catch (const QuiltoError&) {
     files.CloseFile(number);
     throw;

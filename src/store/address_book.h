@@ -19,8 +19,9 @@ using BookEntry = std::array<std::string, kLinesPerEntry + 1>;
 // Labels 1..21 (element 0 unused).
 using CardLabels = std::array<std::string, kLinesPerEntry + 1>;
 
-// What a book file holds. `count` is the count line as written; when it is above kMaxEntries
-// the entries are not read (the book is too big to show) and `entries` is empty.
+// What a book file holds. `count` is the count line as written, or the number of entries when
+// more follow it (a count edited by hand); when it is above kMaxEntries `entries` is empty (the
+// book is too big to show).
 struct AddressBook {
   int count = 0;
   std::vector<BookEntry> entries;

@@ -55,6 +55,22 @@ int HourRowOf(int rows, int row) {
   return 2 * group + ((row - 6) % 4 <= 1 ? 1 : 2);
 }
 
+int SheetRowOnHeight(int from_rows, int to_rows, int row) {
+  if (from_rows == to_rows) return row;
+  // The 50-row form: heading lines on rows 1..4, then bands of five rows from row 5 (half line,
+  // hour, half line, hour, rule). The 43-row form: the same heading a row lower, on rows 2..5,
+  // then bands of four rows from row 6 (hour, half line, hour, rule).
+  if (from_rows == kTallFileRows) {
+    if (row < 5) return row + 1;
+    const int band = (row - 5) / 5, part = (row - 5) % 5;
+    return part == 0 ? 0 : 6 + 4 * band + part - 1;
+  }
+  if (row < 2) return 0;
+  if (row < 6) return row - 1;
+  const int band = (row - 6) / 4, part = (row - 6) % 4;
+  return 6 + 5 * band + part;
+}
+
 HourSheet ReadHourSheet(RecordFiles& files, int number, const std::string& name) {
   files.OpenInput(name, number);
   HourSheet sheet;

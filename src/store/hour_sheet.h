@@ -52,6 +52,12 @@ int SheetFileRows(std::size_t lines);
 // the half line beside it and the rule under its group; 0 for the rows above the first hour.
 int HourRowOf(int rows, int row);
 
+// The row of a sheet of `to_rows` rows (48 or 40) that shows row `row` of a sheet of `from_rows`
+// rows: the same line of the heading, or the same part (hour line, half line, rule) of the same
+// hour band. 0 when the other height has no such row: the half line above each band's first
+// hour on the 50-row screen, the row above the form on the 43-row screen.
+int SheetRowOnHeight(int from_rows, int to_rows, int row);
+
 // Reads a sheet file as `number` and closes it. Throws QuiltoError: 53 when it does not exist,
 // 62 (a FileFormatError) when its count of lines fits neither screen height.
 HourSheet ReadHourSheet(RecordFiles& files, int number, const std::string& name);

@@ -20,9 +20,13 @@ int MapNoteRow(const MonthGrid& from, const MonthGrid& to, int row) {
   const int offset = row - from.NoteTop;
   const int week = offset / (from.CellHeight + 1);
   int line = offset % (from.CellHeight + 1);
+  // The rule stays the rule and the day number's line (the cell's last) stays that line; the
+  // lines above it that the smaller cell lacks are not shown there.
   if (line == from.CellHeight) {
     line = to.CellHeight;
-  } else if (line >= to.CellHeight) {
+  } else if (line == from.CellHeight - 1) {
+    line = to.CellHeight - 1;
+  } else if (line >= to.CellHeight - 1) {
     return 0;
   }
   return to.NoteTop + week * (to.CellHeight + 1) + line;

@@ -16,7 +16,9 @@ struct MonthGrid {
 MonthGrid MonthGridFor(int screen_rows, int week_count);
 
 // The row a note row of one height's grid shows on at the other height: the same line of the
-// same day cell (rules stay rules), or 0 when the smaller cell has no such line.
+// same day cell, counted from the top, but the day number's line (the last) and the rule under
+// the cell stay what they are; 0 for the lines just above the day number that the smaller cell
+// has not.
 int MapNoteRow(const MonthGrid& from, const MonthGrid& to, int row);
 
 // Invariants: DayGrid[FirstWeekday + d] == d for d = 1..MonthDays, every other cell of 1..42 is 0

@@ -265,13 +265,38 @@ TEST_F(AddressBookTest, LongLineIsShownCutAtColumn79AndSavedWhole) {
   EXPECT_EQ(Book(), BookBytes({{long_line, "next"}}));
 }
 
-TEST_F(AddressBookTest, EditingAnEntryKeepsOnlyTheFirst68CharactersOfALongLine) {
+// A long line is cut only when its own row is changed: a visit of the card, or a change of
+// another line, keeps it whole.
+TEST_F(AddressBookTest, EditingAnEntryCutsALongLineOnlyWhenItsRowChanges) {
   const std::string long_line = std::string(75, 'b');
   WriteBook({{"NAME", long_line}});
+  Visit untouched(prog);
+  untouched.backend.Enter().Esc().Esc();
+  ASSERT_TRUE(untouched.Run());
+  EXPECT_EQ(Book(), BookBytes({{"NAME", long_line}}));
+
+  Visit other_line(prog);
+  other_line.backend.Enter().Keys("S").Esc().Esc();
+  ASSERT_TRUE(other_line.Run());
+  EXPECT_EQ(Book(), BookBytes({{"SAME", long_line}}));
+
+  Visit own_line(prog);
+  own_line.backend.Enter().Ext(keys::kDown).Keys("c").Esc().Esc();
+  ASSERT_TRUE(own_line.Run());
+  EXPECT_EQ(Book(), BookBytes({{"SAME", "c" + long_line.substr(1, 67)}}));
+}
+
+// A count line edited by hand that counts fewer entries than follow it: every entry is read,
+// and the book is saved with its true count.
+TEST_F(AddressBookTest, ACountSmallerThanTheEntriesReadsThemAll) {
+  std::string bytes = BookBytes({{"Alpha"}, {"Beta"}});
+  bytes.replace(0, bytes.find('\r'), " 1 ");
+  WriteFileBytes(prog.AddressFileName, bytes + "\r\n\r\n");
   Visit visit(prog);
-  visit.backend.Enter().Esc().Esc();
+  visit.backend.Esc();
   ASSERT_TRUE(visit.Run());
-  EXPECT_EQ(Book(), BookBytes({{"NAME", long_line.substr(0, 68)}}));
+  EXPECT_EQ(visit.Screen(), "Screen # 1 of 2");
+  EXPECT_EQ(Book(), BookBytes({{"Alpha"}, {"Beta"}}));
 }
 
 }  // namespace

@@ -87,7 +87,30 @@ TEST(Cp437, CodePointsWithoutAByteAreRefused) {
   for (char32_t cp : {U'€', U'ł', U'中', U'\U0001F600', U'\uFFFD'}) {
     EXPECT_EQ(UnicodeToCp437(cp), -1) << static_cast<unsigned>(cp);
   }
-  EXPECT_EQ(Utf8ToCp437("a€b中c"), "abc");
+}
+
+TEST(Cp437, CharactersWithoutAByteBecomeTheNearestLetters) {
+  const struct {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {"Łukasz", "Lukasz"},
+      {"Długa", "Dluga"},
+      {"Erdős Ő", "Erd\x94s \x99"},
+      {"Műanyag Ű",
+       "M\x81"
+       "anyag \x9A"},
+      {"Čapek, Dvořák", "Capek, Dvor\xA0k"},  // á is in the code page
+      {"Œuvre", "OEuvre"},
+      {"5 €", "5 EUR"},
+      {"„quoted“ – fine…", "\"quoted\" - fine..."},
+      {"a中b\U0001F600", "a?b?"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8ToCp437(c.text), c.want) << c.text;
+  EXPECT_EQ(NearestCp437(U'€'), "EUR");
+  EXPECT_EQ(NearestCp437(U'€', 2), "?");
+  EXPECT_EQ(NearestCp437(U'Ł', 1), "L");
+  EXPECT_EQ(NearestCp437(U'é', 1), "\x82");
 }
 
 TEST(Cp437, ControlCodesAndLookAlikes) {

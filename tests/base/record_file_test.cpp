@@ -1,5 +1,6 @@
 #include "base/record_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -7,9 +8,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/errors.h"
@@ -558,6 +561,65 @@ TEST_F(RecordFileTest, FailedWriteReportsDiskFullAndKeepsTheOldFile) {
   EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), "old book\r\n");
   EXPECT_EQ(FolderNames(), std::vector<std::string>{"ADDRESS.CAL"});
   EXPECT_EQ(io_.NextFileNumber(), 1);
+}
+
+// What a save syncs, in the order it syncs it, with the file that carries the target's name at
+// that moment.
+struct Synced {
+  bool folder;
+  ino_t inode;
+  ino_t target_inode;
+};
+std::vector<Synced> synced;
+
+int RecordingSync(int fd) {
+  struct stat what {};
+  struct stat target {};
+  ::fstat(fd, &what);
+  const ino_t target_inode = ::stat("ADDRESS.CAL", &target) == 0 ? target.st_ino : 0;
+  synced.push_back({S_ISDIR(what.st_mode), what.st_ino, target_inode});
+  return ::fsync(fd);
+}
+
+// A power cut after a save must find either the old file or the whole new one: the new file
+// reaches the disk before it takes the name, and the folder (with the new name) after.
+TEST_F(RecordFileTest, ASaveSyncsTheNewFileBeforeTheRenameAndTheFolderAfter) {
+  WriteFileBytes("ADDRESS.CAL", "old\r\n");
+  synced.clear();
+  struct Restore {
+    SyncCall old = ReplaceSyncCall(&RecordingSync);
+    ~Restore() { ReplaceSyncCall(old); }
+  } restore;
+  io_.OpenOutput("ADDRESS.CAL", 1);
+  io_.WriteItem(1, std::string("new"), Separator::kLineEnd);
+  io_.CloseFile(1);
+  struct stat file {};
+  struct stat folder {};
+  ASSERT_EQ(::stat("ADDRESS.CAL", &file), 0);
+  ASSERT_EQ(::stat(".", &folder), 0);
+  ASSERT_EQ(synced.size(), 2u);
+  EXPECT_FALSE(synced[0].folder);
+  EXPECT_EQ(synced[0].inode, file.st_ino) << "the new file is synced";
+  EXPECT_NE(synced[0].target_inode, file.st_ino) << "before it takes the name";
+  EXPECT_TRUE(synced[1].folder);
+  EXPECT_EQ(synced[1].inode, folder.st_ino) << "then its folder";
+  EXPECT_EQ(synced[1].target_inode, file.st_ino) << "once the name is the new file's";
+}
+
+// A FIFO in a data file's place has no writer: opening it must not wait for one. The helper
+// thread opens the other end late, so a blocking open ends too, only late.
+TEST_F(RecordFileTest, AFifoInPlaceOfADataFileIsRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo("DEC26.cal", 0644), 0);
+  std::thread writer([] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    const int fd = ::open("DEC26.cal", O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(ErrorOf([&] { io_.OpenInput("DEC26.cal", 1); }), kPathFileAccessError);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_EQ(ErrorOf([&] { io_.OpenOutput("DEC26.cal", 2); }), kPathFileAccessError);
+  writer.join();
 }
 
 TEST_F(RecordFileTest, UnwritableFolderOrFileIsPermissionDenied) {

@@ -323,30 +323,46 @@ TEST_F(PlannerTest, EnterOrClickEditsDownToTheSheetsLastRow) {
   }
 }
 
-TEST_F(PlannerTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
+// A day typed on the 50-row screen and opened on the 43-row one: each text beside its own hour
+// (by hour band), none over another band's rule; the rows this screen has not (the half line
+// above each band's first hour) are kept, not shown, and the file keeps its height.
+TEST_F(PlannerTest, TallScreenFileOnTheShortScreenShowsEachTextAtItsHour) {
   Prepare("E");
-  // Row 1 lies above the form on the 43-row screen; row 41 and below are kept, not shown.
-  WriteFileBytes(kOtherFile, SheetFile(48, {{{1, 10}, "A"}, {{6, 10}, "B"}, {{45, 20}, "C"}}));
+  WriteFileBytes(kOtherFile, SheetFile(48, {{{1, 10}, "A"},
+                                            {{6, 10}, "B"},
+                                            {{19, 10}, "R"},
+                                            {{20, 10}, "H"},
+                                            {{31, 10}, "L"},
+                                            {{45, 20}, "C"}}));
   SheetSession s(prog);
   s.backend.Keys("P").Enter().Esc();
   EXPECT_FALSE(RunPlanner(prog).has_value());
-  EXPECT_EQ(ScreenChar(s.con, 1, 10), 'A');
-  EXPECT_EQ(ScreenChar(s.con, 6, 10), 'B');
+  EXPECT_EQ(ScreenChar(s.con, 2, 10), 'A') << "the heading is a row lower";
+  EXPECT_EQ(ScreenChar(s.con, 6, 10), 'B') << "the first hour";
+  EXPECT_EQ(ScreenChar(s.con, 17, 10), 'R') << "the same band's rule";
+  EXPECT_EQ(ScreenChar(s.con, 26, 10), 'L') << "the 11th hour row, not the 12th";
 
   const std::vector<std::string> printed = CrLfLines(s.backend.Printed());
   ASSERT_EQ(printed.size(), 44u);
-  EXPECT_EQ(printed[0], "         DAILY PLANNER" + std::string(57, ' '));
+  EXPECT_EQ(printed[0][9], 'A');
   EXPECT_EQ(printed[4][9], 'B');  // row 6 shows print-image line 5 on this screen
 
   const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
   ASSERT_EQ(saved.size(), 3312u) << "written for the height it was made on";
-  EXPECT_EQ(saved[SheetLine(1, 10) - 1], "A");
-  EXPECT_EQ(saved[SheetLine(6, 10) - 1], "B");
-  EXPECT_EQ(saved[SheetLine(45, 20) - 1], "C") << "a row this screen cannot show is kept";
+  for (const auto& [row, col, text] :
+       std::vector<std::tuple<int, int, std::string>>{{1, 10, "A"},
+                                                      {6, 10, "B"},
+                                                      {19, 10, "R"},
+                                                      {20, 10, "H"},
+                                                      {31, 10, "L"},
+                                                      {45, 20, "C"}}) {
+    EXPECT_EQ(saved[SheetLine(row, col) - 1], text) << "row " << row;
+  }
 }
 
 TEST_F(PlannerTest, TextTypedOnEitherHeightSurvivesSavingOnTheOther) {
-  // Typed on the 50-row screen at row 46 and on the 43-row screen at row 40, saved on each.
+  // Typed on the first height, then at row 31 on the other: each is saved at the row of the
+  // file's own height that belongs to the same hour.
   for (const char* first : {"V", "E"}) {
     SCOPED_TRACE(first);
     ScratchDir dir;
@@ -363,15 +379,31 @@ TEST_F(PlannerTest, TextTypedOnEitherHeightSurvivesSavingOnTheOther) {
     {
       SheetSession s(prog);
       s.backend.Enter();
-      MoveEditorTo(prog, s.backend, 30, 15);
+      MoveEditorTo(prog, s.backend, 31, 15);
       s.backend.Keys("b").Esc();
       EXPECT_FALSE(RunPlanner(prog).has_value());
     }
     const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
     ASSERT_EQ(saved.size(), tall_first ? 3312u : 2760u);
     EXPECT_EQ(saved[SheetLine(tall_first ? 46 : 40, 12) - 1], "a");
-    EXPECT_EQ(saved[SheetLine(30, 15) - 1], "b");
+    EXPECT_EQ(saved[SheetLine(tall_first ? 37 : 26, 15) - 1], "b");
   }
+}
+
+// Text typed on the 50-row screen on a row a 43-row file has none of is not lost: the file takes
+// the 50-row height, its text moved to the rows of the same hours.
+TEST_F(PlannerTest, TextOnARowTheFileHasNotMakesTheFileTall) {
+  Prepare("V");
+  WriteFileBytes(kOtherFile, SheetFile(40, {{{26, 10}, "L"}}));
+  SheetSession s(prog);
+  s.backend.Enter();
+  MoveEditorTo(prog, s.backend, 30, 12);  // the half line above a band's first hour
+  s.backend.Keys("h").Esc();
+  EXPECT_FALSE(RunPlanner(prog).has_value());
+  const std::vector<std::string> saved = CrLfLines(ReadFileBytes(kOtherFile));
+  ASSERT_EQ(saved.size(), 3312u);
+  EXPECT_EQ(saved[SheetLine(31, 10) - 1], "L");
+  EXPECT_EQ(saved[SheetLine(30, 12) - 1], "h");
 }
 
 TEST_F(PlannerTest, ShortFileIsReportedAndLeftAlone) {

@@ -166,17 +166,21 @@ TEST_F(ScheduleTest, ShortFileIsReportedAndLeftAlone) {
   EXPECT_EQ(ReadFileBytes("week.cal"), short_file);
 }
 
-TEST_F(ScheduleTest, TallScreenFileOnTheShortScreenKeepsItsTopRow) {
+// The 43-row screen shows the heading (the date row with it) a row lower and each band's rows
+// beside its own hours; a file written on the 50-row screen keeps that height.
+TEST_F(ScheduleTest, TallScreenFileOnTheShortScreenShowsEveryRowItHas) {
   Prepare("E");
-  WriteFileBytes("week.cal", SheetFile(48, {{{1, 30}, "T"}, {{6, 23}, "!"}}));
+  WriteFileBytes("week.cal", SheetFile(48, {{{1, 30}, "T"}, {{3, 30}, "D"}, {{6, 23}, "!"}}));
   SheetSession s(prog);
   s.backend.Enter().Esc();
   EXPECT_FALSE(RunSchedule(prog).has_value());
-  EXPECT_EQ(s.con.Screen().At(1, 30).ch, 'T');
+  EXPECT_EQ(s.con.Screen().At(2, 30).ch, 'T');
+  EXPECT_EQ(s.con.Screen().At(4, 30).ch, 'D') << "the date row";
   EXPECT_EQ(s.con.Screen().At(6, 23).ch, '!');
   const std::vector<std::string> saved = CrLfLines(ReadFileBytes("week.cal"));
   ASSERT_EQ(saved.size(), 3312u) << "written for the height it was made on";
   EXPECT_EQ(saved[SheetLine(1, 30) - 1], "T");
+  EXPECT_EQ(saved[SheetLine(3, 30) - 1], "D");
 }
 
 }  // namespace

@@ -46,8 +46,31 @@ TEST(VcardTest, ExportThenImportGivesTheSameEntries) {
   EXPECT_EQ(ReadVcards(text, "book.vcf"), book);
 }
 
+// N is split at the first comma and read back as "Family, Given": names of other shapes must
+// come back as they were too.
+TEST(VcardTest, NamesOfEveryShapeAndByteComeBack) {
+  std::vector<Entry> entries;
+  for (const char* name : {"Smith,John", ", John", "Smith,", "Smith ,  John", "A, B, C", ",",
+                           "No\xFF"
+                           "break"}) {
+    entries.push_back(MakeEntry({{1, name}}));
+  }
+  EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
+}
+
+TEST(VcardTest, ASecondPhoneWithoutAFirstStaysTheSecond) {
+  const std::vector<Entry> entries = {MakeEntry({{1, "A"}, {10, "555"}}),
+                                      MakeEntry({{1, "B"}, {8, "1"}, {10, "2"}})};
+  EXPECT_EQ(ReadVcards(WriteVcards(entries), "book.vcf"), entries);
+}
+
 TEST(VcardTest, OutputIsFoldedCrLfUtf8) {
-  const std::string text = WriteVcards(SampleBook());
+  // Six full note lines make one NOTE of many continuation lines.
+  std::vector<Entry> book = SampleBook();
+  Entry long_notes = MakeEntry({{1, "Long Notes"}});
+  for (int k = 16; k <= 21; ++k) long_notes[k] = std::string(68, static_cast<char>('a' + k - 16));
+  book.push_back(long_notes);
+  const std::string text = WriteVcards(book);
   std::size_t start = 0;
   while (start < text.size()) {
     const std::size_t end = text.find("\r\n", start);
@@ -160,6 +183,33 @@ TEST(VcardTest, CardsFromOtherProgramsImport) {
   }
 }
 
+// Corners of the line syntax that other writers use.
+TEST(VcardTest, LineSyntaxCorners) {
+  const struct {
+    const char* what;
+    std::string property;
+    std::vector<std::string> notes;
+  } cases[] = {
+      {"a quoted-printable escape ends the value",
+       "NOTE;ENCODING=QUOTED-PRINTABLE:abc=41",
+       {"abcA"}},
+      {"a soft line break then an escape at the end",
+       "NOTE;ENCODING=QUOTED-PRINTABLE:ab=\r\nc=3D",
+       {"abc="}},
+      {"a fold that starts with a tab", "NOTE:abc\r\n\tdef", {"abcdef"}},
+      {"a fold that starts with a blank", "NOTE:abc\r\n def", {"abcdef"}},
+      {"a capital N escape is a line end", "NOTE:one\\Ntwo\\nthree", {"one", "two", "three"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::vector<Entry> entries = ReadVcards(
+        "BEGIN:VCARD\r\nVERSION:3.0\r\nFN:X\r\n" + c.property + "\r\nEND:VCARD\r\n", "c.vcf");
+    ASSERT_EQ(entries.size(), 1u);
+    for (std::size_t i = 0; i < c.notes.size(); ++i) EXPECT_EQ(entries[0][16 + i], c.notes[i]);
+    EXPECT_EQ(entries[0][16 + c.notes.size()], "");
+  }
+}
+
 TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
   const std::string long_name(80, 'x');
   const std::vector<Entry> entries =
@@ -169,6 +219,46 @@ TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
   EXPECT_EQ(entries[0][1], std::string(68, 'x'));
   // The arrow's byte in code page 437 is Ctrl+Z, which would end the book when read back.
   EXPECT_EQ(entries[0][16], "tab here, arrow ? end");
+}
+
+TEST(VcardTest, LettersOutsideTheCodePageBecomeTheNearestOnes) {
+  const std::string tail(66, 'x');
+  const std::vector<Entry> entries = ReadVcards(
+      "BEGIN:VCARD\nVERSION:3.0\nFN:Łukasz Erdős\nNOTE:5 €\nTEL:" + tail + " €\nEND:VCARD\n",
+      "cards.vcf");
+  EXPECT_EQ(entries[0][1], "Lukasz Erd\x94s");
+  EXPECT_EQ(entries[0][16], "5 EUR");
+  EXPECT_EQ(entries[0][8], tail + " ?") << "no room for three letters at the end of the line";
+}
+
+// What has no room on the card goes to the notes lines that are left, and what is cut or left
+// out even so is said, card by card.
+TEST(VcardTest, WhatDoesNotFitGoesToTheNotesAndIsReported) {
+  const std::string street = "Long Street " + std::string(60, 's') + " 12";
+  const std::string one_off =
+      "BEGIN:VCARD\nVERSION:3.0\nN:Doe;Jane\nADR:;;" + street +
+      ";Town;;;\nBDAY:1980-01-02\nURL:https://example.org\nNOTE:first\nEND:VCARD\n";
+  std::vector<std::string> notices;
+  std::vector<Entry> entries = ReadVcards(one_off, "c.vcf", &notices);
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0][3], street.substr(0, 68));
+  const std::vector<std::string> notes(entries[0].begin() + 16, entries[0].begin() + 22);
+  EXPECT_EQ(notes,
+            (std::vector<std::string>{"first", "Birthday: 1980-01-02", "Web: https://example.org",
+                                      "Address: Long Street", std::string(60, 's') + " 12", ""}));
+  EXPECT_EQ(notices, std::vector<std::string>{
+                         "card 1 (Doe, Jane): line 3 (Address) cut to 68 columns, the whole text "
+                         "is in the notes"});
+
+  std::string many_notes = "BEGIN:VCARD\nVERSION:3.0\nFN:Many\nNOTE:";
+  for (int i = 1; i <= 8; ++i) many_notes += "note " + std::to_string(i) + "\\n";
+  many_notes += "\nEMAIL:a@example.org\nEMAIL;TYPE=HOME:b@example.org\nEND:VCARD\n";
+  notices.clear();
+  entries = ReadVcards(many_notes, "c.vcf", &notices);
+  EXPECT_EQ(entries[0][14], "a@example.org");
+  EXPECT_EQ(entries[0][21], "note 6");
+  EXPECT_EQ(notices,
+            std::vector<std::string>{"card 1 (Many): 3 notes lines left out, from \"note 7\""});
 }
 
 TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
@@ -194,6 +284,18 @@ TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
       EXPECT_EQ(e.Message(), c.message);
     }
   }
+}
+
+TEST(CsvTest, FieldsWithSeparatorsQuotesOrLineEndsAreQuoted) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain", "plain"},
+      {"a,b", "\"a,b\""},
+      {"say \"hi\"", "\"say \"\"hi\"\"\""},
+      {"one\ntwo", "\"one\ntwo\""},
+      {"one\rtwo", "\"one\rtwo\""},
+      {"", ""},
+  };
+  for (const auto& [field, want] : cases) EXPECT_EQ(CsvField(field), want) << field;
 }
 
 TEST(CsvTest, HeaderFromTheLabelsAndQuotedFields) {

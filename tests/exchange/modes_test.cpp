@@ -1,14 +1,17 @@
 #include "exchange/modes.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <sstream>
+#include <tuple>
 
 #include "exchange/book.h"
 #include "exchange/contacts.h"
@@ -87,15 +90,45 @@ TEST_F(ModesTest, ImportAddsNewCardsSortedAndSkipsKnownNames) {
   EXPECT_EQ(ReadFileBytes("ADDRESS.CAL").substr(0, 5), " 4 \r\n");
 }
 
-TEST_F(ModesTest, ImportStopsAtAHundredEntriesAndCountsTheRest) {
+// An import is all or nothing: a book without room for every new card takes none of them.
+TEST_F(ModesTest, AnImportThatDoesNotFitAddsNothingAndSaysHowMany) {
   std::vector<Entry> book;
   for (int i = 0; i < 99; ++i) book.push_back(Named("Name " + std::to_string(100 + i)));
   WriteBook("FAMILY.CAL", book);
+  const std::string before = ReadFileBytes("FAMILY.CAL");
   WriteFileBytes("in.vcf", Card("A", "1") + Card("B", "2") + Card("C", "3"));
   const Result r = Run("--import-vcard", {"in.vcf", "FAMILY"});
-  EXPECT_EQ(r.status, kCardsRefused);
-  EXPECT_EQ(r.err, "quilto: in.vcf: 2 cards refused: the book holds at most 100 entries\n");
-  EXPECT_EQ(ReadBook("FAMILY.CAL").size(), 100u);
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(r.err,
+            "quilto: in.vcf: 3 new cards do not fit in the book (99 entries, at most 100): "
+            "nothing added\n");
+  EXPECT_EQ(ReadFileBytes("FAMILY.CAL"), before);
+}
+
+// Only a card that matches an entry line for line is already in the book.
+TEST_F(ModesTest, OnlyCardsEqualInEveryLineAreDuplicates) {
+  WriteFileBytes("in.vcf",
+                 "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John\nTEL:111\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John\nTEL:222\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nN:Smith;John\nTEL:222\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nTEL:333\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nEMAIL:a@example.org\nEND:VCARD\n"
+                 "BEGIN:VCARD\nVERSION:3.0\nEMAIL:b@example.org\nEND:VCARD\n");
+  Result r = Run("--import-vcard", {"in.vcf"});
+  EXPECT_EQ(r.out, "ADDRESS.CAL: 5 added, 1 already in the book\n") << r.err;
+  r = Run("--import-vcard", {"in.vcf"});
+  EXPECT_EQ(r.out, "ADDRESS.CAL: 0 added, 6 already in the book\n") << r.err;
+  // A card without a name is named by its e-mail address or its phone number.
+  EXPECT_EQ(Names("ADDRESS.CAL"), (std::vector<std::string>{"333", "a@example.org", "b@example.org",
+                                                            "Smith, John", "Smith, John"}));
+  // A book edited by hand may have blanks at the ends of its lines: no difference.
+  std::string book = ReadFileBytes("ADDRESS.CAL");
+  const std::size_t at = book.find("Smith, John\r\n");
+  ASSERT_NE(at, std::string::npos);
+  book.insert(at + 11, "  ");
+  WriteFileBytes("ADDRESS.CAL", book);
+  r = Run("--import-vcard", {"in.vcf"});
+  EXPECT_EQ(r.out, "ADDRESS.CAL: 0 added, 6 already in the book\n") << r.err;
 }
 
 TEST_F(ModesTest, BadInputChangesNoFile) {
@@ -119,7 +152,13 @@ TEST_F(ModesTest, BadInputChangesNoFile) {
        Card("A", "B"),
        {"in.vcf"},
        "quilto: ADDRESS.CAL:1: counts 101 entries, more than 100\n"},
+      {" 0 \r\n", "", {"folder"}, "quilto: folder: cannot be read: it is a folder\n"},
+      {" 0 \r\n",
+       Card("A", "B"),
+       {"in.vcf", "sub/family"},
+       "quilto: sub/family: a book is named without a folder (give the folder with --folder)\n"},
   };
+  std::filesystem::create_directory("folder");
   for (const Case& c : cases) {
     WriteFileBytes("ADDRESS.CAL", c.book);
     WriteFileBytes("in.vcf", c.vcf);
@@ -128,10 +167,35 @@ TEST_F(ModesTest, BadInputChangesNoFile) {
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), c.book);
   }
-  // An export never overwrites a data file of the program.
-  const Result r = Run("--export-vcard", {"ADDRESS.CAL"});
+  // An export never overwrites a data file of the program, by its name or through a link.
+  WriteFileBytes("ADDRESS.CAL", " 0 \r\n");
+  WriteFileBytes("DEC26.cal", "notes");
+  WriteFileBytes("MON1214.cal", "planner");
+  std::filesystem::create_symlink("DEC26.cal", "notes.txt");
+  std::filesystem::create_symlink("MON1214.cal", "day.vcf");
+  for (const auto& [mode, file] :
+       std::vector<std::pair<std::string, std::string>>{{"--export-vcard", "ADDRESS.CAL"},
+                                                        {"--export-csv", "notes.txt"},
+                                                        {"--export-vcard", "day.vcf"},
+                                                        {"--export-ics", "notes.txt"}}) {
+    const Result r = Run(mode, {file});
+    EXPECT_EQ(r.status, kBadInput) << mode << " " << file;
+    EXPECT_EQ(r.err, "quilto: " + file + ": is a data file of the program: choose another name\n");
+  }
+  EXPECT_EQ(ReadFileBytes("DEC26.cal"), "notes");
+  EXPECT_EQ(ReadFileBytes("MON1214.cal"), "planner");
+  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), " 0 \r\n");
+}
+
+// An export of a book that is not there is a mistake (a mistyped name), not an empty book.
+TEST_F(ModesTest, AnExportOfAMissingBookFailsAndLeavesTheFile) {
+  WriteFileBytes("o.vcf", "kept");
+  const Result r = Run("--export-vcard", {"o.vcf", "nosuchbook"});
   EXPECT_EQ(r.status, kBadInput);
-  EXPECT_EQ(ReadFileBytes("ADDRESS.CAL"), cases[3].book);
+  EXPECT_EQ(r.err, "quilto: nosuchbook.CAL: there is no such book in this folder\n");
+  EXPECT_EQ(ReadFileBytes("o.vcf"), "kept");
+  const Result folder = Run("--export-csv", {"."});
+  EXPECT_EQ(folder.err, "quilto: .: cannot be written (it is a folder)\n");
 }
 
 TEST_F(ModesTest, DatesAndRanges) {
@@ -267,9 +331,77 @@ TEST_F(ModesTest, TheProgramRunsTheModesWithoutATerminal) {
   EXPECT_FALSE(FileExists("quilto.ini"));  // nothing of the full-screen start-up ran
 }
 
+// Runs a shell command line in the scratch folder with the program as $Q; status and stderr.
+std::pair<int, std::string> Shell(const std::string& line) {
+  // No terminal here: the folder of the files is named, or it would be the user's default one.
+  const std::string command = "QUILTO_DIR=" + std::filesystem::current_path().string() +
+                              " Q=" + std::string(QUILTO_BINARY) + " timeout 60 sh -c '" + line +
+                              "' </dev/null 2>err.txt";
+  const int status = std::system(command.c_str());
+  return {WEXITSTATUS(status), ReadFileBytes("err.txt")};
+}
+
+std::vector<std::string> HiddenNames() {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  return names;
+}
+
+// A FIFO or a folder in a data file's place is named for what it is, at once (a FIFO would
+// otherwise wait for a writer for ever).
+TEST_F(ModesTest, ADataFileThatIsNoFileIsNamedForWhatItIs) {
+  ASSERT_EQ(::mkfifo("DEC26.cal", 0644), 0);
+  Result r = Run("--agenda", {"2026-12-13"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(r.err, "quilto: DEC26.cal: cannot be read (it is not a regular file)\n");
+  std::filesystem::create_directory("ADDRESS.CAL");
+  r = Run("--export-csv", {"out.csv"});
+  EXPECT_EQ(r.status, kBadInput);
+  EXPECT_EQ(r.err, "quilto: ADDRESS.CAL: cannot be read (it is a folder)\n");
+}
+
+TEST_F(ModesTest, EndlessOrHugeInputEndsWithAMessage) {
+  auto [status, err] = Shell("$Q --import-vcard /dev/zero");
+  EXPECT_EQ(status, kBadInput);
+  EXPECT_EQ(err, "quilto: /dev/zero: is larger than 16 MiB: too large for an address book\n");
+  EXPECT_FALSE(FileExists("ADDRESS.CAL"));
+#if !defined(__SANITIZE_ADDRESS__)
+  // Short of memory: the message, not an abort.
+  std::string cards;
+  for (int i = 0; i < 2000; ++i) cards += Card("Name" + std::to_string(i), std::string(700, 'x'));
+  WriteFileBytes("big.vcf", cards);
+  std::tie(status, err) = Shell("ulimit -v 60000; $Q --import-vcard big.vcf");
+  EXPECT_EQ(status, kBadInput) << err;
+  EXPECT_EQ(err.rfind("quilto: ", 0), 0u) << err;
+  EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+  EXPECT_FALSE(FileExists("ADDRESS.CAL"));
+#endif
+}
+
+// Over a file-size limit an export fails with a message instead of being killed, and leaves no
+// temporary file; those an export killed earlier are cleaned up by the next one.
+TEST_F(ModesTest, AnExportOverTheFileSizeLimitFailsAndLeavesNoTemporary) {
+  std::vector<Entry> book;
+  for (int i = 0; i < 50; ++i) book.push_back(Named("Name " + std::to_string(100 + i)));
+  WriteBook("ADDRESS.CAL", book);
+  WriteFileBytes("o.vcf", "old");
+  WriteFileBytes(".o.vcf.AbC123", "left by a kill");
+  const auto [status, err] = Shell("ulimit -f 1; $Q --export-vcard o.vcf");
+  EXPECT_EQ(status, kBadInput);
+  // The file named is where the user is, so its whole name is given.
+  EXPECT_EQ(err, "quilto: " + (std::filesystem::current_path() / "o.vcf").string() +
+                     ": cannot be written (disk full)\n");
+  EXPECT_EQ(ReadFileBytes("o.vcf"), "old");
+  EXPECT_EQ(HiddenNames(), std::vector<std::string>{});
+}
+
 // "-" is standard output for an export and standard input for an import; an empty result is
 // still a success, and says so.
 TEST_F(ModesTest, TheDashIsAPipeAndAnEmptyResultIsSaid) {
+  WriteFileBytes("ADDRESS.CAL", " 0 \r\n");  // a book without cards (a missing one is an error)
   const Result empty_book = Run("--export-csv", {"-"});
   EXPECT_EQ(empty_book.status, 0);
   EXPECT_EQ(empty_book.out.substr(0, 5), "NAME,") << "the header row only";

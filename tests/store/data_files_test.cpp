@@ -134,6 +134,30 @@ TEST_F(DataFilesTest, HourRowsOwnTheirHalfLinesAndTheRuleBelow) {
   for (const Case& c : cases) EXPECT_EQ(HourRowOf(c.rows, c.row), c.hour) << c.rows << "/" << c.row;
 }
 
+// Between the heights a row keeps its hour band and its part of it: every row of one height
+// that the other has goes there and back to itself, and lands in the same hour row.
+TEST_F(DataFilesTest, SheetRowsMapBetweenTheHeightsByHourBand) {
+  struct Case {
+    int from, row, to;
+  };
+  const Case cases[] = {{48, 1, 2},  {48, 4, 5},   {48, 5, 0},   {48, 6, 6},   {48, 9, 9},
+                        {48, 10, 0}, {48, 31, 26}, {48, 45, 0},  {48, 48, 40}, {40, 1, 0},
+                        {40, 2, 1},  {40, 6, 6},   {40, 26, 31}, {40, 40, 48}};
+  for (const Case& c : cases) {
+    EXPECT_EQ(SheetRowOnHeight(c.from, c.from == 48 ? 40 : 48, c.row), c.to)
+        << c.from << "/" << c.row;
+  }
+  for (const int from : {kTallFileRows, kShortFileRows}) {
+    const int to = from == kTallFileRows ? kShortFileRows : kTallFileRows;
+    for (int row = 1; row <= from; ++row) {
+      const int there = SheetRowOnHeight(from, to, row);
+      if (there == 0) continue;
+      EXPECT_EQ(SheetRowOnHeight(to, from, there), row) << from << "/" << row;
+      EXPECT_EQ(HourRowOf(to, there), HourRowOf(from, row)) << from << "/" << row;
+    }
+  }
+}
+
 TEST_F(DataFilesTest, BookCountLineAndEntries) {
   struct Case {
     std::string bytes;

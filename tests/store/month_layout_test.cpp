@@ -51,6 +51,18 @@ TEST(MonthLayout, NoteRowsMapByDayCellLine) {
   const int rule = tall.NoteTop + tall.CellHeight;  // under the first week row
   EXPECT_EQ(MapNoteRow(tall, short_, rule), short_.NoteTop + short_.CellHeight);
   EXPECT_EQ(MapNoteRow(tall, short_, tall.NoteTop + short_.CellHeight), 0);
+  // The day number's line is the cell's last on both: text typed there stays beside the number,
+  // and text typed on the lines above it never lands on it.
+  const int number_line = tall.NoteTop + tall.CellHeight - 1;
+  EXPECT_EQ(MapNoteRow(tall, short_, number_line), short_.NoteTop + short_.CellHeight - 1);
+  EXPECT_EQ(MapNoteRow(tall, short_, number_line - 1), 0);
+  EXPECT_EQ(MapNoteRow(tall, short_, tall.NoteTop + short_.CellHeight - 1), 0);
+  EXPECT_EQ(MapNoteRow(short_, tall, short_.NoteTop + short_.CellHeight - 1), number_line);
+  for (int row = short_.NoteTop; row <= short_.NoteBottom; ++row) {
+    const int there = MapNoteRow(short_, tall, row);
+    ASSERT_NE(there, 0) << row;
+    EXPECT_EQ(MapNoteRow(tall, short_, there), row) << row;
+  }
   const int second_week = tall.NoteTop + tall.CellHeight + 1;
   EXPECT_EQ(MapNoteRow(tall, short_, second_week), short_.NoteTop + short_.CellHeight + 1);
   EXPECT_EQ(MapNoteRow(short_, tall, short_.NoteTop + 1), tall.NoteTop + 1);

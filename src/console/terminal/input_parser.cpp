@@ -366,10 +366,13 @@ std::size_t InputDecoder::DecodeUtf8(std::string_view s, std::vector<InputEvent>
   }
   const bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
   if (overlong || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return length;
-  int byte = UnicodeToCp437(cp);
+  // A character the code page lacks is typed as its nearest letters (Ł as L, € as EUR).
   // Glyphs that share a byte with a control code (e.g. the note on 13) would act as that
-  // control key, so they are ignored like characters without a byte.
-  if (byte >= 32 && byte != 127) out.push_back(KeyEvent(keys::Ordinary(static_cast<char>(byte))));
+  // control key, so they are ignored.
+  for (const char byte : NearestCp437(cp)) {
+    const auto b = static_cast<unsigned char>(byte);
+    if (b >= 32 && b != 127) out.push_back(KeyEvent(keys::Ordinary(byte)));
+  }
   return length;
 }
 

@@ -67,9 +67,10 @@ TEST(KeyMap, PressesGiveThePcKeyTexts) {
 
 TEST(KeyMap, TextInputBecomesCodePage437) {
   const std::vector<std::string> keys =
-      KeyTextsForInput("a\xC3\xA9\xE2\x82\xAC\xC3\xBC\xE2\x94\x80");
-  // a, e-acute (130), the euro sign has no byte and is dropped, u-umlaut (129), a line (196)
-  const std::vector<std::string> want{"a", "\x82", "\x81", "\xC4"};
+      KeyTextsForInput("a\xC3\xA9\xE2\x82\xAC\xC3\xBC\xE2\x94\x80\xC5\x81\xC5\x91");
+  // a, e-acute (130), the euro sign has no byte and is typed as its letters, u-umlaut (129), a
+  // line (196), L with stroke as L, o double acute as o umlaut (148)
+  const std::vector<std::string> want{"a", "\x82", "E", "U", "R", "\x81", "\xC4", "L", "\x94"};
   EXPECT_EQ(keys, want);
 }
 
