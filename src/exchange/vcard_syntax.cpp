@@ -1,6 +1,8 @@
 // The lexical side of vCard: lines, folding, parameters, escapes and character sets.
 #include "exchange/vcard_syntax.h"
 
+#include <algorithm>
+
 #include "base/cp437.h"
 #include "exchange/book.h"
 #include "exchange/exchange_error.h"
@@ -157,27 +159,24 @@ std::string DecodeQuotedPrintable(const std::string& text) {
 }
 
 // Code points of UTF-8 text, or of Latin-1 when the card says so; malformed UTF-8 gives '?'.
-std::u32string CodePoints(const std::string& bytes, bool latin1) {
-  std::u32string out;
-  for (std::size_t i = 0; i < bytes.size();) {
-    const auto lead = static_cast<unsigned char>(bytes[i]);
-    if (latin1 || lead < 0x80) {
-      out += static_cast<char32_t>(lead);
-      ++i;
-      continue;
-    }
-    const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
-    char32_t cp = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
-    bool ok = length > 0 && i + length <= bytes.size();
-    for (int k = 1; ok && k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      ok = (next & 0xC0) == 0x80;
-      cp = (cp << 6) | (next & 0x3Fu);
-    }
-    out += ok ? cp : U'?';
-    i += ok ? length : 1;
+// The code point at bytes[i] (UTF-8, or Latin-1 when `latin1`), moving i past it; a malformed
+// sequence is '?' and one byte.
+char32_t NextCodePoint(const std::string& bytes, std::size_t& i, bool latin1) {
+  const auto lead = static_cast<unsigned char>(bytes[i]);
+  if (latin1 || lead < 0x80) {
+    ++i;
+    return lead;
   }
-  return out;
+  const int length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+  char32_t cp = length == 4 ? lead & 0x07u : length == 3 ? lead & 0x0Fu : lead & 0x1Fu;
+  bool ok = length > 0 && i + length <= bytes.size();
+  for (int k = 1; ok && k < length; ++k) {
+    const auto next = static_cast<unsigned char>(bytes[i + k]);
+    ok = (next & 0xC0) == 0x80;
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  i += ok ? length : 1;
+  return ok ? cp : U'?';
 }
 
 }  // namespace
@@ -216,11 +215,18 @@ std::vector<std::string> SplitEscaped(const std::string& text, char separator) {
 // characters, which the book's reader would take for a line or file end), at most 68 columns.
 std::string CardLine(const std::string& utf8, std::size_t width) {
   std::string out;
-  for (char32_t cp : CodePoints(utf8, false)) {
+  out.reserve(std::min(utf8.size(), width));
+  for (std::size_t i = 0; i < utf8.size() && out.size() < width;) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte >= 0x20 && byte < 0x80) {  // ASCII is its own code page 437 byte
+      out += static_cast<char>(byte);
+      ++i;
+      continue;
+    }
+    char32_t cp = NextCodePoint(utf8, i, false);
     if (cp == U'\t') cp = U' ';
     const std::string text = cp < 32 ? "?" : NearestCp437(cp, width - out.size());
     out += static_cast<unsigned char>(text[0]) < 32 ? "?" : text;
-    if (out.size() == width) break;
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
@@ -232,7 +238,7 @@ std::string Decode(const Property& p) {
   // Cards that name another character set than UTF-8 are Latin-1 in practice.
   if (p.charset.empty() || p.charset == "UTF-8" || p.charset == "US-ASCII") return bytes;
   std::string utf8;
-  for (char32_t cp : CodePoints(bytes, true)) AppendUtf8(utf8, cp);
+  for (std::size_t i = 0; i < bytes.size();) AppendUtf8(utf8, NextCodePoint(bytes, i, true));
   return utf8;
 }
 
