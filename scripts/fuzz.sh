@@ -4,13 +4,21 @@
 # tests/fuzz/corpus. Fails when any target finds a crash, a leak, undefined behaviour or a broken
 # promise; the input that found it is left in build-fuzz/findings.
 #
-#   scripts/fuzz.sh            each target for 20 seconds (what CI runs)
+#   scripts/fuzz.sh            each target for 20 seconds
 #   scripts/fuzz.sh 3600       each target for an hour
 #   scripts/fuzz.sh 600 vcard  only the targets whose names contain "vcard"
+#   scripts/fuzz.sh --runs N   each target for N inputs from a fixed seed: the same inputs on
+#                              every machine, so a run that passed here passes in CI (what CI runs)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-20}
-only=${2:-}
+limit=(-max_total_time="${1:-20}")
+if [[ ${1-} == --runs ]]; then
+  limit=(-runs="$2" -seed=1)
+  shift 2
+else
+  shift $(($# > 0 ? 1 : 0))
+fi
+only=${1:-}
 build=$PWD/build-fuzz
 launcher=()
 if command -v ccache >/dev/null; then launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
@@ -26,9 +34,9 @@ for seeds in "$PWD"/tests/fuzz/corpus/*/; do
   # New inputs go to a corpus of the build's own; the seeds in the repository stay as they are.
   corpus="$build/corpus/$name"
   mkdir -p "$corpus"
-  echo "== $name: $seconds s"
+  echo "== $name: ${limit[*]}"
   if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "$build/fuzz/${name}_fuzz" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+    "$build/fuzz/${name}_fuzz" "${limit[@]}" -timeout=10 -rss_limit_mb=2048 \
     -max_len=65536 -print_final_stats=1 -artifact_prefix="$build/findings/$name-" \
     "$corpus" "$seeds" 2>"$build/$name.log"; then
     tail -n 60 "$build/$name.log"

@@ -173,12 +173,15 @@ void Flush(FileState& f) {
 }
 
 void Put(FileState& f, const std::string& bytes) {
-  for (char c : bytes) {
-    if (c == '\r') {
-      f.column = 0;
-    } else if (static_cast<unsigned char>(c) >= 32) {
-      ++f.column;
-    }
+  // The column counts the visible bytes since the last CR: only those after it are looked at.
+  const void* last_cr = ::memrchr(bytes.data(), '\r', bytes.size());
+  const char* from = bytes.data();
+  if (last_cr != nullptr) {
+    f.column = 0;
+    from = static_cast<const char*>(last_cr) + 1;
+  }
+  for (const char* p = from; p < bytes.data() + bytes.size(); ++p) {
+    if (static_cast<unsigned char>(*p) >= 32) ++f.column;
   }
   f.pending += bytes;
   if (f.pending.size() >= kFlushSize) Flush(f);
@@ -676,28 +679,29 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
   if (f.has_nul) return false;
   const char* data = f.data.get();
   const std::size_t before = cells.size();
-  cells.reserve(before + (f.end - f.pos) / 2);
+  // Every line takes at least one byte: room for all of them, cut to size at the end.
+  cells.resize(before + (f.end - f.pos));
+  char* out = cells.data() + before;
   std::size_t p = f.pos;
   while (p < f.end) {
     char c = data[p];
-    if (!IsLineEnd(c)) {
+    if (IsLineEnd(c)) {
+      *out++ = ' ';
+    } else {
       // One character that ReadText would take as it stands; a blank reads as an empty item.
       const auto byte = static_cast<unsigned char>(c);
-      const bool single =
-          byte >= ' ' && c != '"' && c != ',' && (p + 1 == f.end || IsLineEnd(data[p + 1]));
-      if (!single) {
+      if (byte < ' ' || c == '"' || c == ',' || (p + 1 < f.end && !IsLineEnd(data[p + 1]))) {
         cells.resize(before);
         return false;
       }
-      cells.push_back(c);
+      *out++ = c;
       if (++p == f.end) break;
       c = data[p];
-    } else {
-      cells.push_back(' ');
     }
     ++p;  // the line end: CR LF, or a CR or an LF alone
     if (c == '\r' && p < f.end && data[p] == '\n') ++p;
   }
+  cells.resize(static_cast<std::size_t>(out - cells.data()));
   f.pos = f.end;
   return true;
 }
@@ -724,15 +728,17 @@ bool RemoveOwnFile(const std::filesystem::path& path) {
 int RemoveStaleTemporariesOf(const std::string& target) {
   const std::filesystem::path path = AbsolutePath(target);
   const std::string prefix = "." + path.filename().string() + ".";
+  DIR* dir = ::opendir(path.parent_path().c_str());
+  if (dir == nullptr) return 0;
   int removed = 0;
-  std::error_code ec;
-  for (const auto& entry : std::filesystem::directory_iterator(path.parent_path(), ec)) {
-    const std::string name = entry.path().filename().string();
-    if (name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
-        RemoveOwnFile(entry.path())) {
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() == prefix.size() + 6 && name.substr(0, prefix.size()) == prefix &&
+        RemoveOwnFile(path.parent_path() / entry->d_name)) {
       ++removed;
     }
   }
+  ::closedir(dir);
   return removed;
 }
 

@@ -30,10 +30,11 @@ std::string TrimEnd(std::string text) {
 }
 
 std::string Trim(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return std::string();
-  const auto last = text.find_last_not_of(' ');
-  return std::string(text.substr(first, last - first + 1));
+  std::size_t first = 0;
+  std::size_t last = text.size();
+  while (first < last && text[first] == ' ') ++first;
+  while (last > first && text[last - 1] == ' ') --last;
+  return std::string(text.substr(first, last - first));
 }
 
 // Drops empty lines and the indentation all the remaining lines share.
@@ -110,7 +111,9 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheetText& sheet) {
   }
   std::vector<std::string> heading;
   std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+  const std::string blank_row(kSheetColumns, ' ');
   for (int row = 1; row <= sheet.rows; ++row) {
+    if (sheet.Row(row) == blank_row) continue;  // most rows of a day hold nothing
     std::string trimmed = Trim(sheet.Row(row));
     if (trimmed.empty()) continue;
     const int owner = HourRowOf(sheet.rows, row);

@@ -171,10 +171,13 @@ class CardBuilder {
       const std::string given = JoinNonEmpty({parts[1], parts[2]}, " ");
       name = parts[0].empty() || given.empty() ? parts[0] + given : parts[0] + ", " + given;
     }
-    if (const Property* fn = First("FN"); name.empty() && fn) name = Unescape(Decode(*fn));
+    // A name of blanks and tabs is none: the card would show it empty.
+    const auto none = [](const std::string& text) { return CardLine(text).empty(); };
+    if (const Property* fn = First("FN"); none(name) && fn) name = Unescape(Decode(*fn));
     std::string org;
     if (const Property* o = First("ORG")) org = JoinNonEmpty(Components(*o, 1, ", "), ", ");
-    if (name.empty()) std::swap(name, org);
+    // The organisation names a card without a name, unless the card's own first line is kept.
+    if (none(name) && !First("X-QUILTO-LINE1")) std::swap(name, org);
     entry[1] = name;
     entry[2] = org;
   }

@@ -339,6 +339,42 @@ TEST_F(RecordFileTest, ReadingItemsInPlaceGivesWhatReadingThemOneByOneGives) {
   EXPECT_TRUE(in_place.AtEnd(1));
 }
 
+// Reading a file's lines as cell characters gives what reading its items does, or declines
+// (reading nothing) where a line is not one item of at most one character.
+TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
+  const struct {
+    std::string bytes;
+    bool taken;
+  } cases[] = {
+      {"\r\na\r\n \r\n\x8e\r\nz", true},  // empty, a letter, a blank, a high byte, no end
+      {"a\rb\nc\r\n\n", true},            // CR or LF alone end a line too
+      {"", true},
+      {"ab\r\n", false},  // two characters
+      {" b\r\n", false},  // a blank before the item
+      {"a,b\r\n", false},
+      {"\"q\"\r\n", false},
+      {"\tz\r\n", false},
+      {std::string("n\0\r\n", 4), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.bytes));
+    WriteFileBytes("cells.cal", c.bytes);
+    RecordFiles items;
+    items.OpenInput("cells.cal", 1);
+    std::string expected = "kept";
+    for (int n = items.LinesLeft(1); n > 0; --n) {
+      const std::string item = items.ReadItemText(1);
+      expected += item.empty() ? ' ' : item[0];
+    }
+    RecordFiles chars;
+    chars.OpenInput("cells.cal", 1);
+    std::string got = "kept";
+    EXPECT_EQ(chars.ReadLineChars(1, got), c.taken);
+    EXPECT_EQ(got, c.taken ? expected : "kept");
+    EXPECT_EQ(chars.AtEnd(1), c.taken);
+  }
+}
+
 TEST_F(RecordFileTest, LengthCountsBytesBeyondCtrlZ) {
   WriteFileBytes("doc.txt",
                  "ab\x1A"

@@ -173,6 +173,8 @@ TEST(VcardTest, CardsFromOtherProgramsImport) {
       {"an organisation alone names the card",
        "BEGIN:VCARD\nVERSION:3.0\nORG:ACME\\; Co;Sales\nEND:VCARD\n",
        MakeEntry({{1, "ACME; Co, Sales"}})},
+      {"a name of tabs is none: the organisation names the card",
+       "BEGIN:VCARD\nVERSION:4.0\nFN:\t\t\nORG:ACME\nEND:VCARD\n", MakeEntry({{1, "ACME"}})},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.style);
