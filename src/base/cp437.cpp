@@ -622,6 +622,11 @@ std::string NearestCp437(char32_t code_point, std::size_t room) {
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
+  AppendCp437AsUtf8(out, bytes);
+  return out;
+}
+
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes) {
   // Printable ASCII is its own UTF-8: taken a run at a time.
   const auto plain = [](char c) { return c >= 0x20 && c < 0x7f; };
   std::size_t i = 0;
@@ -633,7 +638,6 @@ std::string Cp437ToUtf8(std::string_view bytes) {
     AppendUtf8(out, Cp437ToUnicode(static_cast<std::uint8_t>(bytes[end])));
     i = end + 1;
   }
-  return out;
 }
 
 std::string Utf8ToCp437(std::string_view text) {

@@ -20,6 +20,8 @@ std::string NearestCp437(char32_t code_point, std::size_t room = std::string::np
 std::uint8_t Cp437Lower(std::uint8_t byte);
 // A whole byte string as UTF-8 text.
 std::string Cp437ToUtf8(std::string_view bytes);
+// The same, appended to `out`.
+void AppendCp437AsUtf8(std::string& out, std::string_view bytes);
 // UTF-8 text as code page 437 bytes, each character without a byte as NearestCp437 gives it
 // (malformed UTF-8 is dropped).
 std::string Utf8ToCp437(std::string_view text);

@@ -8,14 +8,29 @@ namespace quilto::exchange {
 std::string FormatAgenda(const std::vector<DayNotes>& days, const PlannerHours& hours) {
   std::string out;
   for (const DayNotes& day : days) {
-    out += IsoText(day.date) + " " + std::string(WeekdayName(Weekday(day.date))) + "\n";
-    for (const std::string& line : day.notes) out += "  " + Cp437ToUtf8(line) + "\n";
+    out += IsoText(day.date);
+    out += ' ';
+    out += WeekdayName(Weekday(day.date));
+    out += '\n';
+    for (const std::string& line : day.notes) {
+      out += "  ";
+      AppendCp437AsUtf8(out, line);
+      out += '\n';
+    }
     const auto add = [&](const HourNote& hour, const char* mark) {
       const std::string& label = hours.labels[hour.row];
       for (std::size_t i = 0; i < hour.lines.size(); ++i) {
+        out += "  ";
         // Lines under the first are set off by blanks as wide as the label.
-        out += "  " + (i == 0 ? label : std::string(label.size(), ' ')) + " " +
-               Cp437ToUtf8(hour.lines[i]) + (i == 0 ? mark : "") + "\n";
+        if (i == 0) {
+          out += label;
+        } else {
+          out.append(label.size(), ' ');
+        }
+        out += ' ';
+        AppendCp437AsUtf8(out, hour.lines[i]);
+        if (i == 0) out += mark;
+        out += '\n';
       }
     };
     for (const HourNote& hour : day.hours) add(hour, "");
