@@ -87,28 +87,12 @@ class CalendarSyncTest : public ::testing::Test {
   Slot Hour(int offset, int hour) {
     return Slot{DayNumber(today_) + offset, hour == 8 ? 1 : 2 * (hour - 8)};
   }
-  std::vector<std::string> ServerItems() {
-    std::vector<std::string> items;
-    const std::string folder = root_ + "/server/storage/collection-root/user/calendar";
-    for (const std::string& name : FilesIn(folder, ".ics")) {
-      items.push_back(ReadWholeFile(folder + "/" + name));
-    }
-    return items;
+  std::vector<DavServer::Item> ServerItems() const { return server_.Items("calendar", ".ics"); }
+  std::string ServerItemWith(const std::string& text) const {
+    return server_.ItemWith("calendar", ".ics", text).text;
   }
-  std::string ServerItemWith(const std::string& text) {
-    for (const std::string& item : ServerItems()) {
-      if (item.find(text) != std::string::npos) return item;
-    }
-    return "";
-  }
-  std::string ServerPathOf(const std::string& text) {
-    const std::string folder = root_ + "/server/storage/collection-root/user/calendar";
-    for (const std::string& name : FilesIn(folder, ".ics")) {
-      if (ReadWholeFile(folder + "/" + name).find(text) != std::string::npos) {
-        return "/user/calendar/" + name;
-      }
-    }
-    return "";
+  std::string ServerPathOf(const std::string& text) const {
+    return server_.ItemWith("calendar", ".ics", text).path;
   }
   int Put(const std::string& path, const std::string& bytes) {
     return server_.Request("PUT", path, bytes, "text/calendar").status;

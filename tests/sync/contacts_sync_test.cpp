@@ -72,30 +72,14 @@ class ContactsSyncTest : public ::testing::Test {
     for (const Entry& e : Book()) names.push_back(e[1]);
     return names;
   }
-  // The cards the server holds, as the text of each.
-  std::vector<std::string> ServerCards() {
-    std::vector<std::string> cards;
-    const std::string folder = root_ + "/server/storage/collection-root/user/contacts";
-    for (const std::string& name : FilesIn(folder, ".vcf")) {
-      cards.push_back(ReadWholeFile(folder + "/" + name));
-    }
-    return cards;
-  }
-  std::string ServerCardWith(const std::string& text) {
-    for (const std::string& card : ServerCards()) {
-      if (card.find(text) != std::string::npos) return card;
-    }
-    return "";
+  // The cards the server holds.
+  std::vector<DavServer::Item> ServerCards() const { return server_.Items("contacts", ".vcf"); }
+  std::string ServerCardWith(const std::string& text) const {
+    return server_.ItemWith("contacts", ".vcf", text).text;
   }
   // The server's path of the card holding `text`.
-  std::string ServerPathOf(const std::string& text) {
-    const std::string folder = root_ + "/server/storage/collection-root/user/contacts";
-    for (const std::string& name : FilesIn(folder, ".vcf")) {
-      if (ReadWholeFile(folder + "/" + name).find(text) != std::string::npos) {
-        return "/user/contacts/" + name;
-      }
-    }
-    return "";
+  std::string ServerPathOf(const std::string& text) const {
+    return server_.ItemWith("contacts", ".vcf", text).path;
   }
 
   ScratchDir scratch_;

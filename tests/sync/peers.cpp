@@ -69,6 +69,24 @@ std::vector<std::string> FilesIn(const std::string& folder, const std::string& e
   return names;
 }
 
+std::vector<DavServer::Item> DavServer::Items(const std::string& collection,
+                                              const std::string& extension) const {
+  std::vector<Item> items;
+  const std::string folder = storage_ + "/collection-root/user/" + collection;
+  for (const std::string& name : FilesIn(folder, extension)) {
+    items.push_back(Item{"/user/" + collection + "/" + name, ReadWholeFile(folder + "/" + name)});
+  }
+  return items;
+}
+
+DavServer::Item DavServer::ItemWith(const std::string& collection, const std::string& extension,
+                                    const std::string& text) const {
+  for (Item& item : Items(collection, extension)) {
+    if (item.text.find(text) != std::string::npos) return item;
+  }
+  return {};
+}
+
 Ran RunProgram(const std::vector<std::string>& argv, const std::string& folder) {
   char out_name[] = "/tmp/quilto-run-out-XXXXXX";
   char err_name[] = "/tmp/quilto-run-err-XXXXXX";
@@ -100,7 +118,7 @@ Ran RunProgram(const std::vector<std::string>& argv, const std::string& folder) 
   return ran;
 }
 
-DavServer::DavServer(const std::string& root) {
+DavServer::DavServer(const std::string& root) : storage_(root + "/storage") {
   port_ = FreePort();
   const std::string config = root + "/radicale.conf";
   WriteWholeFileAt(config, "[server]\nhosts = 127.0.0.1:" + std::to_string(port_) +

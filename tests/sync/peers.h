@@ -33,7 +33,18 @@ class DavServer {
   // A calendar and an address book collection under /user/.
   void MakeCollections() const;
 
+  // One item the server stores: its path ("/user/calendar/NAME.ics") and its text.
+  struct Item {
+    std::string path, text;
+  };
+  // The items of /user/COLLECTION/ whose names end with `extension`, by name.
+  std::vector<Item> Items(const std::string& collection, const std::string& extension) const;
+  // The first of them whose text holds `text`; an empty item when none does.
+  Item ItemWith(const std::string& collection, const std::string& extension,
+                const std::string& text) const;
+
  private:
+  std::string storage_;  // where the server keeps its collections
   int port_ = 0;
   int pid_ = -1;
 };
