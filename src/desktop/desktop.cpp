@@ -38,6 +38,9 @@ class DesktopRun {
   void DrawFrame();
   void DrawCalendar();
   void DrawMenu();
+  // The notice row, just above the menu: what the background work last reported.
+  void DrawNotice();
+  void TakeNews();
   void WriteAt(int row, int col, const std::string& text, int color);
   // One pass's input: the letter chosen, or nothing when the desktop goes on.
   std::optional<char> Act(const std::string& key, int buttons);
@@ -149,7 +152,26 @@ void DesktopRun::FullRedraw() {
   DeskColors(prog_, layout_, prog_.colors.LogoColor);
   desk::DrawLogo(prog_, layout_, prog_.colors.LogoColor);
   DrawMenu();
+  DrawNotice();
   clock_.DrawFace();
+}
+
+void DesktopRun::DrawNotice() {
+  if (prog_.DesktopNotice.empty()) return;
+  constexpr int kFirstCol = 4, kWidth = 74;
+  std::string line = prog_.DesktopNotice.substr(0, kWidth);
+  line.resize(kWidth, ' ');
+  WriteAt(layout_.bottom - 2, kFirstCol, line, prog_.colors.InfoColor);
+}
+
+void DesktopRun::TakeNews() {
+  if (!prog_.BackgroundNews) return;
+  std::string news = prog_.BackgroundNews();
+  if (news.empty() || news == prog_.DesktopNotice) return;
+  prog_.DesktopNotice = std::move(news);
+  HideMouse(con_);
+  DrawNotice();
+  ShowMouse(con_);
 }
 
 bool DesktopRun::LeftOn(int buttons, int first_col, int last_col, PointerRows rows) const {
@@ -231,11 +253,13 @@ void DesktopRun::Run() {
     ReadMouseCell(con_, pointer_col_, pointer_row_, buttons);
     const std::string key = UpperKey(con_.PollKey());
     if (buttons == 0 && key.empty()) {
+      TakeNews();
       con_.WaitInput(MillisecondsToNextSecond());
       continue;
     }
     if (const std::optional<char> choice = Act(key, buttons)) {
       prog_.DesktopChoice = std::string(1, *choice);
+      prog_.DesktopNotice.clear();  // seen
       WaitButtonsUp(con_, kLeftButtonNumber);
       return;
     }

@@ -154,7 +154,7 @@ void CheckOutputName(const std::string& file, const std::vector<std::string>& da
 
 // The whole import file. Any kind of file named on the command line is read (a pipe too), up to
 // kLargestImport bytes.
-std::string ReadImportFile(const std::string& file) {
+std::string ReadImportFile(const std::string& file, const char* into) {
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
   struct Closer {
@@ -178,7 +178,7 @@ std::string ReadImportFile(const std::string& file) {
       throw ExchangeError(file, 0, std::string("cannot be read: ") + std::strerror(errno));
     }
     if (bytes.size() + static_cast<std::size_t>(got) > kLargestImport) {
-      throw ExchangeError(file, 0, "is larger than 16 MiB: too large for an address book");
+      throw ExchangeError(file, 0, std::string("is larger than 16 MiB: too large for ") + into);
     }
     bytes.append(buffer, static_cast<std::size_t>(got));
   }
@@ -302,17 +302,36 @@ int Remind(const ExchangeRequest& r, std::ostream& out) {
 }
 
 // Standard input whole, up to kLargestImport bytes.
-std::string ReadAll(std::istream& in, const std::string& name) {
+std::string ReadAll(std::istream& in, const std::string& name, const char* into) {
   std::string bytes;
   char buffer[64 * 1024];
   while (in.read(buffer, sizeof buffer) || in.gcount() > 0) {
     if (bytes.size() + static_cast<std::size_t>(in.gcount()) > kLargestImport) {
-      throw ExchangeError(name, 0, "is larger than 16 MiB: too large for an address book");
+      throw ExchangeError(name, 0, std::string("is larger than 16 MiB: too large for ") + into);
     }
     bytes.append(buffer, static_cast<std::size_t>(in.gcount()));
   }
   if (in.bad()) throw ExchangeError(name, 0, "cannot be read");
   return bytes;
+}
+
+constexpr const char* kIntoBook = "an address book";
+
+// --import-ics FILE: the file, or standard input for "-", read here as for the vCard import;
+// the events are placed by the program that links the iCalendar reader.
+int ImportEvents(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
+  RequireArgs(r, 1, 1, "FILE");
+  const bool piped = r.args[0] == kStandardStream;
+  const std::string file = piped ? "standard input" : r.args[0];
+  if (!r.import_calendar) throw ExchangeError(file, 0, "iCalendar files cannot be read");
+  std::string bytes;
+  if (piped) {
+    if (!r.input) throw ExchangeError(file, 0, "cannot be read");
+    bytes = ReadAll(*r.input, file, "the calendar");
+  } else {
+    bytes = ReadImportFile(file, "the calendar");
+  }
+  return r.import_calendar(file, bytes, r, out, err);
 }
 
 int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
@@ -324,9 +343,9 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   std::string bytes;
   if (piped) {
     if (!r.input) throw ExchangeError(file, 0, "cannot be read");
-    bytes = ReadAll(*r.input, file);
+    bytes = ReadAll(*r.input, file, kIntoBook);
   } else {
-    bytes = ReadImportFile(file);
+    bytes = ReadImportFile(file, kIntoBook);
   }
   const std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
 
@@ -491,11 +510,7 @@ int RunExchange(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
     if (r.mode == "--sync-contacts") return SyncContacts(r, out, err);
     if (r.mode == "--sync-calendar") return SyncCalendar(r, out, err);
     if (r.mode == "--sync-all") return SyncAll(r, out, err);
-    if (r.mode == "--import-ics") {
-      RequireArgs(r, 1, 1, "FILE");
-      if (!r.import_calendar) throw ExchangeError(r.args[0], 0, "iCalendar files cannot be read");
-      return r.import_calendar(r.args[0], r, out, err);
-    }
+    if (r.mode == "--import-ics") return ImportEvents(r, out, err);
     err << "quilto: unknown mode " << r.mode << "\n";
     return kBadUsage;
   } catch (const Usage& u) {
@@ -543,7 +558,7 @@ std::string ExchangeUsage() {
          "                                       e.g. quilto --export-csv cards.csv\n"
          "  quilto --import-ics FILE\n"
          "      add the events of an iCalendar file to the month notes (all day) and the\n"
-         "      planner (timed), from a year back to a year ahead\n"
+         "      planner (timed), from a year back to a year ahead; - is standard input\n"
          "                                       e.g. quilto --import-ics invite.ics\n"
          "  quilto --sync-calendar DIR [--allow-empty]\n"
          "      two-way sync of the month notes and planner with a vdir folder of iCalendar\n"

@@ -55,9 +55,10 @@ struct ExchangeRequest {
   std::function<int(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
                     std::ostream& out, std::ostream& err)>
       sync_calendar;
-  // Runs --import-ics FILE (ImportCalendarFile in exchange/ics/).
-  std::function<int(const std::string& file, const ExchangeRequest& request, std::ostream& out,
-                    std::ostream& err)>
+  // Places the events of --import-ics FILE, whose bytes the mode has read (ImportCalendarFile
+  // in exchange/ics/); `file` names it in messages.
+  std::function<int(const std::string& file, const std::string& bytes,
+                    const ExchangeRequest& request, std::ostream& out, std::ostream& err)>
       import_calendar;
 };
 

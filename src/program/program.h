@@ -6,6 +6,7 @@
 // (settings.h) work on it too. Nothing here knows a view or a back-end.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -79,6 +80,13 @@ class Program : public ProgramState {
   void SetLayoutFor(const std::string& display_kind);
 
   RecordFiles files;
+
+  // Work done beside the screen (a sync in the background) that has something to tell the
+  // user: asked on the desktop's idle passes, it returns a line for the desktop's notice row,
+  // or "" when there is nothing new. Unset: nothing runs beside the screen.
+  std::function<std::string()> BackgroundNews;
+  // The line the desktop shows on its notice row until the user leaves it.
+  std::string DesktopNotice;
 
  private:
   Console* console_;  // never null

@@ -21,10 +21,22 @@ class BackgroundSync {
   void Start();
   // Waits until a running sync has ended.
   void Wait();
+  // Once a sync has ended, what the user should know of it, once: its conflicts, or that it
+  // stopped or failed (the details are in the log). "" while it runs and when all went well.
+  std::string News();
 
  private:
+  // What the log and the exit status of the sync that just ended say.
+  void Ended(int status);
+
   int pid_ = -1;
+  long log_start_ = 0;  // the log's size when the running sync started
+  std::string news_;
 };
+
+// The line for the user about one background sync: `log` is what it wrote to the log, `status`
+// its wait status.
+std::string SyncNews(const std::string& log, int status);
 
 // True in a sync started by BackgroundSync: the program that started it holds the folder's
 // lock for it.

@@ -182,6 +182,7 @@ int RunQuilto(Program& prog) {
   if (!StartUp(prog)) return kRefusedExitStatus;
   Next where = Next::kDesktop;
   BackgroundSync sync;
+  prog.BackgroundNews = [&sync] { return sync.News(); };
   while (where != Next::kQuit) {
     // Synced while only the desktop shows; a view opens its files once the sync is done.
     if (where == Next::kDesktop) {
@@ -193,6 +194,7 @@ int RunQuilto(Program& prog) {
     if (const std::optional<int> failed = FailureCode([&] { where = RunStep(prog, where); }))
       where = NextFor(ErrorTrap(prog, *failed));
   }
+  prog.BackgroundNews = nullptr;
   Quit(prog);
   return 0;
 }

@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "desktop_fixture.h"
+#include "support/screen_dump.h"
 
 namespace quilto::test {
 namespace {
@@ -241,4 +242,24 @@ TEST_F(DesktopInputTest, SixthWeekRowLiesOutsideTheDayArea) {
 }
 
 }  // namespace
+// What the background work reports shows on the row above the menu on either screen, without
+// a key, and is gone once the user has left the desktop.
+TEST_F(DesktopInputTest, BackgroundNewsShowsAboveTheMenuUntilTheDesktopIsLeft) {
+  for (const auto& [kind, row] : {std::pair{"V", 28}, std::pair{"E", 23}}) {
+    SCOPED_TRACE(kind);
+    int asked = 0;
+    prog.BackgroundNews = [&asked] { return ++asked == 2 ? "Sync: 1 conflict" : ""; };
+    std::string shown_before, shown_after;
+    Start(kind).Then([&] { shown_before = RowBytes(con_->Screen(), row, 4, 20); });
+    backend_->Advance(1).Advance(1).Then(
+        [&] { shown_after = RowBytes(con_->Screen(), row, 4, 20); });
+    backend_->Key("m");
+    EXPECT_EQ(Run(), "M");
+    EXPECT_EQ(shown_before, std::string(20, ' '));
+    EXPECT_EQ(shown_after, "Sync: 1 conflict    ");
+    EXPECT_EQ(prog.DesktopNotice, "");
+  }
+  prog.BackgroundNews = nullptr;
+}
+
 }  // namespace quilto::test

@@ -277,7 +277,7 @@ TEST_F(ModesTest, TheWeeklyScheduleIsInTheAgendaAndTheExport) {
 }
 
 // An invitation and a calendar from another program: each event where the sync would show it,
-// once however often the file is imported.
+// once however often the file is imported, from a file or down a pipe.
 TEST_F(ModesTest, ImportedEventsLandInTheNotesAndThePlanner) {
   setenv("TZ", "Europe/Paris", 1);
   tzset();
@@ -295,8 +295,11 @@ TEST_F(ModesTest, ImportedEventsLandInTheNotesAndThePlanner) {
   EXPECT_NE(r.err.find("Late"), std::string::npos) << r.err;
   EXPECT_EQ(Run("--agenda", {"2026-12-15", "2026-12-17"}).out,
             "2026-12-15 TUESDAY\n  Fair\n2026-12-16 WEDNESDAY\n  10:00 10:30 Standup\n");
-  r = Run("--import-ics", {"in.ics"});
-  EXPECT_EQ(r.out, "in.ics: 0 added, 2 already there, 1 left out\n");
+  // Again, down a pipe.
+  std::istringstream piped(ReadFileBytes("in.ics"));
+  input_ = &piped;
+  r = Run("--import-ics", {"-"});
+  EXPECT_EQ(r.out, "standard input: 0 added, 2 already there, 1 left out\n") << r.err;
   unsetenv("TZ");
   tzset();
 }

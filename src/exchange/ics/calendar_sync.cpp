@@ -751,11 +751,8 @@ std::vector<std::string> SplitItems(const std::string& bytes, const std::string&
 
 }  // namespace
 
-int ImportCalendarFile(const std::string& file, const ExchangeRequest& request, std::ostream& out,
-                       std::ostream& err) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) throw ExchangeError(file, 0, "cannot be read");
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+int ImportCalendarFile(const std::string& file, const std::string& bytes,
+                       const ExchangeRequest& request, std::ostream& out, std::ostream& err) {
   CalendarFiles data(ReadPlannerHours(request.settings_file), err);
   const Date from = AddDays(request.today, -kWindowDays);
   const Date to = AddDays(request.today, kWindowDays);

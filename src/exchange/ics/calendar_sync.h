@@ -36,10 +36,11 @@ int SyncCalendarFolder(const CalendarSync& sync, CalendarData& data, std::ostrea
 int SyncCalendarFiles(const std::string& folder, bool allow_empty, const ExchangeRequest& request,
                       std::ostream& out, std::ostream& err);
 
-// --import-ics: the events of an iCalendar file added to the month notes and planner as the
-// sync would show them (in the window of a year either side of today); text already there is
-// not added again, and what has no place or no room is named on `err` and left out.
-int ImportCalendarFile(const std::string& file, const ExchangeRequest& request, std::ostream& out,
-                       std::ostream& err);
+// --import-ics: the events of an iCalendar file (`bytes`; `file` names it) added to the month
+// notes and planner as the sync would show them (in the window of a year either side of
+// today); text already there is not added again, and what has no place or no room is named on
+// `err` and left out.
+int ImportCalendarFile(const std::string& file, const std::string& bytes,
+                       const ExchangeRequest& request, std::ostream& out, std::ostream& err);
 
 }  // namespace quilto::exchange
