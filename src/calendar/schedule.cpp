@@ -2,12 +2,12 @@
 
 #include "calendar/sheet_view.h"
 #include "program/program.h"
+#include "store/hour_sheet.h"
 
 namespace quilto {
 
 namespace {
 
-constexpr int kDayColumnWidth = 13;
 constexpr int kWeekDays = 5;
 
 // Five day columns of `fill`, divided by `divider`.
@@ -15,7 +15,7 @@ std::string DayColumns(char fill, char divider) {
   std::string inner;
   for (int day = 0; day < kWeekDays; ++day) {
     if (day > 0) inner += divider;
-    inner += std::string(kDayColumnWidth, fill);
+    inner += std::string(kScheduleDayColumns, fill);
   }
   return inner;
 }

@@ -55,6 +55,20 @@ int HourRowOf(int rows, int row) {
   return 2 * group + ((row - 6) % 4 <= 1 ? 1 : 2);
 }
 
+HourRowLines LinesOfHourRow(int rows, int hour_row) {
+  HourRowLines lines;
+  for (int row = 1; row <= rows; ++row) {
+    if (HourRowOf(rows, row) != hour_row) continue;
+    const bool rule = rows == kTallFileRows ? (row - 5) % 5 == 4 : (row - 6) % 4 == 3;
+    if (rule) {
+      lines.rule = row;
+    } else {
+      lines.text_rows.push_back(row);
+    }
+  }
+  return lines;
+}
+
 int SheetRowOnHeight(int from_rows, int to_rows, int row) {
   if (from_rows == to_rows) return row;
   // The 50-row form: heading lines on rows 1..4, then bands of five rows from row 5 (half line,

@@ -17,6 +17,11 @@ inline constexpr int kSheetLeftCol = 10;
 inline constexpr int kSheetRightCol = 78;
 inline constexpr int kSheetColumns = kSheetRightCol - kSheetLeftCol + 1;
 inline constexpr int kHourRows = 18;
+// The weekly schedule's sheet holds five day columns, Monday to Friday, of 13 columns each with
+// a divider column between them.
+inline constexpr int kScheduleDayColumns = 13;
+// Where weekday `weekday` (1 Monday .. 5 Friday) starts within a sheet row.
+constexpr int ScheduleDayOffset(int weekday) { return (weekday - 1) * (kScheduleDayColumns + 1); }
 
 // Invariant: cells holds rows * kSheetColumns items, row 1 first; "" is an empty cell.
 struct HourSheet {
@@ -51,6 +56,14 @@ int SheetFileRows(std::size_t lines);
 // Which hour row (1..18) a form row of a sheet of `rows` rows belongs to: the hour's own line,
 // the half line beside it and the rule under its group; 0 for the rows above the first hour.
 int HourRowOf(int rows, int row);
+// The form rows of hour row `hour_row` (1..18) on a sheet of `rows` rows: the lines its text is
+// written on, in order, and the rule under its band, which one may type on too (0 for the
+// first hour of a band, and for the last band, whose rule is the form's frame).
+struct HourRowLines {
+  std::vector<int> text_rows;
+  int rule = 0;
+};
+HourRowLines LinesOfHourRow(int rows, int hour_row);
 
 // The row of a sheet of `to_rows` rows (48 or 40) that shows row `row` of a sheet of `from_rows`
 // rows: the same line of the heading, or the same part (hour line, half line, rule) of the same

@@ -1,5 +1,6 @@
 #include "store/month_notes.h"
 
+#include <algorithm>
 #include <span>
 
 #include "base/errors.h"
@@ -94,6 +95,20 @@ void WriteMonthNotes(RecordFiles& files, int number, const std::string& name,
   }
   files.CloseFile(number);
   if (!any) files.DeleteFile(name);
+}
+
+NoteRun NoteRunFrom(std::string_view row, int cell) {
+  NoteRun run;
+  run.first_cell = cell;
+  run.left = kNoteCellPitch * (cell - 1);
+  for (;; ++cell) {
+    const int left = kNoteCellPitch * (cell - 1);
+    run.last_cell = cell;
+    run.width = std::min(left + kNoteCellPitch, kNoteColumns) - run.left;
+    const int border = left + kNoteCellColumns;
+    if (cell == 7 || border >= kNoteColumns || row[border] == ' ') break;
+  }
+  return run;
 }
 
 }  // namespace quilto

@@ -38,6 +38,25 @@ struct MonthNotesText {
   }
 };
 
+// A note row's day cells are 11 characters apart: 10 of text and the border column after them.
+// Text typed over a border runs on into the next cell while the border holds a character, and
+// the whole run belongs to the day whose cell it started in, as the screen shows it.
+inline constexpr int kNoteCellPitch = 11;
+inline constexpr int kNoteCellColumns = 10;
+struct NoteRun {
+  int first_cell = 1;  // 1..7
+  int last_cell = 1;
+  int left = 0;   // index of its first character in the row
+  int width = 0;  // its characters, the borders it runs over included
+};
+// The run that starts at `cell` (1..7) of a note row of kNoteColumns characters.
+NoteRun NoteRunFrom(std::string_view row, int cell);
+// Whether the text of `cell` goes on from the cell to its left (the border between holds a
+// character), so that it is that day's and not this one's.
+inline bool ContinuesRun(std::string_view row, int cell) {
+  return cell > 1 && row[kNoteCellPitch * (cell - 1) - 1] != ' ';
+}
+
 // The grid a month of `week_count` weeks has on a screen of `rows` rows.
 inline MonthGrid NotesGrid(int rows, int week_count) { return MonthGridFor(rows, week_count); }
 

@@ -132,6 +132,21 @@ TEST_F(DataFilesTest, HourRowsOwnTheirHalfLinesAndTheRuleBelow) {
                         {48, 10, 3}, {48, 48, 18}, {40, 5, 0},  {40, 6, 1},  {40, 7, 1},
                         {40, 8, 2},  {40, 9, 2},   {40, 10, 3}, {40, 40, 18}};
   for (const Case& c : cases) EXPECT_EQ(HourRowOf(c.rows, c.row), c.hour) << c.rows << "/" << c.row;
+  // Text goes on an hour row's own lines; the rule under a band is the second hour's, and the
+  // last band's rule is the frame, outside the file.
+  struct Lines {
+    int rows, hour_row;
+    std::vector<int> text_rows;
+    int rule;
+  };
+  const Lines lines[] = {{48, 1, {5, 6, 7}, 0}, {48, 2, {8}, 9},    {48, 17, {45, 46, 47}, 0},
+                         {48, 18, {48}, 0},     {40, 1, {6, 7}, 0}, {40, 2, {8}, 9},
+                         {40, 17, {38, 39}, 0}, {40, 18, {40}, 0}};
+  for (const Lines& l : lines) {
+    const HourRowLines got = LinesOfHourRow(l.rows, l.hour_row);
+    EXPECT_EQ(got.text_rows, l.text_rows) << l.rows << "/" << l.hour_row;
+    EXPECT_EQ(got.rule, l.rule) << l.rows << "/" << l.hour_row;
+  }
 }
 
 // Between the heights a row keeps its hour band and its part of it: every row of one height

@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "store/calendar_names.h"
+#include "store/month_notes.h"
 
 namespace quilto {
 namespace {
@@ -66,6 +67,39 @@ TEST(MonthLayout, NoteRowsMapByDayCellLine) {
   const int second_week = tall.NoteTop + tall.CellHeight + 1;
   EXPECT_EQ(MapNoteRow(tall, short_, second_week), short_.NoteTop + short_.CellHeight + 1);
   EXPECT_EQ(MapNoteRow(short_, tall, short_.NoteTop + 1), tall.NoteTop + 1);
+}
+
+// Text typed over a cell's border runs on to the next cell and is the first day's; a blank
+// border ends the run, and the last cell ends at the row's end.
+TEST(MonthNotes, NoteRunsGoOnWhileTheBorderHoldsACharacter) {
+  const auto row_with = [](std::initializer_list<std::pair<int, std::string>> texts) {
+    std::string row(kNoteColumns, ' ');
+    for (const auto& [at, text] : texts) row.replace(at, text.size(), text);
+    return row;
+  };
+  struct Case {
+    std::string row;
+    int cell, last_cell, width;
+    bool next_continues;
+  } cases[] = {
+      {row_with({{0, "Dentist"}}), 1, 1, 11, false},
+      {row_with({{0, "Dentist appt 3pm"}}), 1, 2, 22, true},
+      {row_with({{0, "Dentist appointment at three"}}), 1, 3, 33, true},
+      {row_with({{55, "Long trip to the sea"}}), 6, 7, 21, true},
+      {row_with({{66, "Party"}}), 7, 7, 10, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const NoteRun run = NoteRunFrom(c.row, c.cell);
+    EXPECT_EQ(run.first_cell, c.cell);
+    EXPECT_EQ(run.last_cell, c.last_cell);
+    EXPECT_EQ(run.left, 11 * (c.cell - 1));
+    EXPECT_EQ(run.width, c.width);
+    EXPECT_FALSE(ContinuesRun(c.row, c.cell));
+    if (c.cell < 7) {
+      EXPECT_EQ(ContinuesRun(c.row, c.cell + 1), c.next_continues);
+    }
+  }
 }
 
 }  // namespace
