@@ -549,8 +549,8 @@ int Syncer::Run() {
     it = it->second == p.shown ? edited.erase(it) : std::next(it);
   }
   // Text moved to another hour row of its day (or a month note to another day): a placement
-  // cleared whose text, as it showed, is all that is new in a slot no item owns. The item
-  // moves, rather than going and coming back as a new one without the rest of what it held.
+  // cleared whose text, as it showed, turns up in a slot no item owns. The item moves, rather
+  // than going and coming back as a new one without the rest of what it held.
   std::map<std::pair<std::string, std::size_t>, Slot> moved;
   for (auto it = edited.begin(); it != edited.end();) {
     const auto& [uid, i] = it->first;
