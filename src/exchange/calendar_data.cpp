@@ -130,7 +130,17 @@ int CalendarCells::Lines(const Slot& slot) const {
   const Date date = DateOfDayNumber(slot.day);
   if (slot.row == 0) {
     const std::optional<NoteArea>& area = Month(date.month, date.year);
-    return LayOutMonth(date.month, date.year, area ? area->screen_rows : 50).CellHeight;
+    const MonthLayout layout = LayOutMonth(date.month, date.year, area ? area->screen_rows : 50);
+    int lines = layout.CellHeight;
+    // Rows a run typed on from the cell to the left goes through are not this day's.
+    const Cell cell = CellOf(layout, date.day);
+    for (int r = cell.top; area && cell.column > 1 && r < cell.top + layout.CellHeight; ++r) {
+      if (r < static_cast<int>(area->rows.size()) &&
+          area->rows[r][11 * (cell.column - 1) - 1] != ' ') {
+        --lines;
+      }
+    }
+    return lines;
   }
   const std::optional<SheetArea>& sheet = Sheet(date);
   const int rows = sheet ? static_cast<int>(sheet->rows.size()) : kTallRows;
@@ -175,10 +185,8 @@ SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
         const std::string& row = area->rows[r];
         // A run that started in the cell to the left is that day's.
         if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
-        // What the sync shows in a cell is cut to it; text typed on across the border is
-        // the day's (and is cleared with it) but is not compared or sent.
-        const std::string text =
-            Trim(Trim(RunFrom(row, cell.column, false, nullptr)).substr(0, kCellColumns));
+        // Text typed on across the border is the day's, all of it.
+        const std::string text = Trim(RunFrom(row, cell.column, false, nullptr));
         if (!text.empty()) lines.push_back(text);
       }
       if (!lines.empty()) slots[Slot{n, 0}] = lines;
@@ -226,17 +234,41 @@ void CalendarCells::Write(const SlotTexts& slots) {
     area.rows.resize(layout.NoteBottom - layout.NoteTop + 1, std::string(kNoteColumns, ' '));
     for (const auto& [day, lines] : days) {
       const Cell cell = CellOf(layout, day);
-      for (int r = cell.top; r <= cell.top + layout.CellHeight; ++r) {
+      // The cell's rows this day may write on: not those a run from the left goes through.
+      // A line longer than the cell is one typed on across the border; where its row still
+      // holds it, it stays as typed; anywhere else only what fits in the cell is written, so
+      // that the neighbours' text is never written over.
+      std::vector<int> free_rows;
+      std::size_t next = 0;
+      for (int r = cell.top; r < cell.top + layout.CellHeight; ++r) {
         if (r >= static_cast<int>(area.rows.size())) break;
         std::string& row = area.rows[r];
         if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
+        free_rows.push_back(r);
+        const bool kept = next < lines.size() && lines[next].size() > kCellColumns &&
+                          Trim(RunFrom(row, cell.column, false, nullptr)) == lines[next];
+        ++next;
+        if (kept) continue;
         std::string cleared = row;
         RunFrom(row, cell.column, true, &cleared);
         row = cleared;
       }
-      for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < layout.CellHeight; ++i) {
+      // The rule under the cell, which the screen lets one type on too, is cleared.
+      const int rule = cell.top + layout.CellHeight;
+      if (rule < static_cast<int>(area.rows.size()) &&
+          !(cell.column > 1 && area.rows[rule][11 * (cell.column - 1) - 1] != ' ')) {
+        std::string cleared = area.rows[rule];
+        RunFrom(area.rows[rule], cell.column, true, &cleared);
+        area.rows[rule] = cleared;
+      }
+      for (std::size_t i = 0; i < lines.size() && i < free_rows.size(); ++i) {
+        std::string& row = area.rows[free_rows[i]];
+        if (lines[i].size() > kCellColumns &&
+            Trim(RunFrom(row, cell.column, false, nullptr)) == lines[i]) {
+          continue;
+        }
         const std::string text = lines[i].substr(0, kCellColumns);
-        area.rows[cell.top + i].replace(11 * (cell.column - 1), text.size(), text);
+        row.replace(11 * (cell.column - 1), text.size(), text);
       }
     }
     SaveMonth(month, year, area);

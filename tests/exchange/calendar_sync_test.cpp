@@ -4,9 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
 #include <sstream>
 
 #include "exchange/contacts_sync.h"
@@ -48,6 +52,33 @@ class MemoryCalendar : public CalendarData {
   int writes = 0;
 };
 
+// The real month cells (borders, runs typed across them) over files kept in memory; a new one
+// per sync, as each sync reads the files afresh.
+struct MemoryFiles {
+  std::map<std::pair<int, int>, CalendarCells::NoteArea> months;
+};
+class MemoryCells : public CalendarCells {
+ public:
+  explicit MemoryCells(MemoryFiles& files) : CalendarCells(DefaultPlannerHours()), files_(files) {}
+
+ protected:
+  std::optional<NoteArea> LoadMonth(int month, int year) override {
+    const auto it = files_.months.find({year, month});
+    if (it == files_.months.end()) return std::nullopt;
+    return it->second;
+  }
+  void SaveMonth(int month, int year, const NoteArea& area) override {
+    files_.months[{year, month}] = area;
+  }
+  std::optional<SheetArea> LoadSheet(const Date&) override { return std::nullopt; }
+  void SaveSheet(const Date&, const SheetArea&) override {}
+  std::optional<SheetArea> LoadSchedule() override { return std::nullopt; }
+  void SaveSchedule(const SheetArea&) override {}
+
+ private:
+  MemoryFiles& files_;
+};
+
 constexpr Date kToday{2026, 12, 14};
 
 Slot Day(const Date& d) { return Slot{DayNumber(d), 0}; }
@@ -69,7 +100,8 @@ class CalendarSyncTest : public ::testing::Test {
     unsetenv("TZ");
     tzset();
   }
-  int Sync(bool allow_empty = false) {
+  int Sync(bool allow_empty = false) { return Sync(cal_, allow_empty); }
+  int Sync(CalendarData& data, bool allow_empty = false) {
     CalendarSync sync;
     sync.folder = folder_;
     sync.state_file = "calendar.state";
@@ -77,7 +109,7 @@ class CalendarSyncTest : public ::testing::Test {
     sync.now = 1797000000;
     sync.allow_empty = allow_empty;
     std::ostringstream out, err;
-    const int status = SyncCalendarFolder(sync, cal_, out, err);
+    const int status = SyncCalendarFolder(sync, data, out, err);
     out_ = out.str();
     err_ = err.str();
     return status;
@@ -302,6 +334,227 @@ TEST_F(CalendarSyncTest, AnEmptiedSideOrADamagedFileDeletesNothing) {
   cal_.slots.clear();
   ASSERT_EQ(Sync(true), 0) << err_;
   EXPECT_EQ(Files(), (std::vector<std::string>{"20261215-day@quilto.ics"}));
+}
+
+TEST_F(CalendarSyncTest, TextMovedToAnotherRowOrDayMovesItsItem) {
+  struct Case {
+    const char* name;
+    std::string body;
+    Slot from, to;
+    std::vector<std::string> wanted;  // in the item after the move
+    std::vector<std::string> shown;   // in Quilto after the move
+    std::vector<std::string> typed;   // what the user types in the new row: as it was if none
+  };
+  const int row8 = cal_.RowOfHour(8), row9 = cal_.RowOfHour(9), row10 = cal_.RowOfHour(10);
+  const int row11 = cal_.RowOfHour(11), row14 = cal_.RowOfHour(14), row16 = cal_.RowOfHour(16);
+  const std::vector<Case> cases = {
+      {"floating",
+       "DTSTART:20261218T100000\r\nDTEND:20261218T113000\r\nSUMMARY:Call Bob\r\n"
+       "DESCRIPTION:about the roof\r\nATTENDEE:mailto:bob@example.org\r\nSEQUENCE:2\r\n",
+       Row({2026, 12, 18}, row10),
+       Row({2026, 12, 18}, row14),
+       {"DTSTART:20261218T140000\r", "DTEND:20261218T153000\r", "ATTENDEE:mailto:bob@example.org",
+        "DESCRIPTION:about the roof", "SEQUENCE:3"},
+       {"Call Bob", "about the roof"},
+       {}},
+      // 09:30 UTC is 10:30 in Paris; the minutes stay, the start stays in UTC.
+      {"utc",
+       "DTSTART:20261218T093000Z\r\nDTEND:20261218T103000Z\r\nSUMMARY:Standup\r\n",
+       Row({2026, 12, 18}, row10),
+       Row({2026, 12, 18}, row14),
+       {"DTSTART:20261218T133000Z", "DTEND:20261218T143000Z"},
+       {"14:30 Standup"},
+       {}},
+      // 08:00 in New York is 14:00 in Paris: 16:00 there is 10:00 in New York.
+      {"zoned",
+       "DTSTART;TZID=America/New_York:20261222T080000\r\n"
+       "DTEND;TZID=America/New_York:20261222T090000\r\nSUMMARY:Call NY\r\n",
+       Row({2026, 12, 22}, row14),
+       Row({2026, 12, 22}, row16),
+       {"DTSTART;TZID=America/New_York:20261222T100000",
+        "DTEND;TZID=America/New_York:20261222T110000"},
+       {"Call NY"},
+       {}},
+      // One occurrence of a series: an override, the series as it was.
+      {"repeating",
+       "DTSTART:20261201T090000\r\nDTEND:20261201T100000\r\nRRULE:FREQ=WEEKLY;BYDAY=TU\r\n"
+       "SUMMARY:Yoga\r\n",
+       Row({2026, 12, 22}, row9),
+       Row({2026, 12, 22}, row11),
+       {"RRULE:FREQ=WEEKLY;BYDAY=TU", "DTSTART:20261201T090000\r", "RECURRENCE-ID:20261222T090000",
+        "DTSTART:20261222T110000\r"},
+       {"Yoga"},
+       {}},
+      {"all day",
+       "DTSTART;VALUE=DATE:20261215\r\nDTEND;VALUE=DATE:20261216\r\nSUMMARY:Dentist\r\n"
+       "LOCATION:Main St\r\n",
+       Day({2026, 12, 15}),
+       Day({2026, 12, 17}),
+       {"DTSTART;VALUE=DATE:20261217", "DTEND;VALUE=DATE:20261218", "LOCATION:Main St"},
+       {"Dentist"},
+       {}},
+      // 08:15 in London is 09:15 in Paris; the user writes the new hour before the minutes.
+      {"repeating in a zone",
+       "DTSTART;TZID=Europe/London:20261201T081500\r\n"
+       "DTEND;TZID=Europe/London:20261201T091500\r\nRRULE:FREQ=WEEKLY;BYDAY=TU\r\n"
+       "SUMMARY:Yoga\r\n",
+       Row({2026, 12, 22}, row9),
+       Row({2026, 12, 22}, row11),
+       {"DTSTART;TZID=Europe/London:20261201T081500", "RRULE:FREQ=WEEKLY;BYDAY=TU",
+        "RECURRENCE-ID;TZID=Europe/London:20261222T081500",
+        "DTSTART;TZID=Europe/London:20261222T101500"},
+       {"11:15 Yoga"},
+       {"11:15 Yoga"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("vdir");
+    std::filesystem::create_directories("vdir");
+    std::filesystem::remove("calendar.state");
+    cal_.slots.clear();
+    // Something else in the calendar, so that the move is not the whole of it.
+    cal_.slots[Row({2026, 12, 30}, row8)] = {"Other"};
+    Put("m.ics", Event("m", c.body));
+    ASSERT_EQ(Sync(), 0) << err_;
+    ASSERT_EQ(cal_.slots.count(c.from), 1u);
+    cal_.slots[c.to] = c.typed.empty() ? cal_.slots[c.from] : c.typed;
+    cal_.slots.erase(c.from);
+    ASSERT_EQ(Sync(), 0) << err_;
+    EXPECT_EQ(Files(), (std::vector<std::string>{"20261230-row1@quilto.ics", "m.ics"}));
+    const std::string item = File("m.ics");
+    EXPECT_NE(item.find("UID:m\r"), std::string::npos) << item;
+    for (const std::string& text : c.wanted) {
+      EXPECT_NE(item.find(text), std::string::npos) << text << " in\n" << item;
+    }
+    EXPECT_EQ(item.find("EXDATE"), std::string::npos) << item;
+    EXPECT_EQ(cal_.slots.count(c.from), 0u);
+    EXPECT_EQ(cal_.slots[c.to], c.shown);
+    const int writes = cal_.writes;
+    ASSERT_EQ(Sync(), 0) << err_;
+    EXPECT_EQ(cal_.writes, writes);
+    EXPECT_NE(out_.find("0 items to Quilto, 0 to the folder, 0 deleted"), std::string::npos)
+        << out_;
+  }
+}
+
+TEST_F(CalendarSyncTest, TextTypedAcrossAMonthCellBorderIsSentWholeAndStaysAsTyped) {
+  MemoryFiles files;
+  const Date day{2026, 12, 15};
+  const auto sync = [&] {
+    MemoryCells cells(files);
+    return Sync(cells);
+  };
+  const auto read = [&](const Date& d) {
+    MemoryCells cells(files);
+    return cells.Read(d, d)[Day(d)];
+  };
+  {
+    // Laid out by the cells themselves, then typed on past the border.
+    MemoryCells cells(files);
+    cells.Write({{Day(day), {"Appointmen", "Gym at 6"}}, {Day({2026, 12, 16}), {"-", "Own text"}}});
+  }
+  auto& rows = files.months[{2026, 12}].rows;
+  std::size_t at = std::string::npos;
+  std::size_t row = 0;
+  for (; row < rows.size() && at == std::string::npos; ++row) at = rows[row].find("Appointmen");
+  --row;
+  // The neighbour's first line gives way to the run (a run from the left is not its text).
+  rows[row].replace(at, 20, "Appointment with Bob");
+  const std::vector<std::string> neighbour = read({2026, 12, 16});
+  ASSERT_EQ(neighbour, (std::vector<std::string>{"Own text"}));
+  ASSERT_EQ(read(day), (std::vector<std::string>{"Appointment with Bob", "Gym at 6"}));
+
+  ASSERT_EQ(sync(), 0) << err_;
+  const std::string sent = File("20261215-day@quilto.ics");
+  EXPECT_NE(sent.find("SUMMARY:Appointment with Bob\r"), std::string::npos) << sent;
+  const std::vector<std::string> typed = rows;
+  ASSERT_EQ(sync(), 0) << err_;
+  EXPECT_NE(out_.find("0 items to Quilto, 0 to the folder, 0 deleted"), std::string::npos) << out_;
+  EXPECT_EQ(rows, typed);
+
+  // The folder changes the day's other line: the typed run stays, the neighbour's text too.
+  std::string item = sent;
+  item.replace(item.find("Gym at 6"), 8, "Gym at 7");
+  Put("20261215-day@quilto.ics", item);
+  ASSERT_EQ(sync(), 0) << err_;
+  EXPECT_EQ(read(day), (std::vector<std::string>{"Appointment with Bob", "Gym at 7"}));
+  EXPECT_EQ(read({2026, 12, 16}), neighbour);
+  ASSERT_EQ(sync(), 0) << err_;
+  EXPECT_NE(out_.find("0 items to Quilto, 0 to the folder, 0 deleted"), std::string::npos) << out_;
+  EXPECT_NE(File("20261215-day@quilto.ics").find("SUMMARY:Appointment with Bob\r"),
+            std::string::npos);
+
+  // Edited past the border: the whole line goes out.
+  // On across a second border, into the cell after the neighbour's.
+  rows[row].replace(at, 22, "Appointment with Bobby");
+  ASSERT_EQ(sync(), 0) << err_;
+  item = File("20261215-day@quilto.ics");
+  EXPECT_NE(item.find("SUMMARY:Appointment with Bobby\r"), std::string::npos) << item;
+  EXPECT_NE(item.find("DESCRIPTION:Gym at 7"), std::string::npos) << item;
+  EXPECT_EQ(read(day), (std::vector<std::string>{"Appointment with Bobby", "Gym at 7"}));
+  EXPECT_EQ(read({2026, 12, 16}), neighbour);
+
+  // The folder's own long text still shows cut to the cell, and is not cut in the folder.
+  Put("c.ics", Event("c", "DTSTART;VALUE=DATE:20261217\r\nSUMMARY:Conference in Lyon\r\n"));
+  ASSERT_EQ(sync(), 0) << err_;
+  EXPECT_EQ(read({2026, 12, 17}), (std::vector<std::string>{"Conference"}));
+  ASSERT_EQ(sync(), 0) << err_;
+  EXPECT_NE(File("c.ics").find("SUMMARY:Conference in Lyon"), std::string::npos);
+  EXPECT_NE(out_.find("0 items to Quilto, 0 to the folder, 0 deleted"), std::string::npos) << out_;
+}
+
+TEST_F(CalendarSyncTest, ClearingSomeDaysOfAnEventOnSeveralDaysShortensOrSplitsIt) {
+  struct Case {
+    std::vector<int> cleared;               // days of December 2026
+    std::vector<std::pair<int, int>> left;  // each part's first day and the day after its last
+  };
+  const std::vector<Case> cases = {
+      {{20}, {{21, 25}}},
+      {{23, 24}, {{20, 23}}},
+      {{22}, {{20, 22}, {23, 25}}},
+      {{21, 23}, {{20, 21}, {22, 23}, {24, 25}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.cleared));
+    std::filesystem::remove_all("vdir");
+    std::filesystem::create_directories("vdir");
+    std::filesystem::remove("calendar.state");
+    cal_.slots.clear();
+    Put("t.ics", Event("t",
+                       "DTSTART;VALUE=DATE:20261220\r\nDURATION:P5D\r\nSUMMARY:Trip\r\n"
+                       "LOCATION:Rome\r\nCATEGORIES:travel\r\n"));
+    ASSERT_EQ(Sync(), 0) << err_;
+    for (int d = 20; d <= 24; ++d) ASSERT_EQ(cal_.slots[Day({2026, 12, d})][0], "Trip");
+    for (int d : c.cleared) cal_.slots.erase(Day({2026, 12, d}));
+    ASSERT_EQ(Sync(), 0) << err_;
+    const std::vector<std::string> files = Files();
+    ASSERT_EQ(files.size(), c.left.size());
+    std::set<std::string> uids;
+    // The item keeps the first part; each other part is a new item.
+    for (const auto& [first, end] : c.left) {
+      const std::string name =
+          uids.empty() ? "t.ics" : "202612" + std::to_string(first) + "-day@quilto.ics";
+      ASSERT_NE(std::find(files.begin(), files.end(), name), files.end()) << name;
+      const std::string item = File(name);
+      EXPECT_NE(item.find("DTSTART;VALUE=DATE:202612" + std::to_string(first)), std::string::npos)
+          << item;
+      EXPECT_NE(item.find("DTEND;VALUE=DATE:202612" + std::to_string(end)), std::string::npos)
+          << item;
+      EXPECT_NE(item.find("SUMMARY:Trip"), std::string::npos) << item;
+      EXPECT_NE(item.find("LOCATION:Rome"), std::string::npos) << item;
+      EXPECT_NE(item.find("CATEGORIES:travel"), std::string::npos) << item;
+      const auto uid = item.find("UID:");
+      uids.insert(item.substr(uid, item.find('\r', uid) - uid));
+    }
+    EXPECT_EQ(uids.size(), c.left.size());
+    for (int d = 20; d <= 24; ++d) {
+      const bool gone = std::find(c.cleared.begin(), c.cleared.end(), d) != c.cleared.end();
+      EXPECT_EQ(cal_.slots.count(Day({2026, 12, d})), gone ? 0u : 1u) << d;
+    }
+    ASSERT_EQ(Sync(), 0) << err_;
+    EXPECT_NE(out_.find("0 items to Quilto, 0 to the folder, 0 deleted"), std::string::npos)
+        << out_;
+  }
 }
 
 }  // namespace

@@ -196,6 +196,27 @@ TEST_F(CalendarSyncTest, AClearedOccurrenceBecomesAnExdateOnTheServer) {
   EXPECT_EQ(ServerItems().size(), 1u);
 }
 
+TEST_F(CalendarSyncTest, TextMovedToAnotherHourMovesTheEventOnTheServer) {
+  const std::string day = Compact(AddDays(today_, 2));
+  ASSERT_EQ(Put("/user/calendar/review.ics",
+                Calendar("review", "DTSTART:" + day + "T100000\r\nDTEND:" + day +
+                                       "T113000\r\nSUMMARY:Review\r\nLOCATION:Room 4\r\n"
+                                       "ATTENDEE:mailto:ann@example.org\r\n")),
+            201);
+  SyncAll();
+  Type(Hour(2, 10), {});
+  Type(Hour(2, 14), {"Review"});
+  SyncAll();
+  ASSERT_EQ(ServerItems().size(), 1u);
+  const std::string item = ServerItemWith("UID:review");
+  EXPECT_NE(item.find("DTSTART:" + day + "T140000"), std::string::npos) << item;
+  EXPECT_NE(item.find("DTEND:" + day + "T153000"), std::string::npos) << item;
+  EXPECT_NE(item.find("LOCATION:Room 4"), std::string::npos) << item;
+  EXPECT_NE(item.find("ATTENDEE:mailto:ann@example.org"), std::string::npos) << item;
+  const std::string agenda = Agenda(AddDays(today_, 2), AddDays(today_, 2));
+  EXPECT_NE(agenda.find("Review"), std::string::npos) << agenda;
+}
+
 TEST_F(CalendarSyncTest, AConflictKeepsBothVersions) {
   Type(Day(1), {"Lunch"});
   SyncAll();

@@ -2,6 +2,7 @@
 #include "exchange/ics/calendar_item.h"
 
 #include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 
@@ -261,37 +262,170 @@ icalcomponent* FindOverride(icalcomponent* root, const std::string& id) {
 
 }  // namespace
 
+namespace {
+
+// The event to change for one occurrence: the event itself for one that does not repeat ("" id),
+// else the occurrence's override, added as a copy of the series when it has none (same
+// properties, no repetition), so that the series stays as it is.
+icalcomponent* OccurrenceEvent(icalcomponent* root, const std::string& recurrence_id) {
+  icalcomponent* series = Events(root).front();
+  if (recurrence_id.empty()) return series;
+  if (icalcomponent* over = FindOverride(root, recurrence_id)) return over;
+  icalcomponent* target = icalcomponent_new_clone(series);
+  for (icalproperty_kind kind :
+       {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_DTSTART_PROPERTY,
+        ICAL_DTEND_PROPERTY, ICAL_DURATION_PROPERTY}) {
+    while (icalproperty* p = icalcomponent_get_first_property(target, kind)) {
+      icalcomponent_remove_property(target, p);
+      icalproperty_free(p);
+    }
+  }
+  icalcomponent_add_property(
+      target,
+      icalproperty_new_from_string(TimeProperty(series, "RECURRENCE-ID", recurrence_id).c_str()));
+  icalcomponent_add_property(
+      target, icalproperty_new_from_string(TimeProperty(series, "DTSTART", recurrence_id).c_str()));
+  const icaltimetype start = icalcomponent_get_dtstart(series);
+  const icaltimetype end = icalcomponent_get_dtend(series);
+  if (!icaltime_is_null_time(end)) {
+    icalcomponent_add_property(target, icalproperty_new_duration(icaltime_subtract(end, start)));
+  }
+  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) {
+    icalcomponent_add_component(root, target);
+  }
+  return target;
+}
+
+// A time `seconds` later in its own kind of time: a floating one on the clock as written, a
+// time in UTC or in a zone as that moment later, written in UTC or that zone again.
+icaltimetype Later(icaltimetype t, long seconds) {
+  if (t.zone == nullptr && !icaltime_is_utc(t)) {
+    return icaltime_add(t, icaldurationtype_from_int(static_cast<int>(seconds)));
+  }
+  const icaltimezone* zone = t.zone ? t.zone : icaltimezone_get_utc_timezone();
+  const std::time_t when = icaltime_as_timet_with_zone(t, zone) + seconds;
+  icaltimetype later = icaltime_from_timet_with_zone(when, 0, zone);
+  later.zone = zone;  // converted into the zone, but not marked as in it
+  return later;
+}
+
+void SetTime(icalcomponent* event, icalproperty_kind kind, icaltimetype t) {
+  icalproperty* p = icalcomponent_get_first_property(event, kind);
+  if (!p) return;
+  // The TZID parameter stays: the time is written in the zone it names.
+  icalproperty_set_value(p, t.is_date ? icalvalue_new_date(t) : icalvalue_new_datetime(t));
+}
+
+void Stamp(icalcomponent* event, std::time_t now) {
+  for (icalproperty_kind kind : {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY}) {
+    while (icalproperty* p = icalcomponent_get_first_property(event, kind)) {
+      icalcomponent_remove_property(event, p);
+      icalproperty_free(p);
+    }
+  }
+  const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
+  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
+  icalcomponent_add_property(event, icalproperty_new_lastmodified(stamp));
+  if (icalproperty* sequence = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY)) {
+    icalproperty_set_sequence(sequence, icalproperty_get_sequence(sequence) + 1);
+  }
+}
+
+}  // namespace
+
 std::string EditOccurrence(const std::string& bytes, const std::string& recurrence_id,
                            const std::vector<std::string>& lines, std::time_t now) {
   const Component root = Parse(bytes, "item");
-  icalcomponent* series = Events(root.get()).front();
-  icalcomponent* target = recurrence_id.empty() ? series : FindOverride(root.get(), recurrence_id);
-  if (!target) {
-    // A copy of the series for this one occurrence: same properties, no repetition.
-    target = icalcomponent_new_clone(series);
-    for (icalproperty_kind kind :
-         {ICAL_RRULE_PROPERTY, ICAL_RDATE_PROPERTY, ICAL_EXDATE_PROPERTY, ICAL_DTSTART_PROPERTY,
-          ICAL_DTEND_PROPERTY, ICAL_DURATION_PROPERTY}) {
-      while (icalproperty* p = icalcomponent_get_first_property(target, kind)) {
-        icalcomponent_remove_property(target, p);
-        icalproperty_free(p);
-      }
-    }
-    icalcomponent_add_property(
-        target,
-        icalproperty_new_from_string(TimeProperty(series, "RECURRENCE-ID", recurrence_id).c_str()));
-    icalcomponent_add_property(target, icalproperty_new_from_string(
-                                           TimeProperty(series, "DTSTART", recurrence_id).c_str()));
-    const icaltimetype start = icalcomponent_get_dtstart(series);
-    const icaltimetype end = icalcomponent_get_dtend(series);
+  SetText(OccurrenceEvent(root.get(), recurrence_id), lines, now);
+  return AsText(root.get());
+}
+
+std::string MoveOccurrence(const std::string& bytes, const std::string& recurrence_id,
+                           const Date& date, int hour, std::time_t now) {
+  const Component root = Parse(bytes, "item");
+  icalcomponent* event = OccurrenceEvent(root.get(), recurrence_id);
+  const icaltimetype start = icalcomponent_get_dtstart(event);
+  if (icaltime_is_null_time(start)) return bytes;
+  // DTEND (or DURATION, which needs nothing) goes with the start, so the length stays.
+  const icaltimetype end = icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)
+                               ? icalcomponent_get_dtend(event)
+                               : icaltime_null_time();
+  if (start.is_date) {
+    const int days = DayNumber(date) - DayNumber(Date{start.year, start.month, start.day});
+    icaltimetype moved = start;
+    icaltime_adjust(&moved, days, 0, 0, 0);
+    SetTime(event, ICAL_DTSTART_PROPERTY, moved);
     if (!icaltime_is_null_time(end)) {
-      icalcomponent_add_property(target, icalproperty_new_duration(icaltime_subtract(end, start)));
+      icaltimetype moved_end = end;
+      icaltime_adjust(&moved_end, days, 0, 0, 0);
+      SetTime(event, ICAL_DTEND_PROPERTY, moved_end);
     }
-    if (icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
-      icalcomponent_add_component(root.get(), target);
+  } else {
+    // How far the start moves so that the user's clock shows `hour` on `date`, its minutes
+    // kept: on the clock for a floating time, in real time for a zoned or UTC one.
+    const Local was = ToLocal(start);
+    long seconds = 0;
+    if (start.zone == nullptr && !icaltime_is_utc(start)) {
+      seconds = (DayNumber(date) - DayNumber(was.date)) * 86400L + (hour - was.hour) * 3600L;
+    } else {
+      std::tm tm{};
+      tm.tm_year = date.year - 1900;
+      tm.tm_mon = date.month - 1;
+      tm.tm_mday = date.day;
+      tm.tm_hour = hour;
+      tm.tm_min = was.minute;
+      tm.tm_isdst = -1;
+      const icaltimezone* zone = start.zone ? start.zone : icaltimezone_get_utc_timezone();
+      seconds = static_cast<long>(std::mktime(&tm) - icaltime_as_timet_with_zone(start, zone));
+    }
+    SetTime(event, ICAL_DTSTART_PROPERTY, Later(start, seconds));
+    if (!icaltime_is_null_time(end)) SetTime(event, ICAL_DTEND_PROPERTY, Later(end, seconds));
+  }
+  Stamp(event, now);
+  return AsText(root.get());
+}
+
+std::vector<std::pair<Date, Date>> DaysLeft(const std::string& bytes,
+                                            const std::vector<Date>& cleared) {
+  const Component root = Parse(bytes, "item");
+  icalcomponent* event = Events(root.get()).front();
+  const icaltimetype start = icalcomponent_get_dtstart(event);
+  const icaltimetype end = icalcomponent_get_dtend(event);
+  std::vector<std::pair<Date, Date>> parts;
+  if (!start.is_date || icaltime_is_null_time(end) || !end.is_date) return parts;
+  const int first = DayNumber(Date{start.year, start.month, start.day});
+  const int last = DayNumber(Date{end.year, end.month, end.day}) - 1;
+  std::vector<int> gone;
+  for (const Date& d : cleared) gone.push_back(DayNumber(d));
+  for (int day = first; day <= last; ++day) {
+    if (std::find(gone.begin(), gone.end(), day) != gone.end()) continue;
+    if (!parts.empty() && DayNumber(parts.back().second) == day - 1) {
+      parts.back().second = DateOfDayNumber(day);
+    } else {
+      parts.push_back({DateOfDayNumber(day), DateOfDayNumber(day)});
     }
   }
-  SetText(target, lines, now);
+  return parts;
+}
+
+std::string SetDays(const std::string& bytes, const Date& first, const Date& last,
+                    const std::string& uid, std::time_t now) {
+  const Component root = Parse(bytes, "item");
+  icalcomponent* event = Events(root.get()).front();
+  SetTime(event, ICAL_DTSTART_PROPERTY, DateValue(first));
+  // The end as DTEND, the day after the last, whether it was DTEND or DURATION.
+  while (icalproperty* p = icalcomponent_get_first_property(event, ICAL_DURATION_PROPERTY)) {
+    icalcomponent_remove_property(event, p);
+    icalproperty_free(p);
+  }
+  const icaltimetype end = DateValue(quilto::AddDays(last, 1));
+  if (icalcomponent_get_first_property(event, ICAL_DTEND_PROPERTY)) {
+    SetTime(event, ICAL_DTEND_PROPERTY, end);
+  } else {
+    icalcomponent_add_property(event, icalproperty_new_dtend(end));
+  }
+  if (!uid.empty()) icalcomponent_set_uid(event, uid.c_str());
+  Stamp(event, now);
   return AsText(root.get());
 }
 

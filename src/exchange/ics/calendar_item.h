@@ -5,6 +5,7 @@
 // user's edit of the lines of one occurrence written into the item, keeping everything else.
 #include <ctime>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/date.h"
@@ -49,6 +50,18 @@ std::string NewWeeklyItem(const std::string& uid, int weekday, int hour,
 // override (RECURRENCE-ID) is added or changed, and the series stays as it is.
 std::string EditOccurrence(const std::string& bytes, const std::string& recurrence_id,
                            const std::vector<std::string>& lines, std::time_t now);
+// The item with one occurrence moved to `date`, at `hour` (0..23) of the machine's local time
+// for a timed one, its minutes kept; the end moves with it. A start in a zone or in UTC stays
+// so, converted. Like an edit, an occurrence of a repeating event moves through its override.
+std::string MoveOccurrence(const std::string& bytes, const std::string& recurrence_id,
+                           const Date& date, int hour, std::time_t now);
+// What is left of an all-day event that does not repeat without the `cleared` days: its runs
+// of days in a row, first and last day each, in date order (none for any other event).
+std::vector<std::pair<Date, Date>> DaysLeft(const std::string& bytes,
+                                            const std::vector<Date>& cleared);
+// The all-day event of the item on the days `first`..`last`, under `uid` ("" keeps its own).
+std::string SetDays(const std::string& bytes, const Date& first, const Date& last,
+                    const std::string& uid, std::time_t now);
 // A repeating item without one occurrence: an EXDATE on the series, its override removed.
 std::string ClearOccurrence(const std::string& bytes, const std::string& recurrence_id,
                             std::time_t now);

@@ -5,6 +5,7 @@
 #include "exchange/ics/calendar_sync.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,23 @@ std::string Trim(const std::string& text) {
   if (first == std::string::npos) return std::string();
   const auto last = text.find_last_not_of(' ');
   return text.substr(first, last - first + 1);
+}
+
+// The lines of a placement as its slot shows them: each cut to the slot's columns, but for a
+// line the slot holds whole (`whole`: Quilto's text there), typed on across the border of a
+// month cell, which stays as typed.
+std::vector<std::string> Fits(const std::vector<std::string>& lines, int columns,
+                              const std::vector<std::string>* whole) {
+  std::vector<std::string> out;
+  for (const std::string& line : lines) {
+    std::string cut = Trim(line.substr(0, columns));
+    if (whole && static_cast<int>(line.size()) > columns) {
+      const std::string full = Trim(line);
+      if (std::find(whole->begin(), whole->end(), full) != whole->end()) cut = full;
+    }
+    if (!cut.empty()) out.push_back(cut);
+  }
+  return out;
 }
 
 // The state keeps, per item, each placement as a mark line followed by the lines shown.
@@ -192,8 +210,13 @@ class Syncer {
   // Reads and lays out one file; false (and a message) when it cannot be read.
   bool Load(const VdirEntry& file, std::string& uid, Item& item);
   void LayOut(Item& item, const CalendarItem& parsed);
-  // Fits the items' placements into their slots, in UID order; returns each slot's text.
-  SlotTexts Fit(std::map<std::string, Item>& items) const;
+  // Fits the items' placements into their slots, in UID order; returns each slot's text. A
+  // line Quilto shows whole in `now` is shown whole.
+  SlotTexts Fit(std::map<std::string, Item>& items, const SlotTexts& now) const;
+  // The untraced slot a cleared placement's text went to unchanged, taken out of `untraced`.
+  std::optional<Slot> MovedTo(const Item& item, const Placement& p, SlotTexts& untraced) const;
+  // A file of Quilto's making added to the folder as item `uid`.
+  void AddItem(const std::string& uid, const std::string& bytes);
   std::string NewUid(const std::string& wanted);
   // Quilto's files as they are, and the day the window was laid around: "" when unknown.
   std::string OwnFiles() const {
@@ -279,25 +302,68 @@ bool Syncer::Load(const VdirEntry& file, std::string& uid, Item& item) {
   }
 }
 
-SlotTexts Syncer::Fit(std::map<std::string, Item>& items) const {
+SlotTexts Syncer::Fit(std::map<std::string, Item>& items, const SlotTexts& now) const {
   SlotTexts slots;
   for (auto& [uid, item] : items) {
     for (Placement& p : item.placements) {
       if (!InWindow(p.slot)) continue;
       std::vector<std::string>& text = slots[p.slot];
-      const int columns = data_.Columns(p.slot);
+      const auto whole = now.find(p.slot);
+      const std::vector<std::string> fits =
+          Fits(p.lines, data_.Columns(p.slot), whole == now.end() ? nullptr : &whole->second);
       const int room = data_.Lines(p.slot);
       p.shown.clear();
-      for (const std::string& line : p.lines) {
+      for (const std::string& line : fits) {
         if (static_cast<int>(text.size()) >= room) break;
-        const std::string cut = Trim(line.substr(0, columns));
-        if (cut.empty()) continue;
-        p.shown.push_back(cut);
-        text.push_back(cut);
+        p.shown.push_back(line);
+        text.push_back(line);
       }
     }
   }
   return slots;
+}
+
+std::optional<Slot> Syncer::MovedTo(const Item& item, const Placement& p,
+                                    SlotTexts& untraced) const {
+  if (p.shown.empty() || p.slot.day < 0) return std::nullopt;
+  // A month note moves as a whole event, from one day to another: an occurrence of a series,
+  // or an event that shows on one day only (one on several days loses days instead).
+  if (p.slot.row == 0 && !item.repeats && item.placements.size() != 1) return std::nullopt;
+  for (auto& [slot, lines] : untraced) {
+    if (slot == p.slot || slot.day < 0) continue;
+    if (p.slot.row == 0 ? slot.row != 0 : slot.row == 0 || slot.day != p.slot.day) continue;
+    std::vector<std::vector<std::string>> wanted{p.shown};
+    if (slot.row != 0) {
+      // The row must stand for an hour that lays the event out in that row again.
+      const int hour = data_.HourOfRow(slot.row);
+      if (hour < 0 || data_.RowOfHour(hour) != slot.row) continue;
+      // Minutes before the text ("10:30 Call") may have been changed to the new hour.
+      const std::string& first = p.shown.front();
+      const auto colon = first.find_first_not_of("0123456789");
+      if (colon >= 1 && colon <= 2 && first.size() > colon + 3 && first[colon] == ':' &&
+          std::isdigit(static_cast<unsigned char>(first[colon + 1])) &&
+          std::isdigit(static_cast<unsigned char>(first[colon + 2])) && first[colon + 3] == ' ') {
+        wanted.push_back(p.shown);
+        wanted.back().front() = std::to_string(hour) + first.substr(colon);
+      }
+    }
+    for (const std::vector<std::string>& want : wanted) {
+      const auto at = std::search(lines.begin(), lines.end(), want.begin(), want.end());
+      if (at == lines.end()) continue;
+      lines.erase(at, at + static_cast<std::ptrdiff_t>(want.size()));
+      return slot;
+    }
+  }
+  return std::nullopt;
+}
+
+void Syncer::AddItem(const std::string& uid, const std::string& bytes) {
+  Item item;
+  item.file = vdir_.Write(vdir_.NameFor(uid, taken_), bytes);
+  taken_.push_back(item.file);
+  LayOut(item, ParseCalendarItem(bytes, sync_.folder + "/" + item.file.name, from_, to_));
+  final_[uid] = std::move(item);
+  ++to_folder_;
 }
 
 std::string Syncer::NewUid(const std::string& wanted) {
@@ -413,7 +479,7 @@ int Syncer::Run() {
   // Quilto's side, compared slot by slot with what the last sync left there.
   const std::string fingerprint = OwnFiles();
   SlotTexts now = data_.Read(from_, to_);
-  SlotTexts expected = Fit(before);
+  SlotTexts expected = Fit(before, now);
   const bool folder_same =
       !reread && untouchable.empty() && taken_.size() == before.size() &&
       std::all_of(taken_.begin(), taken_.end(), [&](const VdirEntry& file) {
@@ -482,6 +548,26 @@ int Syncer::Run() {
     const Placement& p = before[it->first.first].placements[it->first.second];
     it = it->second == p.shown ? edited.erase(it) : std::next(it);
   }
+  // Text moved to another hour row of its day (or a month note to another day): a placement
+  // cleared whose text, as it showed, turns up in a slot no item owns. The item moves, rather
+  // than going and coming back as a new one without the rest of what it held.
+  std::map<std::pair<std::string, std::size_t>, Slot> moved;
+  for (auto it = edited.begin(); it != edited.end();) {
+    const auto& [uid, i] = it->first;
+    const Item& old = before[uid];
+    const auto in_folder = folder.find(uid);
+    std::optional<Slot> to;
+    if (it->second.empty() && !untouchable.count(uid) && in_folder != folder.end() &&
+        in_folder->second.file == old.file) {
+      to = MovedTo(old, old.placements[i], untraced);
+    }
+    if (!to) {
+      ++it;
+      continue;
+    }
+    moved[it->first] = *to;
+    it = edited.erase(it);
+  }
 
   // Refuse to spread what looks like an accident.
   std::size_t lost_in_folder = 0, lost_in_quilto = 0;
@@ -521,6 +607,11 @@ int Syncer::Run() {
       const auto e = edited.find({uid, i});
       if (e != edited.end()) edits.push_back({i, e->second});
     }
+    std::vector<std::pair<std::size_t, Slot>> moves;
+    for (std::size_t i = 0; i < old.placements.size(); ++i) {
+      const auto m = moved.find({uid, i});
+      if (m != moved.end()) moves.push_back({i, m->second});
+    }
     const auto in_folder = folder.find(uid);
     if (in_folder == folder.end()) {
       // Deleted in the folder: Quilto's edits go out as new items, the rest goes.
@@ -544,12 +635,7 @@ int Syncer::Run() {
       for (std::size_t i = 0; !folder_edit && i < item.placements.size(); ++i) {
         const Placement& p = item.placements[i];
         const std::vector<std::string>& shown = old.placements[i].shown;
-        const int columns = data_.Columns(p.slot);
-        std::vector<std::string> fits;
-        for (const std::string& line : p.lines) {
-          const std::string cut = Trim(line.substr(0, columns));
-          if (!cut.empty()) fits.push_back(cut);
-        }
+        const std::vector<std::string> fits = Fits(p.lines, data_.Columns(p.slot), &shown);
         // More lines than showed, in a slot that had room for them: text was added.
         const auto slot_text = expected.find(p.slot);
         const std::size_t used = slot_text == expected.end() ? 0 : slot_text->second.size();
@@ -559,7 +645,7 @@ int Syncer::Run() {
       }
     }
     if (folder_edit) ++to_quilto_;
-    if (edits.empty()) {
+    if (edits.empty() && moves.empty()) {
       final_[uid] = item;
       continue;
     }
@@ -570,12 +656,7 @@ int Syncer::Run() {
         const Placement& was = old.placements[edit.first];
         for (const Placement& c : item.placements) {
           if (c.slot != was.slot || c.id != was.id) continue;
-          std::vector<std::string> fits;
-          for (const std::string& line : c.lines) {
-            const std::string cut = Trim(line.substr(0, data_.Columns(c.slot)));
-            if (!cut.empty()) fits.push_back(cut);
-          }
-          return edit.second == fits;
+          return edit.second == Fits(c.lines, data_.Columns(c.slot), &edit.second);
         }
         return false;
       });
@@ -608,6 +689,7 @@ int Syncer::Run() {
     std::string bytes = item.bytes;
     bool remove = false;
     std::size_t cleared = 0, shown = 0;
+    std::vector<Date> cleared_days;  // of an all-day event that does not repeat
     for (const Placement& p : old.placements) shown += InWindow(p.slot) && !p.shown.empty();
     for (const auto& [i, lines] : edits) {
       const Placement& p = old.placements[i];
@@ -619,7 +701,11 @@ int Syncer::Run() {
       if (!current) continue;
       if (lines.empty()) {
         ++cleared;
-        if (item.repeats) bytes = ClearOccurrence(bytes, p.id, sync_.now);
+        if (item.repeats) {
+          bytes = ClearOccurrence(bytes, p.id, sync_.now);
+        } else if (p.slot.row == 0) {
+          cleared_days.push_back(DateOfDayNumber(p.slot.day));
+        }
         continue;
       }
       bytes = EditOccurrence(bytes, item.repeats ? p.id : std::string(),
@@ -628,6 +714,33 @@ int Syncer::Run() {
     // A single event goes when it is cleared from every day it showed on; a series never
     // goes from here, only the occurrences cleared.
     if (!item.repeats && cleared > 0 && cleared == shown) remove = true;
+    for (const auto& [i, to] : moves) {
+      const Placement& p = old.placements[i];
+      const bool found =
+          std::any_of(item.placements.begin(), item.placements.end(),
+                      [&](const Placement& c) { return c.slot == p.slot && c.id == p.id; });
+      if (!found) continue;
+      bytes = MoveOccurrence(bytes, item.repeats ? p.id : std::string(), DateOfDayNumber(to.day),
+                             to.row == 0 ? -1 : data_.HourOfRow(to.row), sync_.now);
+    }
+    // Some days of an event on several days cleared: the days left stay in it. Days cleared in
+    // the middle split it, because an event that does not repeat covers one run of days: the
+    // item keeps the days before the gap, and each run after it becomes an event of its own
+    // with the same properties (a UID names one event, so a new one). Making it a series with
+    // exceptions instead would change what every other calendar shows of it.
+    if (!remove && !cleared_days.empty()) {
+      const std::vector<std::pair<Date, Date>> parts = DaysLeft(bytes, cleared_days);
+      const std::string whole = bytes;
+      for (std::size_t k = 0; k < parts.size(); ++k) {
+        const auto& [first, last] = parts[k];
+        if (k == 0) {
+          bytes = SetDays(whole, first, last, std::string(), sync_.now);
+          continue;
+        }
+        const std::string part = NewUid(Compact(first) + "-day@quilto");
+        AddItem(part, SetDays(whole, first, last, part, sync_.now));
+      }
+    }
     if (remove) {
       vdir_.Remove(item.file.name);
       ++deleted_;
@@ -652,11 +765,7 @@ int Syncer::Run() {
       if (it == untraced.end()) continue;
       std::vector<std::string>& lines = it->second;
       // Compared as the slot shows it: cut to its columns.
-      std::vector<std::string> want;
-      for (const std::string& line : p.lines) {
-        const std::string cut = Trim(line.substr(0, data_.Columns(p.slot)));
-        if (!cut.empty()) want.push_back(cut);
-      }
+      const std::vector<std::string> want = Fits(p.lines, data_.Columns(p.slot), &lines);
       for (std::size_t at = 0; !want.empty() && at + want.size() <= lines.size(); ++at) {
         if (std::equal(want.begin(), want.end(), lines.begin() + at)) {
           lines.erase(lines.begin() + at, lines.begin() + at + want.size());
@@ -674,7 +783,7 @@ int Syncer::Run() {
 
   vdir_.Flush();
   // Quilto's side as the items now are.
-  SlotTexts next = Fit(final_);
+  SlotTexts next = Fit(final_, now);
   SlotTexts changed;
   for (const auto& [slot, lines] : next) {
     const auto it = now.find(slot);
@@ -784,9 +893,11 @@ int ImportCalendarFile(const std::string& file, const std::string& bytes,
         if (!cut.empty()) lines.push_back(cut);
       }
       std::vector<std::string>& slot = slots[p.slot];
-      // Imported before (the same text already there): not again.
+      // Imported before (the same text already there): not again. A line typed on across a
+      // month cell's border counts as what the cell shows of it.
+      const std::vector<std::string> there = Fits(slot, data.Columns(p.slot), nullptr);
       if (!lines.empty() &&
-          std::search(slot.begin(), slot.end(), lines.begin(), lines.end()) != slot.end()) {
+          std::search(there.begin(), there.end(), lines.begin(), lines.end()) != there.end()) {
         ++known;
         continue;
       }
