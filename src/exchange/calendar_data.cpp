@@ -17,40 +17,12 @@ namespace quilto::exchange {
 
 namespace {
 
-constexpr int kCellColumns = 10;
-constexpr int kDayColumnWidth = 13;  // the schedule's day columns, one blank column between
-constexpr int kTallRows = 48;
+constexpr int kTallRows = kTallFileRows;
 
 std::string Trim(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return std::string();
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-// The form rows of a planner sheet that hour row `row` (1..18) owns, and which of them is the
-// rule under its group. 48 rows: groups of five from row 5 (half line, hour, half line, hour,
-// rule); 40 rows: groups of four from row 6 (hour, half line, hour, rule).
-struct Owned {
-  std::vector<int> text_rows;
-  int rule = 0;
-};
-Owned OwnedRows(int sheet_rows, int row) {
-  Owned owned;
-  const int group = (row - 1) / 2;
-  const bool first = row % 2 == 1;
-  if (sheet_rows == kTallRows) {
-    const int top = 5 + 5 * group;
-    owned.text_rows = first ? std::vector<int>{top, top + 1, top + 2} : std::vector<int>{top + 3};
-    if (!first) owned.rule = top + 4;
-  } else {
-    const int top = 6 + 4 * group;
-    owned.text_rows = first ? std::vector<int>{top, top + 1} : std::vector<int>{top + 2};
-    if (!first) owned.rule = top + 3;
-  }
-  // The last group's rule is the form's bottom border, outside the file.
-  if (owned.rule > sheet_rows) owned.rule = 0;
-  std::erase_if(owned.text_rows, [&](int r) { return r > sheet_rows; });
-  return owned;
 }
 
 // Where a day's cell lies in the note area: its week row's first line and its cell (1..7).
@@ -67,20 +39,12 @@ Cell CellOf(const MonthLayout& layout, int day) {
   return Cell{};
 }
 
-// The text of one note row that belongs to the day in `column`: from its left edge on, on
-// into the next cells while the border between them holds a character.
+// The text of one note row that belongs to the day in `column`: the run that starts there.
+// With `clear`, the run is blanked in `*cleared`.
 std::string RunFrom(const std::string& row, int column, bool clear, std::string* cleared) {
-  std::string text;
-  for (int cell = column; cell <= 7; ++cell) {
-    const int left = 11 * (cell - 1);
-    const int width = std::min(11, kNoteColumns - left);
-    text += row.substr(left, width);
-    const int border = left + 10;
-    const bool runs_on = cell < 7 && border < kNoteColumns && row[border] != ' ';
-    if (clear) cleared->replace(left, width, width, ' ');
-    if (!runs_on) break;
-  }
-  return text;
+  const NoteRun run = NoteRunFrom(row, column);
+  if (clear) cleared->replace(run.left, run.width, run.width, ' ');
+  return row.substr(run.left, run.width);
 }
 
 }  // namespace
@@ -117,15 +81,15 @@ int CalendarCells::RowOfHour(int hour) const {
 int CalendarCells::HourOfRow(int row) const { return hours_.hour24[row]; }
 
 int CalendarCells::Columns(const Slot& slot) const {
-  if (slot.day < 0) return kDayColumnWidth;
-  return slot.row == 0 ? kCellColumns : kSheetColumns;
+  if (slot.day < 0) return kScheduleDayColumns;
+  return slot.row == 0 ? kNoteCellColumns : kSheetColumns;
 }
 
 int CalendarCells::Lines(const Slot& slot) const {
   if (slot.day < 0) {
     const std::optional<SheetArea>& week = Schedule();
     const int rows = week ? static_cast<int>(week->rows.size()) : kTallRows;
-    return static_cast<int>(OwnedRows(rows, slot.row).text_rows.size());
+    return static_cast<int>(LinesOfHourRow(rows, slot.row).text_rows.size());
   }
   const Date date = DateOfDayNumber(slot.day);
   if (slot.row == 0) {
@@ -134,9 +98,8 @@ int CalendarCells::Lines(const Slot& slot) const {
     int lines = layout.CellHeight;
     // Rows a run typed on from the cell to the left goes through are not this day's.
     const Cell cell = CellOf(layout, date.day);
-    for (int r = cell.top; area && cell.column > 1 && r < cell.top + layout.CellHeight; ++r) {
-      if (r < static_cast<int>(area->rows.size()) &&
-          area->rows[r][11 * (cell.column - 1) - 1] != ' ') {
+    for (int r = cell.top; area && r < cell.top + layout.CellHeight; ++r) {
+      if (r < static_cast<int>(area->rows.size()) && ContinuesRun(area->rows[r], cell.column)) {
         --lines;
       }
     }
@@ -144,7 +107,7 @@ int CalendarCells::Lines(const Slot& slot) const {
   }
   const std::optional<SheetArea>& sheet = Sheet(date);
   const int rows = sheet ? static_cast<int>(sheet->rows.size()) : kTallRows;
-  return static_cast<int>(OwnedRows(rows, slot.row).text_rows.size());
+  return static_cast<int>(LinesOfHourRow(rows, slot.row).text_rows.size());
 }
 
 SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
@@ -152,13 +115,13 @@ SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
   if (const std::optional<SheetArea>& week = Schedule()) {
     const int rows = static_cast<int>(week->rows.size());
     for (int hour_row = 1; hour_row <= 18; ++hour_row) {
-      Owned owned = OwnedRows(rows, hour_row);
+      HourRowLines owned = LinesOfHourRow(rows, hour_row);
       if (owned.rule) owned.text_rows.push_back(owned.rule);
       for (int weekday = 1; weekday <= 5; ++weekday) {
         std::vector<std::string> lines;
         for (int r : owned.text_rows) {
-          const std::string text = Trim(
-              week->rows[r - 1].substr((weekday - 1) * (kDayColumnWidth + 1), kDayColumnWidth));
+          const std::string text =
+              Trim(week->rows[r - 1].substr(ScheduleDayOffset(weekday), kScheduleDayColumns));
           if (!text.empty()) lines.push_back(text);
         }
         if (!lines.empty()) slots[Slot{-weekday, hour_row}] = lines;
@@ -184,7 +147,7 @@ SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
         if (r >= static_cast<int>(area->rows.size())) break;
         const std::string& row = area->rows[r];
         // A run that started in the cell to the left is that day's.
-        if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
+        if (ContinuesRun(row, cell.column)) continue;
         // Text typed on across the border is the day's, all of it.
         const std::string text = Trim(RunFrom(row, cell.column, false, nullptr));
         if (!text.empty()) lines.push_back(text);
@@ -194,7 +157,7 @@ SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
     if (const std::optional<SheetArea>& sheet = Sheet(date)) {
       const int rows = static_cast<int>(sheet->rows.size());
       for (int hour_row = 1; hour_row <= 18; ++hour_row) {
-        Owned owned = OwnedRows(rows, hour_row);
+        HourRowLines owned = LinesOfHourRow(rows, hour_row);
         if (owned.rule) owned.text_rows.push_back(owned.rule);
         std::vector<std::string> lines;
         for (int r : owned.text_rows) {
@@ -243,9 +206,9 @@ void CalendarCells::Write(const SlotTexts& slots) {
       for (int r = cell.top; r < cell.top + layout.CellHeight; ++r) {
         if (r >= static_cast<int>(area.rows.size())) break;
         std::string& row = area.rows[r];
-        if (cell.column > 1 && row[11 * (cell.column - 1) - 1] != ' ') continue;
+        if (ContinuesRun(row, cell.column)) continue;
         free_rows.push_back(r);
-        const bool kept = next < lines.size() && lines[next].size() > kCellColumns &&
+        const bool kept = next < lines.size() && lines[next].size() > kNoteCellColumns &&
                           Trim(RunFrom(row, cell.column, false, nullptr)) == lines[next];
         ++next;
         if (kept) continue;
@@ -256,19 +219,19 @@ void CalendarCells::Write(const SlotTexts& slots) {
       // The rule under the cell, which the screen lets one type on too, is cleared.
       const int rule = cell.top + layout.CellHeight;
       if (rule < static_cast<int>(area.rows.size()) &&
-          !(cell.column > 1 && area.rows[rule][11 * (cell.column - 1) - 1] != ' ')) {
+          !ContinuesRun(area.rows[rule], cell.column)) {
         std::string cleared = area.rows[rule];
         RunFrom(area.rows[rule], cell.column, true, &cleared);
         area.rows[rule] = cleared;
       }
       for (std::size_t i = 0; i < lines.size() && i < free_rows.size(); ++i) {
         std::string& row = area.rows[free_rows[i]];
-        if (lines[i].size() > kCellColumns &&
+        if (lines[i].size() > kNoteCellColumns &&
             Trim(RunFrom(row, cell.column, false, nullptr)) == lines[i]) {
           continue;
         }
-        const std::string text = lines[i].substr(0, kCellColumns);
-        row.replace(11 * (cell.column - 1), text.size(), text);
+        const std::string text = lines[i].substr(0, kNoteCellColumns);
+        row.replace(kNoteCellPitch * (cell.column - 1), text.size(), text);
       }
     }
     SaveMonth(month, year, area);
@@ -281,7 +244,7 @@ void CalendarCells::Write(const SlotTexts& slots) {
     if (sheet.rows.empty()) sheet.rows.assign(kTallRows, std::string(kSheetColumns, ' '));
     const int count = static_cast<int>(sheet.rows.size());
     for (const auto& [hour_row, lines] : rows) {
-      const Owned owned = OwnedRows(count, hour_row);
+      const HourRowLines owned = LinesOfHourRow(count, hour_row);
       for (int r : owned.text_rows) sheet.rows[r - 1].assign(kSheetColumns, ' ');
       if (owned.rule) sheet.rows[owned.rule - 1].assign(kSheetColumns, ' ');
       for (std::size_t i = 0; i < lines.size() && i < owned.text_rows.size(); ++i) {
@@ -298,13 +261,14 @@ void CalendarCells::Write(const SlotTexts& slots) {
     if (week.rows.empty()) week.rows.assign(kTallRows, std::string(kSheetColumns, ' '));
     const int count = static_cast<int>(week.rows.size());
     for (const auto& [slot, lines] : week_slots) {
-      const int left = (-slot.day - 1) * (kDayColumnWidth + 1);
-      Owned owned = OwnedRows(count, slot.row);
+      const int left = ScheduleDayOffset(-slot.day);
+      HourRowLines owned = LinesOfHourRow(count, slot.row);
       std::vector<int> all = owned.text_rows;
       if (owned.rule) all.push_back(owned.rule);
-      for (int r : all) week.rows[r - 1].replace(left, kDayColumnWidth, kDayColumnWidth, ' ');
+      for (int r : all)
+        week.rows[r - 1].replace(left, kScheduleDayColumns, kScheduleDayColumns, ' ');
       for (std::size_t i = 0; i < lines.size() && i < owned.text_rows.size(); ++i) {
-        const std::string text = lines[i].substr(0, kDayColumnWidth);
+        const std::string text = lines[i].substr(0, kScheduleDayColumns);
         week.rows[owned.text_rows[i] - 1].replace(left, text.size(), text);
       }
     }
