@@ -2,9 +2,13 @@
 // escaped (%, tab, CR and LF as %25, %09, %0D, %0A).
 #include "exchange/sync_state.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <stdexcept>
+#include <string_view>
 
 #include "exchange/book.h"
 #include "exchange/exchange_error.h"
@@ -29,11 +33,17 @@ std::string Escape(const std::string& text) {
   return out;
 }
 
-std::string Unescape(const std::string& text) {
+// A field as written; only fields with an escape are copied character by character.
+std::string Unescape(std::string_view text) {
+  if (text.find('%') == std::string_view::npos) return std::string(text);
   std::string out;
+  out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
-    if (text[i] == '%' && i + 2 < text.size()) {
-      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+    int code = 0;
+    if (text[i] == '%' && i + 2 < text.size() &&
+        std::from_chars(text.data() + i + 1, text.data() + i + 3, code, 16).ptr ==
+            text.data() + i + 3) {
+      out += static_cast<char>(code);
       i += 2;
     } else {
       out += text[i];
@@ -42,45 +52,71 @@ std::string Unescape(const std::string& text) {
   return out;
 }
 
-std::vector<std::string> Fields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  for (char c : line) {
-    if (c == '\t') {
-      fields.emplace_back();
-    } else {
-      fields.back() += c;
-    }
+// The fields of one line, as views into it.
+void Fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? tab : tab - start));
+    if (tab == std::string_view::npos) return;
+    start = tab + 1;
   }
-  for (std::string& f : fields) f = Unescape(f);
-  return fields;
+}
+
+long long Number(std::string_view text) {
+  long long value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    throw std::invalid_argument("number");
+  }
+  return value;
 }
 
 }  // namespace
 
+// The state of a folder of 10,000 items is read on every sync, also when there is nothing to
+// do: the file is read whole and split in place.
 bool ReadSyncState(const std::string& file, SyncState& state) {
-  std::ifstream in(file, std::ios::binary);
+  std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::string line;
+  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+    throw ExchangeError(file, 0, "cannot be read");
+  }
+  const std::string_view text(bytes);
+  std::size_t at = 0;
+  const auto next_line = [&](std::string_view& line) {
+    if (at >= text.size()) return false;
+    const std::size_t end = text.find('\n', at);
+    line = text.substr(at, end == std::string_view::npos ? end : end - at);
+    at = end == std::string_view::npos ? text.size() : end + 1;
+    return true;
+  };
+  std::string_view line;
   int number = 1;
-  if (!std::getline(in, line) || line != kHeader) {
+  if (!next_line(line) || line != kHeader) {
     throw ExchangeError(file, 1, "is not a sync state file of this program");
   }
   try {
-    if (!std::getline(in, line)) throw std::invalid_argument("no kind");
+    if (!next_line(line)) throw std::invalid_argument("no kind");
     ++number;
-    std::vector<std::string> head = Fields(line);
-    if (head.size() < 2 || head.size() > 3) throw std::invalid_argument("kind");
-    state.kind = head[0];
-    state.folder = head[1];
-    if (head.size() == 3) state.own_files = head[2];
-    while (std::getline(in, line)) {
+    std::vector<std::string_view> f;
+    Fields(line, f);
+    if (f.size() < 2 || f.size() > 3) throw std::invalid_argument("kind");
+    state.kind = Unescape(f[0]);
+    state.folder = Unescape(f[1]);
+    if (f.size() == 3) state.own_files = Unescape(f[2]);
+    while (next_line(line)) {
       ++number;
-      const std::vector<std::string> f = Fields(line);
+      Fields(line, f);
       if (f.size() < 4) throw std::invalid_argument("fields");
       SyncRecord record;
-      record.file = VdirEntry{f[1], std::stoll(f[2]), std::stoll(f[3])};
-      record.shown.assign(f.begin() + 4, f.end());
-      state.items[f[0]] = std::move(record);
+      record.file = VdirEntry{Unescape(f[1]), Number(f[2]), Number(f[3])};
+      record.shown.reserve(f.size() - 4);
+      for (std::size_t k = 4; k < f.size(); ++k) record.shown.push_back(Unescape(f[k]));
+      // Written in UID order: each record goes at the end.
+      state.items.insert_or_assign(state.items.end(), Unescape(f[0]), std::move(record));
     }
   } catch (const std::exception&) {
     throw ExchangeError(file, number, "is damaged: remove it to sync as for the first time");

@@ -13,6 +13,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "base/cp437.h"
 #include "exchange/contacts_sync.h"
@@ -415,7 +417,8 @@ int Syncer::Run() {
   // the sizes and times the last sync left): done, without reading or writing anything.
   if (!state.own_files.empty() && vdir_.Exists()) {
     const std::vector<VdirEntry> files = vdir_.List();
-    std::map<std::string, const VdirEntry*> known_files;
+    std::unordered_map<std::string_view, const VdirEntry*> known_files;
+    known_files.reserve(state.items.size());
     for (const auto& [uid, record] : state.items) known_files[record.file.name] = &record.file;
     const bool folder_same = files.size() == state.items.size() &&
                              std::all_of(files.begin(), files.end(), [&](const VdirEntry& file) {
