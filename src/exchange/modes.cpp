@@ -13,6 +13,7 @@
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "base/cp437.h"
@@ -347,27 +348,29 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   } else {
     bytes = ReadImportFile(file, kIntoBook);
   }
-  const std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
+  std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
 
   std::vector<Entry> entries = ReadBook(book);
   // A card is already in the book only when every line of it is: two people of one name, or
   // two cards with only a phone number, are different cards.
   int added = 0, known = 0;
   std::vector<Entry> fresh;
-  for (const Entry& card : cards) {
+  for (Entry& card : cards) {
     const auto same = [&card](const Entry& e) {
       // Blanks at the end of a line are not part of it (a save drops them).
-      return std::equal(e.begin(), e.end(), card.begin(), [](std::string a, std::string b) {
-        while (!a.empty() && a.back() == ' ') a.pop_back();
-        while (!b.empty() && b.back() == ' ') b.pop_back();
-        return a == b;
-      });
+      const auto trimmed = [](std::string_view line) {
+        while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+        return line;
+      };
+      return std::equal(
+          e.begin(), e.end(), card.begin(),
+          [&](const std::string& a, const std::string& b) { return trimmed(a) == trimmed(b); });
     };
     if (std::any_of(entries.begin(), entries.end(), same) ||
         std::any_of(fresh.begin(), fresh.end(), same)) {
       ++known;
     } else {
-      fresh.push_back(card);
+      fresh.push_back(std::move(card));
       ++added;
     }
   }
@@ -379,7 +382,8 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
                             std::to_string(kMaxEntries) + "): nothing added");
   }
   if (added > 0) {
-    entries.insert(entries.end(), fresh.begin(), fresh.end());
+    entries.insert(entries.end(), std::make_move_iterator(fresh.begin()),
+                   std::make_move_iterator(fresh.end()));
     SortBook(entries);
     WriteBook(book, entries);
   }

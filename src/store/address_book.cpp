@@ -1,17 +1,14 @@
 #include "store/address_book.h"
 
 #include <algorithm>
+#include <string_view>
+#include <variant>
 
 #include "base/errors.h"
 
 namespace quilto {
 
 namespace {
-
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The count line: digits only. Anything else (empty, a sign, words) is a damaged book: read as 0
 // and saved again, it would wipe every entry.
@@ -118,10 +115,18 @@ void WriteAddressBook(RecordFiles& files, int number, const std::string& name,
                       std::span<const BookEntry> entries) {
   files.OpenOutput(name, number);
   files.WriteItem(number, static_cast<int>(entries.size()), Separator::kLineEnd);
+  // An entry's lines go out as one item: the same bytes as a line at a time, for less work.
+  Item lines = std::string();
+  std::string& text = std::get<std::string>(lines);
   for (const BookEntry& entry : entries) {
+    text.clear();
     for (int k = 1; k <= kLinesPerEntry; ++k) {
-      files.WriteItem(number, WithoutTrailingBlanks(entry[k]), Separator::kLineEnd);
+      std::string_view line = entry[k];
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      text.append(line);
+      text.append("\r\n");
     }
+    files.WriteItem(number, lines, Separator::kNone);
   }
   files.CloseFile(number);
 }
