@@ -65,8 +65,8 @@ std::string Quoted(const std::string& cp437) {
 
 // Properties that have no line of their own on the card and go to the notes.
 struct NoteProperty {
-  const char* name;
-  const char* what;
+  std::string_view name;
+  std::string_view what;
 };
 constexpr NoteProperty kNoteProperties[] = {
     {"BDAY", "Birthday"}, {"ANNIVERSARY", "Anniversary"}, {"URL", "Web"},   {"TITLE", "Title"},
@@ -115,7 +115,8 @@ class CardBuilder {
     for (const NoteProperty& n : kNoteProperties) {
       if (!one_off) break;
       for (const PropertyView& p : properties_) {
-        if (EqualsUpper(p.name, n.name)) all_notes.push_back(std::string(n.what) + ": " + Text(p));
+        if (EqualsUpper(p.name, n.name))
+          all_notes.push_back(std::string(n.what).append(": ").append(Text(p)));
       }
     }
     for (std::string& note : notes) all_notes.push_back(std::move(note));

@@ -19,15 +19,6 @@ std::string Upper(std::string text) {
   return text;
 }
 
-bool EqualsUpper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
-  }
-  return true;
-}
-
 namespace {
 
 bool ContainsUpper(std::string_view text, std::string_view upper) {

@@ -47,7 +47,7 @@ class LogicalLines {
 
 // The TEL type that marks phone #2 (card line 10) written without a phone #1, which a reader
 // would otherwise take for the first phone.
-inline constexpr const char* kSecondPhoneType = "X-QUILTO-SECOND";
+inline constexpr std::string_view kSecondPhoneType = "X-QUILTO-SECOND";
 
 struct Property {
   std::string name;               // upper case, group dropped
@@ -71,7 +71,14 @@ struct PropertyView {
 
 std::string Upper(std::string text);
 // `text` equals `upper` (in upper case) but for the case of the letters a to z.
-bool EqualsUpper(std::string_view text, std::string_view upper);
+inline bool EqualsUpper(std::string_view text, std::string_view upper) {
+  if (text.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != upper[i]) return false;
+  }
+  return true;
+}
 // Throws ExchangeError naming `file` and the line when it has no value colon.
 PropertyView ParsePropertyView(const LineView& line, const std::string& file);
 Property ParseProperty(const PhysicalLine& line, const std::string& file);

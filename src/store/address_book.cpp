@@ -92,12 +92,9 @@ CardLabels ReadOpenLabels(RecordFiles& files, int number) {
   return labels;
 }
 
-// Byte order as unsigned code page 437 values; a string that starts the other is smaller.
-bool NameLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Byte order as unsigned code page 437 values; a string that starts the other is smaller. This
+// is how std::string compares (its characters compare as unsigned char).
+bool NameLess(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 }  // namespace
 
@@ -192,6 +189,10 @@ void SortBook(std::span<BookEntry> entries) {
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return NameLess(keys[a], keys[b]); });
+  // A book in order already (as most are) stays where it is.
+  bool moved = false;
+  for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+  if (!moved) return;
   std::vector<BookEntry> sorted;
   sorted.reserve(entries.size());
   for (std::size_t i : order) sorted.push_back(std::move(entries[i]));
