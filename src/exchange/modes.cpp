@@ -9,10 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <new>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 
 #include "base/cp437.h"
@@ -334,6 +336,27 @@ int ImportEvents(const ExchangeRequest& r, std::ostream& out, std::ostream& err)
   return r.import_calendar(file, bytes, r, out, err);
 }
 
+// Blanks at the end of a line are not part of it (a save drops them).
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+  while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+  return line;
+}
+
+bool SameEntry(const Entry& a, const Entry& b) {
+  return std::equal(a.begin(), a.end(), b.begin(), [](const std::string& x, const std::string& y) {
+    return WithoutTrailingBlanks(x) == WithoutTrailingBlanks(y);
+  });
+}
+
+// The same for entries that SameEntry finds the same.
+std::size_t EntryHash(const Entry& entry) {
+  std::size_t hash = 0;
+  for (const std::string& line : entry) {
+    hash = hash * 31 + std::hash<std::string_view>{}(WithoutTrailingBlanks(line));
+  }
+  return hash;
+}
+
 int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) {
   RequireArgs(r, 1, 2, "FILE [BOOK]");
   const bool piped = r.args[0] == kStandardStream;
@@ -347,27 +370,30 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
   } else {
     bytes = ReadImportFile(file, kIntoBook);
   }
-  const std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
+  std::vector<Entry> cards = ReadVcards(bytes, file, &notices);
 
   std::vector<Entry> entries = ReadBook(book);
   // A card is already in the book only when every line of it is: two people of one name, or
-  // two cards with only a phone number, are different cards.
+  // two cards with only a phone number, are different cards. Only entries of the same hash are
+  // compared line by line.
   int added = 0, known = 0;
   std::vector<Entry> fresh;
-  for (const Entry& card : cards) {
-    const auto same = [&card](const Entry& e) {
-      // Blanks at the end of a line are not part of it (a save drops them).
-      return std::equal(e.begin(), e.end(), card.begin(), [](std::string a, std::string b) {
-        while (!a.empty() && a.back() == ' ') a.pop_back();
-        while (!b.empty() && b.back() == ' ') b.pop_back();
-        return a == b;
-      });
-    };
-    if (std::any_of(entries.begin(), entries.end(), same) ||
-        std::any_of(fresh.begin(), fresh.end(), same)) {
+  fresh.reserve(cards.size());
+  std::vector<std::size_t> hashes;  // of the book's entries, then of the fresh ones
+  hashes.reserve(entries.size() + cards.size());
+  for (const Entry& e : entries) hashes.push_back(EntryHash(e));
+  for (Entry& card : cards) {
+    const std::size_t hash = EntryHash(card);
+    bool found = false;
+    for (std::size_t i = 0; i < hashes.size() && !found; ++i) {
+      found = hashes[i] == hash &&
+              SameEntry(i < entries.size() ? entries[i] : fresh[i - entries.size()], card);
+    }
+    if (found) {
       ++known;
     } else {
-      fresh.push_back(card);
+      fresh.push_back(std::move(card));
+      hashes.push_back(hash);
       ++added;
     }
   }
@@ -379,7 +405,8 @@ int ImportCards(const ExchangeRequest& r, std::ostream& out, std::ostream& err) 
                             std::to_string(kMaxEntries) + "): nothing added");
   }
   if (added > 0) {
-    entries.insert(entries.end(), fresh.begin(), fresh.end());
+    entries.insert(entries.end(), std::make_move_iterator(fresh.begin()),
+                   std::make_move_iterator(fresh.end()));
     SortBook(entries);
     WriteBook(book, entries);
   }

@@ -74,11 +74,13 @@ struct Card {
 
 Card Parse(const std::string& bytes) {
   Card card;
-  for (const PhysicalLine& line : Unfold(SplitLines(bytes))) {
-    if (line.text.find_first_not_of(" \t") == std::string::npos) continue;
+  LogicalLines lines(bytes);
+  for (LineView view; lines.Next(view);) {
+    if (view.text.find_first_not_of(" \t") == std::string_view::npos) continue;
+    PhysicalLine line{std::string(view.text), view.number};
     Property p = ParseProperty(line, "card");
     if (p.name == "BEGIN" || p.name == "END") continue;
-    card.lines.push_back(line);
+    card.lines.push_back(std::move(line));
     card.properties.push_back(std::move(p));
   }
   return card;
@@ -138,10 +140,12 @@ std::string NoteLine(const Card& card, const Entry& before, const Entry& after) 
 }  // namespace
 
 std::string UidOfCard(const std::string& card_bytes) {
-  for (const PhysicalLine& line : Unfold(SplitLines(card_bytes))) {
-    if (Upper(line.text.substr(0, 3)) != "UID") continue;
-    const Property p = ParseProperty(line, "card");
-    if (p.name == "UID") return Unescape(Decode(p));
+  LogicalLines lines(card_bytes);
+  for (LineView line; lines.Next(line);) {
+    if (!EqualsUpper(line.text.substr(0, 3), "UID")) continue;
+    const PropertyView p = ParsePropertyView(line, "card");
+    std::string decoded, unescaped;
+    if (EqualsUpper(p.name, "UID")) return std::string(Unescaped(Decoded(p, decoded), unescaped));
   }
   return std::string();
 }

@@ -121,7 +121,7 @@ std::string Card(const Entry& entry, const std::string& uid) {
   // HOME and WORK besides VOICE: some readers keep only the phones whose kind they know.
   if (!entry[8].empty()) add("TEL;TYPE=HOME,VOICE,PREF", Value(entry[8]));
   if (!entry[10].empty()) {
-    add(entry[8].empty() ? std::string("TEL;TYPE=WORK,VOICE,") + vcard::kSecondPhoneType
+    add(entry[8].empty() ? std::string("TEL;TYPE=WORK,VOICE,").append(vcard::kSecondPhoneType)
                          : "TEL;TYPE=WORK,VOICE",
         Value(entry[10]));
   }

@@ -1,17 +1,14 @@
 #include "store/address_book.h"
 
 #include <algorithm>
+#include <string_view>
+#include <variant>
 
 #include "base/errors.h"
 
 namespace quilto {
 
 namespace {
-
-std::string WithoutTrailingBlanks(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 // The count line: digits only. Anything else (empty, a sign, words) is a damaged book: read as 0
 // and saved again, it would wipe every entry.
@@ -95,12 +92,9 @@ CardLabels ReadOpenLabels(RecordFiles& files, int number) {
   return labels;
 }
 
-// Byte order as unsigned code page 437 values; a string that starts the other is smaller.
-bool NameLess(const std::string& a, const std::string& b) {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-  });
-}
+// Byte order as unsigned code page 437 values; a string that starts the other is smaller. This
+// is how std::string compares (its characters compare as unsigned char).
+bool NameLess(const std::string& a, const std::string& b) { return a.compare(b) < 0; }
 
 }  // namespace
 
@@ -118,10 +112,18 @@ void WriteAddressBook(RecordFiles& files, int number, const std::string& name,
                       std::span<const BookEntry> entries) {
   files.OpenOutput(name, number);
   files.WriteItem(number, static_cast<int>(entries.size()), Separator::kLineEnd);
+  // An entry's lines go out as one item: the same bytes as a line at a time, for less work.
+  Item lines = std::string();
+  std::string& text = std::get<std::string>(lines);
   for (const BookEntry& entry : entries) {
+    text.clear();
     for (int k = 1; k <= kLinesPerEntry; ++k) {
-      files.WriteItem(number, WithoutTrailingBlanks(entry[k]), Separator::kLineEnd);
+      std::string_view line = entry[k];
+      while (!line.empty() && line.back() == ' ') line.remove_suffix(1);
+      text.append(line);
+      text.append("\r\n");
     }
+    files.WriteItem(number, lines, Separator::kNone);
   }
   files.CloseFile(number);
 }
@@ -187,6 +189,10 @@ void SortBook(std::span<BookEntry> entries) {
   }
   std::stable_sort(order.begin(), order.end(),
                    [&](std::size_t a, std::size_t b) { return NameLess(keys[a], keys[b]); });
+  // A book in order already (as most are) stays where it is.
+  bool moved = false;
+  for (std::size_t i = 0; i < order.size() && !moved; ++i) moved = order[i] != i;
+  if (!moved) return;
   std::vector<BookEntry> sorted;
   sorted.reserve(entries.size());
   for (std::size_t i : order) sorted.push_back(std::move(entries[i]));

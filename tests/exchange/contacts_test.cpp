@@ -212,6 +212,19 @@ TEST(VcardTest, LineSyntaxCorners) {
   }
 }
 
+// Line ends of every kind in one card, with folds across them: each folded property keeps its
+// joined text while the lines after it are read.
+TEST(VcardTest, FoldsAcrossMixedLineEnds) {
+  const std::vector<Entry> entries = ReadVcards(
+      "BEGIN:VCARD\rVERSION:3.0\rN:Fam\r ily;Gi\r\n ven;;;\rORG:Ex\n\tample\r\n"
+      "NOTE;ENCODING=QUOTED-PRINTABLE:one=\rtwo\nEND:VCARD\r\n",
+      "c.vcf");
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0][1], "Family, Given");
+  EXPECT_EQ(entries[0][2], "Example");
+  EXPECT_EQ(entries[0][16], "onetwo");
+}
+
 TEST(VcardTest, LinesAreCutToTheCardAndKeepNoControlBytes) {
   const std::string long_name(80, 'x');
   const std::vector<Entry> entries =
@@ -277,6 +290,7 @@ TEST(VcardTest, WhatIsNotAVcardIsReportedWithItsLine) {
       {"BEGIN:VCARD\nVERSION:5.0\nEND:VCARD\n",
        "cards.vcf:2: has vCard version 5.0, not 2.1, 3.0 or 4.0"},
       {"FN:A\n", "cards.vcf:1: is not a vCard: text outside BEGIN:VCARD"},
+      {"BEGIN:VCARD\rFN:A\r\n\n\rnonsense\nEND:VCARD\n", "cards.vcf:5: is not a vCard line"},
   };
   for (const Case& c : cases) {
     try {
