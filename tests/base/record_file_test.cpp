@@ -342,6 +342,12 @@ TEST_F(RecordFileTest, ReadingItemsInPlaceGivesWhatReadingThemOneByOneGives) {
 // Reading a file's lines as cell characters gives what reading its items does, or declines
 // (reading nothing) where a line is not one item of at most one character.
 TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
+  // Runs of empty lines, as the program writes them, long and short and ending anywhere.
+  const auto empty = [](int lines) {
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) bytes += "\r\n";
+    return bytes;
+  };
   const struct {
     std::string bytes;
     bool taken;
@@ -355,6 +361,13 @@ TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
       {"\"q\"\r\n", false},
       {"\tz\r\n", false},
       {std::string("n\0\r\n", 4), false},
+      {empty(16), true},
+      {empty(48) + "x", true},
+      {empty(5) + "a\r\n" + empty(20) + "b\r\n" + empty(3) + "c\r\n" + empty(17), true},
+      {"\n" + empty(33) + "\r" + empty(9) + "\r\r\n\n" + empty(30), true},
+      {empty(5000) + "x\r\n" + empty(7), true},  // more lines than are gathered at a time
+      {empty(5000) + "ab\r\n" + empty(7), false},
+      {empty(40) + "\tz\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
