@@ -719,7 +719,8 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
   char block[kBlock];
   std::size_t n = 0;
   // Four empty lines as the program writes them, CR LF each. Most lines of note and sheet files
-  // are empty: they are recognised a word at a time, and only the other lines one by one.
+  // are empty: they are recognised a word at a time. Filled cells (one character and CR LF) are
+  // taken in a loop of their own, and only what is neither is looked at byte by byte.
   constexpr std::uint64_t kEmptyLines = std::bit_cast<std::uint64_t>(
       std::array<char, 8>{'\r', '\n', '\r', '\n', '\r', '\n', '\r', '\n'});
   constexpr bool kLittle = std::endian::native == std::endian::little;
@@ -734,31 +735,44 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
       cells.append(block, n);
       n = 0;
     }
-    // Sixteen empty lines at a time, leaving room in the block for the steps below.
-    for (std::size_t runs = std::min((end - p) / 32, (kBlock - 8 - n) / 16); runs > 0; --runs) {
-      if (((word_at(p) ^ kEmptyLines) | (word_at(p + 8) ^ kEmptyLines) |
-           (word_at(p + 16) ^ kEmptyLines) | (word_at(p + 24) ^ kEmptyLines)) != 0) {
-        break;
+    if (data[p] == '\r') {
+      // Sixteen empty lines at a time, leaving room in the block for the steps below.
+      for (std::size_t runs = std::min((end - p) / 32, (kBlock - 8 - n) / 16); runs > 0; --runs) {
+        if (((word_at(p) ^ kEmptyLines) | (word_at(p + 8) ^ kEmptyLines) |
+             (word_at(p + 16) ^ kEmptyLines) | (word_at(p + 24) ^ kEmptyLines)) != 0) {
+          break;
+        }
+        std::memset(block + n, ' ', 16);
+        n += 16;
+        p += 32;
       }
-      std::memset(block + n, ' ', 16);
-      n += 16;
-      p += 32;
-    }
-    // Then the empty lines among the next four, up to the first that is not (four blanks are
-    // put down, and as many kept as there are).
-    if (end - p >= 8) {
-      const std::uint64_t differ = word_at(p) ^ kEmptyLines;
-      std::memset(block + n, ' ', 4);
-      if (differ == 0) {
-        n += 4;
-        p += 8;
-        continue;
+      // Then the empty lines among the next four, up to the first that is not (four blanks are
+      // put down, and as many kept as there are).
+      if (end - p >= 8) {
+        const std::uint64_t differ = word_at(p) ^ kEmptyLines;
+        std::memset(block + n, ' ', 4);
+        if (differ == 0) {
+          n += 4;
+          p += 8;
+          continue;
+        }
+        const std::size_t empty = static_cast<std::size_t>(kLittle ? std::countr_zero(differ)
+                                                                   : std::countl_zero(differ)) /
+                                  16;
+        n += empty;
+        p += 2 * empty;
       }
-      const std::size_t empty =
-          static_cast<std::size_t>(kLittle ? std::countr_zero(differ) : std::countl_zero(differ)) /
-          16;
-      n += empty;
-      p += 2 * empty;
+    } else {
+      // Lines of one character and CR LF, as filled cells are written, one after another.
+      for (std::size_t lines = std::min((end - p) / 3, kBlock - 8 - n); lines > 0; --lines) {
+        const char c = data[p];
+        if (static_cast<unsigned char>(c) < ' ' || c == '"' || c == ',' || data[p + 1] != '\r' ||
+            data[p + 2] != '\n') {
+          break;
+        }
+        block[n++] = c;
+        p += 3;
+      }
     }
     if (p == end) break;
     char c = data[p];
