@@ -7,14 +7,19 @@
 #   startup  the terminal program drawing the desktop and quitting, in an empty folder and in
 #            one with 1,200 month files
 #
-#   scripts/bench/run.sh exchange [--build DIR]
+#   scripts/bench/run.sh exchange [--build DIR] [--split]
+#
+# --split: the export's figure also split into our code, libical's (and ICU's) and the loader's
+# (split.py), each program image counted where it runs.
 set -euo pipefail
 REPO="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 BUILD="$REPO/build"
+SPLIT=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --build) BUILD="$2"; shift 2 ;;
-    -h|--help) sed -n '2,10p' "$0"; exit 0 ;;
+    --split) SPLIT=1; shift ;;
+    -h|--help) sed -n '2,13p' "$0"; exit 0 ;;
     *) echo "exchange.sh: unknown option $1" >&2; exit 2 ;;
   esac
 done
@@ -30,6 +35,9 @@ count() {
   (cd "$dir" && QUILTO_DIR="$dir" valgrind --tool=callgrind --callgrind-out-file="$WORK/cg.out" \
      --trace-children=yes "$@" >/dev/null 2>"$WORK/cg.err" </dev/null) || true
   grep -h '^summary:' "$WORK"/cg.out* | awk '{s += $2} END {printf "%.2f M\n", s / 1e6}'
+  if [ -n "${SPLIT_THIS-}" ]; then
+    echo "  split: $(python3 "$REPO/scripts/bench/split.py" "$WORK"/cg.out*)"
+  fi
   rm -f "$WORK"/cg.out*
 }
 
@@ -99,7 +107,7 @@ PY
 QUILTO="$BUILD/quilto"
 echo "agenda (a week):        $(count "$WORK/agenda" "$QUILTO" --folder . --agenda 2026-12-28)"
 echo "import-vcard (100):     $(count "$WORK/import" "$QUILTO" --folder . --import-vcard "$WORK/cards.vcf")"
-echo "export-ics (a year):    $(count "$WORK/ics" "$QUILTO" --folder . --export-ics "$WORK/year.ics" 2027-01-01 2027-12-31)"
+echo "export-ics (a year):    $(SPLIT_THIS=$SPLIT count "$WORK/ics" "$QUILTO" --folder . --export-ics "$WORK/year.ics" 2027-01-01 2027-12-31)"
 # Start-up: the desktop drawn once, then Q, in a terminal of 80x50 (a tmux pane of its own).
 if command -v tmux >/dev/null; then
   for folder in empty many; do

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cerrno>
@@ -32,6 +33,8 @@ constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
 constexpr std::size_t kByteOrderMarkSize = sizeof kByteOrderMark - 1;
 constexpr int kZoneWidth = 14;
 constexpr std::size_t kFlushSize = 64 * 1024;
+// An item this long is written from where it is rather than copied to the pending bytes.
+constexpr std::size_t kDirectSize = 4 * 1024;
 constexpr long kSmallestInt = -32768;
 constexpr long kLargestInt = 32767;
 
@@ -53,6 +56,21 @@ std::filesystem::path AbsolutePath(const std::string& name) {
 
 // How two open files are recognised as the same file.
 std::string KeyOf(const std::filesystem::path& path) { return path.lexically_normal().string(); }
+
+// KeyOf(AbsolutePath(name)). A data file is mostly named without a folder: its key is then the
+// current folder (which the system gives without "." or ".." parts) and the name, put together
+// without taking a path apart and building it again for every day's file.
+std::string KeyOfName(const std::string& name) {
+  if (name.find('/') == std::string::npos && name != "." && name != "..") {
+    char folder[PATH_MAX];
+    if (::getcwd(folder, sizeof folder) != nullptr && folder[0] == '/') {
+      std::string key = folder;
+      if (key.back() != '/') key += '/';
+      return key += name;
+    }
+  }
+  return KeyOf(AbsolutePath(name));
+}
 
 mode_t DefaultMode() {
   const mode_t mask = umask(0);
@@ -158,10 +176,10 @@ FileState& Input(FileState& f) {
   return f;
 }
 
-void Flush(FileState& f) {
+void WriteOut(FileState& f, const char* bytes, std::size_t size) {
   std::size_t done = 0;
-  while (done < f.pending.size()) {
-    const ssize_t put = ::write(f.fd, f.pending.data() + done, f.pending.size() - done);
+  while (done < size) {
+    const ssize_t put = ::write(f.fd, bytes + done, size - done);
     if (put < 0) {
       if (errno == EINTR) continue;
       DiscardAndFail(f, errno);
@@ -169,6 +187,10 @@ void Flush(FileState& f) {
     done += static_cast<std::size_t>(put);
   }
   f.written += static_cast<long>(done);
+}
+
+void Flush(FileState& f) {
+  WriteOut(f, f.pending.data(), f.pending.size());
   f.pending.clear();
 }
 
@@ -182,6 +204,12 @@ void Put(FileState& f, const std::string& bytes) {
   }
   for (const char* p = from; p < bytes.data() + bytes.size(); ++p) {
     if (static_cast<unsigned char>(*p) >= 32) ++f.column;
+  }
+  if (bytes.size() >= kDirectSize) {
+    // A whole exported file comes as one item: it goes out as it is, not through a copy.
+    Flush(f);
+    WriteOut(f, bytes.data(), bytes.size());
+    return;
   }
   f.pending += bytes;
   if (f.pending.size() >= kFlushSize) Flush(f);
@@ -323,7 +351,7 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
                                    [](const auto& open) { return open && open->output; });
   std::string key;
   if (writing) {
-    key = KeyOf(AbsolutePath(name));
+    key = KeyOfName(name);
     for (const auto& open : files_) {
       if (open && open->output && open->key == key) Fail(kFileAlreadyOpen);
     }
@@ -347,7 +375,7 @@ bool RecordFiles::OpenInputIfPresent(const std::string& name, int number) {
   auto file = std::make_unique<OpenFile>();
   if (!writing) {
     try {
-      key = KeyOf(AbsolutePath(name));
+      key = KeyOfName(name);
     } catch (const QuiltoError&) {
       ::close(fd);
       throw;
@@ -481,11 +509,16 @@ long RecordFiles::FileLength(int number) {
 }
 
 void RecordFiles::WriteItem(int number, const Item& item, Separator separator) {
+  if (const auto* text = std::get_if<std::string>(&item))
+    return WriteItem(number, *text, separator);
+  WriteItem(number, NumberItem(std::get<int>(item)), separator);
+}
+
+void RecordFiles::WriteItem(int number, const std::string& text, Separator separator) {
   OpenFile& f = Get(number);
   if (!f.output) Fail(kBadFileMode);
   try {
-    Put(f, std::holds_alternative<int>(item) ? NumberItem(std::get<int>(item))
-                                             : std::get<std::string>(item));
+    Put(f, text);
     switch (separator) {
       case Separator::kNone:
         break;
@@ -678,31 +711,89 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
   FileState& f = Input(Get(number));
   if (f.has_nul) return false;
   const char* data = f.data.get();
+  const std::size_t end = f.end;
   const std::size_t before = cells.size();
-  // Every line takes at least one byte: room for all of them, cut to size at the end.
-  cells.resize(before + (f.end - f.pos));
-  char* out = cells.data() + before;
+  // The characters are gathered in a block of their own and appended a block at a time: a
+  // string made big enough first would be filled with zeros only to be written over.
+  constexpr std::size_t kBlock = 4096;
+  char block[kBlock];
+  std::size_t n = 0;
+  // Four empty lines as the program writes them, CR LF each. Most lines of note and sheet files
+  // are empty: they are recognised a word at a time. Filled cells (one character and CR LF) are
+  // taken in a loop of their own, and only what is neither is looked at byte by byte.
+  constexpr std::uint64_t kEmptyLines = std::bit_cast<std::uint64_t>(
+      std::array<char, 8>{'\r', '\n', '\r', '\n', '\r', '\n', '\r', '\n'});
+  constexpr bool kLittle = std::endian::native == std::endian::little;
+  const auto word_at = [data](std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, data + at, 8);
+    return word;
+  };
   std::size_t p = f.pos;
-  while (p < f.end) {
+  while (p < end) {
+    if (n > kBlock - 16) {
+      cells.append(block, n);
+      n = 0;
+    }
+    if (data[p] == '\r') {
+      // Sixteen empty lines at a time, leaving room in the block for the steps below.
+      for (std::size_t runs = std::min((end - p) / 32, (kBlock - 8 - n) / 16); runs > 0; --runs) {
+        if (((word_at(p) ^ kEmptyLines) | (word_at(p + 8) ^ kEmptyLines) |
+             (word_at(p + 16) ^ kEmptyLines) | (word_at(p + 24) ^ kEmptyLines)) != 0) {
+          break;
+        }
+        std::memset(block + n, ' ', 16);
+        n += 16;
+        p += 32;
+      }
+      // Then the empty lines among the next four, up to the first that is not (four blanks are
+      // put down, and as many kept as there are).
+      if (end - p >= 8) {
+        const std::uint64_t differ = word_at(p) ^ kEmptyLines;
+        std::memset(block + n, ' ', 4);
+        if (differ == 0) {
+          n += 4;
+          p += 8;
+          continue;
+        }
+        const std::size_t empty = static_cast<std::size_t>(kLittle ? std::countr_zero(differ)
+                                                                   : std::countl_zero(differ)) /
+                                  16;
+        n += empty;
+        p += 2 * empty;
+      }
+    } else {
+      // Lines of one character and CR LF, as filled cells are written, one after another.
+      for (std::size_t lines = std::min((end - p) / 3, kBlock - 8 - n); lines > 0; --lines) {
+        const char c = data[p];
+        if (static_cast<unsigned char>(c) < ' ' || c == '"' || c == ',' || data[p + 1] != '\r' ||
+            data[p + 2] != '\n') {
+          break;
+        }
+        block[n++] = c;
+        p += 3;
+      }
+    }
+    if (p == end) break;
     char c = data[p];
     if (IsLineEnd(c)) {
-      *out++ = ' ';
+      block[n++] = ' ';
     } else {
       // One character that ReadText would take as it stands; a blank reads as an empty item.
       const auto byte = static_cast<unsigned char>(c);
-      if (byte < ' ' || c == '"' || c == ',' || (p + 1 < f.end && !IsLineEnd(data[p + 1]))) {
+      if (byte < ' ' || c == '"' || c == ',' || (p + 1 < end && !IsLineEnd(data[p + 1]))) {
         cells.resize(before);
         return false;
       }
-      *out++ = c;
-      if (++p == f.end) break;
+      block[n++] = c;
+      if (++p == end) break;
       c = data[p];
     }
     ++p;  // the line end: CR LF, or a CR or an LF alone
-    if (c == '\r' && p < f.end && data[p] == '\n') ++p;
+    if (c == '\r' && p < end && data[p] == '\n') ++p;
   }
-  cells.resize(static_cast<std::size_t>(out - cells.data()));
-  f.pos = f.end;
+  cells.append(block, n);
+  f.pos = end;
   return true;
 }
 

@@ -40,6 +40,8 @@ class RecordFiles {
   bool AtEnd(int number);
   long FileLength(int number);
   void WriteItem(int number, const Item& item, Separator separator);
+  // The same for a text, written from where it is (an Item would be a copy of it).
+  void WriteItem(int number, const std::string& text, Separator separator);
   void WriteQuoted(int number, const std::vector<Item>& items);
   int ReadItemInt(int number);
   std::string ReadItemText(int number);

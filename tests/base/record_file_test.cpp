@@ -342,6 +342,15 @@ TEST_F(RecordFileTest, ReadingItemsInPlaceGivesWhatReadingThemOneByOneGives) {
 // Reading a file's lines as cell characters gives what reading its items does, or declines
 // (reading nothing) where a line is not one item of at most one character.
 TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
+  // Runs of empty and of filled lines, as the program writes them, long and short and ending
+  // anywhere.
+  const auto repeat = [](const char* line, int lines) {
+    std::string bytes;
+    for (int i = 0; i < lines; ++i) bytes += line;
+    return bytes;
+  };
+  const auto empty = [&](int lines) { return repeat("\r\n", lines); };
+  const auto filled = [&](int lines) { return repeat("y\r\n", lines); };
   const struct {
     std::string bytes;
     bool taken;
@@ -355,16 +364,32 @@ TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
       {"\"q\"\r\n", false},
       {"\tz\r\n", false},
       {std::string("n\0\r\n", 4), false},
+      {empty(16), true},
+      {empty(48) + "x", true},
+      {empty(5) + "a\r\n" + empty(20) + "b\r\n" + empty(3) + "c\r\n" + empty(17), true},
+      {"\n" + empty(33) + "\r" + empty(9) + "\r\r\n\n" + empty(30), true},
+      {empty(5000) + "x\r\n" + empty(7), true},  // more lines than are gathered at a time
+      {empty(5000) + "ab\r\n" + empty(7), false},
+      {empty(40) + "\tz\r\n", false},
+      {filled(5000) + empty(3) + filled(2) + "z", true},
+      {filled(10) + "a\r" + filled(3) + "b\n" + filled(1) + "\r" + empty(20) + "c", true},
+      {filled(30) + "\"\r\n" + filled(3), false},
+      {filled(30) + ",\r\n" + filled(3), false},
+      {filled(30) + "\t\r\n" + filled(3), false},
+      {filled(30) + "yy\r\n", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.bytes));
     WriteFileBytes("cells.cal", c.bytes);
-    RecordFiles items;
-    items.OpenInput("cells.cal", 1);
+    // A declined file need not even read as items line by line (an unclosed quote).
     std::string expected = "kept";
-    for (int n = items.LinesLeft(1); n > 0; --n) {
-      const std::string item = items.ReadItemText(1);
-      expected += item.empty() ? ' ' : item[0];
+    if (c.taken) {
+      RecordFiles items;
+      items.OpenInput("cells.cal", 1);
+      for (int n = items.LinesLeft(1); n > 0; --n) {
+        const std::string item = items.ReadItemText(1);
+        expected += item.empty() ? ' ' : item[0];
+      }
     }
     RecordFiles chars;
     chars.OpenInput("cells.cal", 1);

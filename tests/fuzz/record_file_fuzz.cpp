@@ -35,6 +35,36 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t body = size - kChoices;
   if (::pwrite(fd, data + kChoices, body, 0) != static_cast<ssize_t>(body)) return 0;
 
+  // Reading the lines as cell characters gives each line's item's first character, or declines
+  // and reads nothing.
+  try {
+    quilto::RecordFiles chars;
+    chars.OpenInput(name, 1);
+    std::string cells = "kept";
+    if (chars.ReadLineChars(1, cells)) {
+      Check(chars.AtEnd(1), "the characters are read to the end");
+      quilto::RecordFiles items;
+      items.OpenInput(name, 1);
+      std::string expected = "kept";
+      for (int left = items.LinesLeft(1); left > 0; --left) {
+        try {
+          const std::string item = items.ReadItemText(1);
+          expected += item.empty() ? ' ' : item[0];
+        } catch (const quilto::QuiltoError&) {
+          // A last line of one blank and no line end is past the end to the items, and an empty
+          // cell to the characters (as it has always been).
+          Check(left == 1 && cells.back() == ' ', "only a last lone blank reads past the end");
+          expected += ' ';
+        }
+      }
+      Check(cells == expected, "the characters are the items' first characters");
+    } else {
+      Check(cells == "kept" && !chars.AtEnd(1), "declining reads nothing");
+    }
+  } catch (const quilto::QuiltoError&) {
+    Check(false, "a file whose lines are read as characters reads as items too");
+  }
+
   quilto::RecordFiles files;
   try {
     files.OpenInput(name, 1);

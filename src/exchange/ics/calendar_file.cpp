@@ -20,8 +20,20 @@ struct ComponentFree {
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
 std::string Compact(const Date& date) {
-  std::string text = IsoText(date);
-  return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+  if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 ||
+      date.day > 99) {
+    std::string text = IsoText(date);
+    return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+  }
+  // Every day of the range makes one: the digits directly, without a formatted date to cut.
+  std::string text(8, '0');
+  int year = date.year;
+  for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+  text[4] = static_cast<char>('0' + date.month / 10);
+  text[5] = static_cast<char>('0' + date.month % 10);
+  text[6] = static_cast<char>('0' + date.day / 10);
+  text[7] = static_cast<char>('0' + date.day % 10);
+  return text;
 }
 
 std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
