@@ -780,8 +780,11 @@ bool RecordFiles::ReadLineChars(int number, std::string& cells) {
       block[n++] = ' ';
     } else {
       // One character that ReadText would take as it stands; a blank reads as an empty item.
+      // A blank on the last line without a line end is past the end to ReadText: declined, so
+      // that every reader of the file reports it alike.
       const auto byte = static_cast<unsigned char>(c);
-      if (byte < ' ' || c == '"' || c == ',' || (p + 1 < end && !IsLineEnd(data[p + 1]))) {
+      if (byte < ' ' || c == '"' || c == ',' || (p + 1 < end && !IsLineEnd(data[p + 1])) ||
+          (c == ' ' && p + 1 == end)) {
         cells.resize(before);
         return false;
       }

@@ -363,6 +363,7 @@ TEST_F(RecordFileTest, LineCharactersAreTheItemsFirstCharactersOrNothing) {
       {"a,b\r\n", false},
       {"\"q\"\r\n", false},
       {"\tz\r\n", false},
+      {"a\r\n ", false},  // a last blank without a line end is past the end to the items
       {std::string("n\0\r\n", 4), false},
       {empty(16), true},
       {empty(48) + "x", true},

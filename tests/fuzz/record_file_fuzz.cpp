@@ -47,15 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       items.OpenInput(name, 1);
       std::string expected = "kept";
       for (int left = items.LinesLeft(1); left > 0; --left) {
-        try {
-          const std::string item = items.ReadItemText(1);
-          expected += item.empty() ? ' ' : item[0];
-        } catch (const quilto::QuiltoError&) {
-          // A last line of one blank and no line end is past the end to the items, and an empty
-          // cell to the characters (as it has always been).
-          Check(left == 1 && cells.back() == ' ', "only a last lone blank reads past the end");
-          expected += ' ';
-        }
+        const std::string item = items.ReadItemText(1);
+        expected += item.empty() ? ' ' : item[0];
       }
       Check(cells == expected, "the characters are the items' first characters");
     } else {
