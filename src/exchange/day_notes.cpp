@@ -54,26 +54,19 @@ std::vector<std::string> Tidy(const std::vector<std::string>& lines) {
 // Month notes: day of the month -> its lines in screen order.
 using DayLines = std::map<int, std::vector<std::string>>;
 
-// Splits one note row of a week into the days it belongs to. A cell ends at its right border
-// column; when the user typed over that border, the text runs on into the next cell and the
-// whole run belongs to the day where it started.
+// Splits one note row of a week into the days it belongs to: each run of text is the day's
+// where it starts.
 void SplitNoteRow(std::string_view row, const MonthLayout& layout, int week, DayLines& out) {
   const int first_cell = 7 * (week - 1);
-  int cell = 1;
-  while (cell <= 7) {
-    const int owner = cell;
-    std::string text;
-    for (;;) {
-      const int left = 11 * (cell - 1);  // index into the row (column 3 is index 0)
-      text += row.substr(left, std::min(11, kNoteColumns - left));
-      const int border = left + 10;
-      if (cell == 7 || border >= kNoteColumns || row[border] == ' ') break;
-      ++cell;
-    }
-    ++cell;
-    const int day = layout.DayGrid[first_cell + owner];
+  for (int cell = 1; cell <= 7;) {
+    const NoteRun run = NoteRunFrom(row, cell);
+    cell = run.last_cell + 1;
+    const std::string_view text = row.substr(run.left, run.width);
+    const int day = layout.DayGrid[first_cell + run.first_cell];
     // A blank line of a cell says nothing; the day's lines are tidied of them anyway.
-    if (day != 0 && text.find_first_not_of(' ') != std::string::npos) out[day].push_back(text);
+    if (day != 0 && text.find_first_not_of(' ') != std::string_view::npos) {
+      out[day].emplace_back(text);
+    }
   }
 }
 
@@ -125,9 +118,6 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheetText& sheet) {
   }
 }
 
-// The schedule's day columns are 13 wide, divided by one column: MON 10..22 .. FRI 66..78.
-constexpr int kScheduleDayWidth = 13;
-
 PlannerHours HoursOf(const std::array<int, 19>& hours) {
   PlannerHours p;
   p.hours = hours;
@@ -158,12 +148,12 @@ WeekRows ReadWeekSchedule() {
     return week;
   }
   for (int weekday = 1; weekday <= 5; ++weekday) {
-    const int left = kSheetLeftCol + (weekday - 1) * (kScheduleDayWidth + 1);
     std::array<std::vector<std::string>, kHourRows + 1> by_hour;
     for (int row = 1; row <= sheet.rows; ++row) {
       const int owner = HourRowOf(sheet.rows, row);
       if (owner == 0) continue;  // the header above the hours names the days
-      std::string trimmed = Trim(sheet.Row(row).substr(left - kSheetLeftCol, kScheduleDayWidth));
+      std::string trimmed =
+          Trim(sheet.Row(row).substr(ScheduleDayOffset(weekday), kScheduleDayColumns));
       if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
     }
     for (int h = 1; h <= kHourRows; ++h) {
