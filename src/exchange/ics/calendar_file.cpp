@@ -19,23 +19,6 @@ struct ComponentFree {
 };
 using Component = std::unique_ptr<icalcomponent, ComponentFree>;
 
-std::string Compact(const Date& date) {
-  if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 ||
-      date.day > 99) {
-    std::string text = IsoText(date);
-    return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
-  }
-  // Every day of the range makes one: the digits directly, without a formatted date to cut.
-  std::string text(8, '0');
-  int year = date.year;
-  for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
-  text[4] = static_cast<char>('0' + date.month / 10);
-  text[5] = static_cast<char>('0' + date.month % 10);
-  text[6] = static_cast<char>('0' + date.day / 10);
-  text[7] = static_cast<char>('0' + date.day % 10);
-  return text;
-}
-
 std::vector<std::string> Utf8(const std::vector<std::string>& lines) {
   std::vector<std::string> out;
   for (const std::string& line : lines) out.push_back(Cp437ToUtf8(line));
@@ -101,6 +84,46 @@ void AddWeeklyEvent(icalcomponent* calendar, const std::string& uid, int weekday
                  (std::string("RRULE:FREQ=WEEKLY;BYDAY=") + kRule[weekday - 1]).c_str()));
 }
 
+std::string CompactDate(const Date& date) {
+  if (date.year < 0 || date.year > 9999 || date.month < 0 || date.month > 99 || date.day < 0 ||
+      date.day > 99) {
+    std::string text = IsoText(date);
+    return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
+  }
+  // Every day of the range makes one: the digits directly, without a formatted date to cut.
+  std::string text(8, '0');
+  int year = date.year;
+  for (int i = 3; i >= 0; --i, year /= 10) text[i] = static_cast<char>('0' + year % 10);
+  text[4] = static_cast<char>('0' + date.month / 10);
+  text[5] = static_cast<char>('0' + date.month % 10);
+  text[6] = static_cast<char>('0' + date.day / 10);
+  text[7] = static_cast<char>('0' + date.day % 10);
+  return text;
+}
+
+constexpr const char* kWeekdayKeys[] = {"MON", "TUE", "WED", "THU", "FRI"};
+
+std::string DayEventUid(const Date& date) { return CompactDate(date) + "-day@quilto"; }
+
+std::string HourEventUid(const Date& date, int row) {
+  return CompactDate(date) + "-row" + std::to_string(row) + "@quilto";
+}
+
+std::string WeeklyEventUid(int weekday, int row) {
+  return std::string("week-") + kWeekdayKeys[weekday - 1] + "-row" + std::to_string(row) +
+         "@quilto";
+}
+
+int WeeklyEventWeekday(const std::string& uid, int& row) {
+  if (uid.rfind("week-", 0) != 0 || uid.size() < 16) return 0;
+  for (int d = 0; d < 5; ++d) {
+    if (uid.compare(5, 3, kWeekdayKeys[d]) != 0 || uid.compare(8, 4, "-row") != 0) continue;
+    row = std::atoi(uid.c_str() + 12);
+    return row >= 1 && row <= 18 ? d + 1 : 0;
+  }
+  return 0;
+}
+
 icalcomponent* NewCalendar() {
   icalcomponent* calendar = icalcomponent_new(ICAL_VCALENDAR_COMPONENT);
   icalcomponent_add_property(calendar, icalproperty_new_version("2.0"));
@@ -123,19 +146,15 @@ std::string FormatCalendar(const std::vector<DayNotes>& days, const PlannerHours
 
   // Each cell of the weekly schedule once, as the weekly event the calendar sync makes of it.
   std::set<std::pair<int, int>> weekly_done;
-  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
   for (const DayNotes& day : days) {
     const int weekday = Weekday(day.date) - 1;
     for (const HourNote& hour : day.weekly) {
       if (weekday < 1 || weekday > 5 || !weekly_done.insert({weekday, hour.row}).second) continue;
-      AddWeeklyEvent(
-          calendar.get(),
-          std::string("week-") + kDays[weekday - 1] + "-row" + std::to_string(hour.row) + "@quilto",
-          weekday, std::max(hours.hour24[hour.row], 0), stamp, Utf8(hour.lines));
+      AddWeeklyEvent(calendar.get(), WeeklyEventUid(weekday, hour.row), weekday,
+                     std::max(hours.hour24[hour.row], 0), stamp, Utf8(hour.lines));
     }
   }
   for (const DayNotes& day : days) {
-    const std::string key = Compact(day.date);
     std::vector<std::string> all_day = day.notes;
     for (const HourNote& hour : day.hours) {
       // A row whose hour is no time of day stays with the day, under its label.
@@ -144,13 +163,13 @@ std::string FormatCalendar(const std::vector<DayNotes>& days, const PlannerHours
         all_day.push_back(hours.labels[hour.row] + " " + line);
     }
     if (!all_day.empty()) {
-      AddEvent(calendar.get(), key + "-day@quilto", day.date, -1, stamp, Utf8(all_day));
+      AddEvent(calendar.get(), DayEventUid(day.date), day.date, -1, stamp, Utf8(all_day));
     }
     for (const HourNote& hour : day.hours) {
       const int h = hours.hour24[hour.row];
       if (h < 0) continue;
-      AddEvent(calendar.get(), key + "-row" + std::to_string(hour.row) + "@quilto", day.date, h,
-               stamp, Utf8(hour.lines));
+      AddEvent(calendar.get(), HourEventUid(day.date, hour.row), day.date, h, stamp,
+               Utf8(hour.lines));
     }
   }
   return AsText(calendar.get());

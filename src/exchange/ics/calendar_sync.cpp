@@ -190,11 +190,6 @@ bool LooksEmptied(std::size_t known, std::size_t lost) {
   return lost > 0 && (lost == known || (known >= 4 && lost * 2 > known));
 }
 
-std::string Compact(const Date& date) {
-  const std::string text = IsoText(date);
-  return text.substr(0, 4) + text.substr(5, 2) + text.substr(8, 2);
-}
-
 class Syncer {
  public:
   Syncer(const CalendarSync& sync, CalendarData& data, std::ostream& out, std::ostream& err)
@@ -223,7 +218,7 @@ class Syncer {
   // Quilto's files as they are, and the day the window was laid around: "" when unknown.
   std::string OwnFiles() const {
     const std::string fingerprint = data_.Fingerprint();
-    return fingerprint.empty() ? fingerprint : fingerprint + "@" + Compact(sync_.today);
+    return fingerprint.empty() ? fingerprint : fingerprint + "@" + CompactDate(sync_.today);
   }
   void NewItem(const Slot& slot, const std::vector<std::string>& lines);
 
@@ -239,23 +234,11 @@ class Syncer {
   int to_quilto_ = 0, to_folder_ = 0, deleted_ = 0, conflicts_ = 0;
 };
 
-// The weekly schedule's own items ("week-MON-row3@quilto") go back to the schedule, never into
-// the planner; the weekday of 1 Monday .. 5 Friday, 0 for any other item.
-int ScheduleWeekday(const std::string& uid, int& row) {
-  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
-  if (uid.rfind("week-", 0) != 0 || uid.size() < 16) return 0;
-  for (int d = 0; d < 5; ++d) {
-    if (uid.compare(5, 3, kDays[d]) != 0 || uid.compare(8, 4, "-row") != 0) continue;
-    row = std::atoi(uid.c_str() + 12);
-    return row >= 1 && row <= 18 ? d + 1 : 0;
-  }
-  return 0;
-}
-
 void Syncer::LayOut(Item& item, const CalendarItem& parsed) {
   item.repeats = parsed.repeats;
   int schedule_row = 0;
-  if (const int weekday = ScheduleWeekday(parsed.uid, schedule_row)) {
+  // The weekly schedule's own items go back to the schedule, never into the planner.
+  if (const int weekday = WeeklyEventWeekday(parsed.uid, schedule_row)) {
     // Edited and cleared as a whole from the schedule.
     item.repeats = false;
     if (parsed.occurrences.empty()) return;
@@ -379,19 +362,16 @@ std::string Syncer::NewUid(const std::string& wanted) {
 // Text of Quilto's own goes out as a new item: an all-day event for the month notes, a one-hour
 // event for a planner row, with the UID the export gives it.
 void Syncer::NewItem(const Slot& slot, const std::vector<std::string>& lines) {
-  static const char* const kDays[] = {"MON", "TUE", "WED", "THU", "FRI"};
   const int hour = slot.row == 0 ? -1 : data_.HourOfRow(slot.row);
   std::vector<std::string> utf8;
   for (const std::string& line : lines) utf8.push_back(Cp437ToUtf8(line));
   std::string uid, bytes;
   if (slot.day < 0) {
-    uid = NewUid(std::string("week-") + kDays[-slot.day - 1] + "-row" + std::to_string(slot.row) +
-                 "@quilto");
+    uid = NewUid(WeeklyEventUid(-slot.day, slot.row));
     bytes = NewWeeklyItem(uid, -slot.day, std::max(hour, 0), utf8, sync_.now);
   } else {
     const Date date = DateOfDayNumber(slot.day);
-    uid = NewUid(Compact(date) + (slot.row == 0 ? "-day" : "-row" + std::to_string(slot.row)) +
-                 "@quilto");
+    uid = NewUid(slot.row == 0 ? DayEventUid(date) : HourEventUid(date, slot.row));
     bytes = NewCalendarItem(uid, date, hour, utf8, sync_.now);
   }
   const std::string name = vdir_.NameFor(uid, taken_);
@@ -454,7 +434,7 @@ int Syncer::Run() {
     // On a new day the window has moved: a repeating item may have occurrences in it that it
     // had not, and an item that fell outside it may fall inside now.
     const bool window_moved =
-        state.own_files.substr(state.own_files.find('@') + 1) != Compact(sync_.today);
+        state.own_files.substr(state.own_files.find('@') + 1) != CompactDate(sync_.today);
     if (known_file != uid_of_file.end() && before[known_file->second].file == file) {
       const Item& known_item = before[known_file->second];
       if (!(window_moved && (known_item.repeats || known_item.placements.empty()))) {
@@ -740,7 +720,7 @@ int Syncer::Run() {
           bytes = SetDays(whole, first, last, std::string(), sync_.now);
           continue;
         }
-        const std::string part = NewUid(Compact(first) + "-day@quilto");
+        const std::string part = NewUid(DayEventUid(first));
         AddItem(part, SetDays(whole, first, last, part, sync_.now));
       }
     }
