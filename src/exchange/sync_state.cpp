@@ -76,13 +76,24 @@ long long Number(std::string_view text) {
 
 // The state of a folder of 10,000 items is read on every sync, also when there is nothing to
 // do: the file is read whole and split in place.
-bool ReadSyncState(const std::string& file, SyncState& state) {
+bool ReadSyncState(const std::string& file, SyncState& state, bool head_only) {
   std::ifstream in(file, std::ios::binary | std::ios::ate);
   if (!in) return false;
-  std::string bytes(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-  in.seekg(0);
-  if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
-    throw ExchangeError(file, 0, "cannot be read");
+  const std::streamoff whole = std::max<std::streamoff>(in.tellg(), 0);
+  const auto read = [&](std::streamoff size) {
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    in.seekg(0);
+    if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()))) {
+      throw ExchangeError(file, 0, "cannot be read");
+    }
+    return bytes;
+  };
+  // The head is two short lines (the kind, the folder and two fingerprints): its first block
+  // holds them unless the folder's name is very long.
+  std::string bytes = read(head_only ? std::min<std::streamoff>(whole, 64 * 1024) : whole);
+  if (static_cast<std::streamoff>(bytes.size()) < whole &&
+      std::count(bytes.begin(), bytes.end(), '\n') < 2) {
+    bytes = read(whole);
   }
   const std::string_view text(bytes);
   std::size_t at = 0;
@@ -103,11 +114,12 @@ bool ReadSyncState(const std::string& file, SyncState& state) {
     ++number;
     std::vector<std::string_view> f;
     Fields(line, f);
-    if (f.size() < 2 || f.size() > 3) throw std::invalid_argument("kind");
+    if (f.size() < 2 || f.size() > 4) throw std::invalid_argument("kind");
     state.kind = Unescape(f[0]);
     state.folder = Unescape(f[1]);
-    if (f.size() == 3) state.own_files = Unescape(f[2]);
-    while (next_line(line)) {
+    if (f.size() >= 3) state.own_files = Unescape(f[2]);
+    if (f.size() == 4) state.folder_files = Unescape(f[3]);
+    while (!head_only && next_line(line)) {
       ++number;
       Fields(line, f);
       if (f.size() < 4) throw std::invalid_argument("fields");
@@ -127,7 +139,10 @@ bool ReadSyncState(const std::string& file, SyncState& state) {
 void WriteSyncState(const std::string& file, const SyncState& state) {
   std::string text =
       std::string(kHeader) + "\n" + Escape(state.kind) + "\t" + Escape(state.folder) +
-      (state.own_files.empty() ? std::string() : "\t" + Escape(state.own_files)) + "\n";
+      (state.own_files.empty() ? std::string() : "\t" + Escape(state.own_files)) +
+      (state.own_files.empty() || state.folder_files.empty() ? std::string()
+                                                             : "\t" + Escape(state.folder_files)) +
+      "\n";
   for (const auto& [uid, record] : state.items) {
     text += Escape(uid) + "\t" + Escape(record.file.name) + "\t" +
             std::to_string(record.file.size) + "\t" + std::to_string(record.file.mtime_ns);

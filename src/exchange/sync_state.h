@@ -22,12 +22,15 @@ struct SyncState {
   // Quilto's files as the sync left them (names, sizes and times, hashed): when neither they
   // nor the folder's files changed, a sync has nothing to do and need not read anything.
   std::string own_files;
+  // The folder's files as the items below record them (ListingFingerprint): with own_files, all
+  // a sync needs to tell that there is nothing to do.
+  std::string folder_files;
   std::map<std::string, SyncRecord> items;  // by UID
 };
 
-// Reads a state file; false when there is none (the first sync). Throws ExchangeError for a
-// damaged one.
-bool ReadSyncState(const std::string& file, SyncState& state);
+// Reads a state file, or (head_only) only what precedes the items; false when there is none
+// (the first sync). Throws ExchangeError for a damaged one.
+bool ReadSyncState(const std::string& file, SyncState& state, bool head_only = false);
 // Replaces the state file atomically. Throws ExchangeError.
 void WriteSyncState(const std::string& file, const SyncState& state);
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "exchange/exchange_error.h"
 
@@ -56,7 +57,31 @@ void Vdir::Create() const {
   if (ec || !Exists()) throw ExchangeError(folder_, 0, "cannot be made: " + ec.message());
 }
 
-std::vector<VdirEntry> Vdir::List() const {
+std::string ListingFingerprint(const std::vector<VdirEntry>& files) {
+  // Each file's FNV-1a hash, summed: the same whatever order the folder lists them in.
+  std::uint64_t sum = 0;
+  for (const VdirEntry& f : files) {
+    std::uint64_t hash = 14695981039346656037ull;
+    const auto mix = [&hash](std::string_view text) {
+      for (unsigned char c : text) hash = (hash ^ c) * 1099511628211ull;
+    };
+    mix(f.name);
+    // The numbers as their bytes: no formatting for each of ten thousand files.
+    for (const std::int64_t number : {f.size, f.mtime_ns}) {
+      const auto bits = static_cast<std::uint64_t>(number);
+      for (int shift = 0; shift < 64; shift += 8) {
+        hash = (hash ^ ((bits >> shift) & 0xff)) * 1099511628211ull;
+      }
+    }
+    sum += hash;
+  }
+  char text[40];
+  std::snprintf(text, sizeof text, "%zu:%016llx", files.size(),
+                static_cast<unsigned long long>(sum));
+  return text;
+}
+
+std::vector<VdirEntry> Vdir::List(bool sorted) const {
   std::vector<VdirEntry> entries;
   DIR* dir = ::opendir(folder_.c_str());
   if (!dir) return entries;
@@ -72,8 +97,10 @@ std::vector<VdirEntry> Vdir::List() const {
     entries.push_back(VdirEntry{name, static_cast<std::int64_t>(st.st_size), MtimeNs(st)});
   }
   ::closedir(dir);
-  std::sort(entries.begin(), entries.end(),
-            [](const VdirEntry& a, const VdirEntry& b) { return a.name < b.name; });
+  if (sorted) {
+    std::sort(entries.begin(), entries.end(),
+              [](const VdirEntry& a, const VdirEntry& b) { return a.name < b.name; });
+  }
   return entries;
 }
 

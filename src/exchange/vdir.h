@@ -18,6 +18,10 @@ struct VdirEntry {
   friend bool operator==(const VdirEntry&, const VdirEntry&) = default;
 };
 
+// A short text that changes whenever one of `files` (in any order) does: their names, sizes
+// and times, hashed.
+std::string ListingFingerprint(const std::vector<VdirEntry>& files);
+
 class Vdir {
  public:
   Vdir(std::string folder, std::string extension);  // extension ".ics" or ".vcf"
@@ -26,8 +30,9 @@ class Vdir {
   bool Exists() const;
   // Makes the folder (and its parents) when missing. Throws ExchangeError when it cannot.
   void Create() const;
-  // Every item file, sorted by name; dot files (temporaries, peers' own) are left out.
-  std::vector<VdirEntry> List() const;
+  // Every item file, sorted by name unless `sorted` is false; dot files (temporaries, peers'
+  // own) are left out.
+  std::vector<VdirEntry> List(bool sorted = true) const;
   // The whole file. Throws ExchangeError when it cannot be read.
   std::string Read(const std::string& name) const;
   // Writes `bytes` as `name` atomically; returns the entry the folder now lists for it.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <initializer_list>
 #include <map>
 #include <memory>
 
@@ -215,17 +216,26 @@ std::string NewWeeklyItem(const std::string& uid, int weekday, int hour,
 
 namespace {
 
-void SetText(icalcomponent* event, const std::vector<std::string>& lines, std::time_t now) {
-  for (icalproperty_kind kind : {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY,
-                                 ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY}) {
+void RemoveAll(icalcomponent* event, std::initializer_list<icalproperty_kind> kinds) {
+  for (icalproperty_kind kind : kinds) {
     while (icalproperty* p = icalcomponent_get_first_property(event, kind)) {
       icalcomponent_remove_property(event, p);
       icalproperty_free(p);
     }
   }
+}
+
+// DTSTAMP and LAST-MODIFIED say `now`.
+void Restamp(icalcomponent* event, std::time_t now) {
+  RemoveAll(event, {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY});
   const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
   icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
   icalcomponent_add_property(event, icalproperty_new_lastmodified(stamp));
+}
+
+void SetText(icalcomponent* event, const std::vector<std::string>& lines, std::time_t now) {
+  RemoveAll(event, {ICAL_SUMMARY_PROPERTY, ICAL_DESCRIPTION_PROPERTY});
+  Restamp(event, now);
   icalcomponent_add_property(event,
                              icalproperty_new_summary(lines.empty() ? "" : lines[0].c_str()));
   if (lines.size() > 1) {
@@ -317,15 +327,7 @@ void SetTime(icalcomponent* event, icalproperty_kind kind, icaltimetype t) {
 }
 
 void Stamp(icalcomponent* event, std::time_t now) {
-  for (icalproperty_kind kind : {ICAL_DTSTAMP_PROPERTY, ICAL_LASTMODIFIED_PROPERTY}) {
-    while (icalproperty* p = icalcomponent_get_first_property(event, kind)) {
-      icalcomponent_remove_property(event, p);
-      icalproperty_free(p);
-    }
-  }
-  const icaltimetype stamp = icaltime_from_timet_with_zone(now, 0, icaltimezone_get_utc_timezone());
-  icalcomponent_add_property(event, icalproperty_new_dtstamp(stamp));
-  icalcomponent_add_property(event, icalproperty_new_lastmodified(stamp));
+  Restamp(event, now);
   if (icalproperty* sequence = icalcomponent_get_first_property(event, ICAL_SEQUENCE_PROPERTY)) {
     icalproperty_set_sequence(sequence, icalproperty_get_sequence(sequence) + 1);
   }

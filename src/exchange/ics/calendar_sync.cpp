@@ -13,8 +13,6 @@
 #include <memory>
 #include <optional>
 #include <set>
-#include <string_view>
-#include <unordered_map>
 
 #include "base/cp437.h"
 #include "exchange/contacts_sync.h"
@@ -188,6 +186,15 @@ std::vector<std::string> Apply(const Placement& p, const std::vector<std::string
 
 bool LooksEmptied(std::size_t known, std::size_t lost) {
   return lost > 0 && (lost == known || (known >= 4 && lost * 2 > known));
+}
+
+// The folder's files as the state records them. Not a new listing: a file another program
+// changed while this sync ran then differs from it, and the next sync reads it.
+std::string RecordedFiles(const SyncState& state) {
+  std::vector<VdirEntry> files;
+  files.reserve(state.items.size());
+  for (const auto& [uid, record] : state.items) files.push_back(record.file);
+  return ListingFingerprint(files);
 }
 
 class Syncer {
@@ -388,27 +395,21 @@ void Syncer::NewItem(const Slot& slot, const std::vector<std::string>& lines) {
 
 int Syncer::Run() {
   SyncState state;
+  // Nothing changed on either side since the last sync (the folder's files and Quilto's have
+  // the names, sizes and times the last sync left): done, without reading the items' records,
+  // nor any item or data file.
+  if (ReadSyncState(sync_.state_file, state, /*head_only=*/true) && state.folder == sync_.folder &&
+      !state.own_files.empty() && !state.folder_files.empty() && vdir_.Exists() &&
+      ListingFingerprint(vdir_.List(/*sorted=*/false)) == state.folder_files &&
+      OwnFiles() == state.own_files) {
+    out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
+    return 0;
+  }
+  state = SyncState();
   const bool known = ReadSyncState(sync_.state_file, state);
   if (known && state.folder != sync_.folder) {
     throw ExchangeError(sync_.state_file, 0,
                         "belongs to the folder " + state.folder + ", not " + sync_.folder);
-  }
-  // Nothing changed on either side since the last sync (the folder's files and Quilto's have
-  // the sizes and times the last sync left): done, without reading or writing anything.
-  if (!state.own_files.empty() && vdir_.Exists()) {
-    const std::vector<VdirEntry> files = vdir_.List();
-    std::unordered_map<std::string_view, const VdirEntry*> known_files;
-    known_files.reserve(state.items.size());
-    for (const auto& [uid, record] : state.items) known_files[record.file.name] = &record.file;
-    const bool folder_same = files.size() == state.items.size() &&
-                             std::all_of(files.begin(), files.end(), [&](const VdirEntry& file) {
-                               const auto it = known_files.find(file.name);
-                               return it != known_files.end() && *it->second == file;
-                             });
-    if (folder_same && OwnFiles() == state.own_files) {
-      out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
-      return 0;
-    }
   }
   std::map<std::string, Item> before;  // as the last sync left them
   for (const auto& [uid, record] : state.items) before[uid] = Decode(record);
@@ -472,6 +473,7 @@ int Syncer::Run() {
   if (folder_same && now == expected) {
     // Saved again unchanged: remember the files as they are now.
     state.own_files = fingerprint;
+    state.folder_files = RecordedFiles(state);
     WriteSyncState(sync_.state_file, state);
     out_ << sync_.folder << ": 0 items to Quilto, 0 to the folder, 0 deleted\n";
     return 0;
@@ -786,6 +788,7 @@ int Syncer::Run() {
   after.folder = sync_.folder;
   after.own_files = OwnFiles();
   for (const auto& [uid, item] : final_) after.items[uid] = SyncRecord{item.file, Encode(item)};
+  after.folder_files = RecordedFiles(after);
   WriteSyncState(sync_.state_file, after);
   out_ << sync_.folder << ": " << to_quilto_ << " items to Quilto, " << to_folder_
        << " to the folder, " << deleted_ << " deleted";
