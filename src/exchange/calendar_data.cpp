@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 #include "exchange/exchange_error.h"
 #include "exchange/vdir.h"
@@ -45,6 +46,10 @@ std::string RunFrom(const std::string& row, int column, bool clear, std::string*
   const NoteRun run = NoteRunFrom(row, column);
   if (clear) cleared->replace(run.left, run.width, run.width, ' ');
   return row.substr(run.left, run.width);
+}
+
+std::vector<std::string_view> RowViews(const std::vector<std::string>& rows) {
+  return std::vector<std::string_view>(rows.begin(), rows.end());
 }
 
 }  // namespace
@@ -111,61 +116,42 @@ int CalendarCells::Lines(const Slot& slot) const {
 }
 
 SlotTexts CalendarCells::Read(const Date& from, const Date& to) {
+  // The files' text by day as the agenda and the export read it, laid in slots.
   SlotTexts slots;
   if (const std::optional<SheetArea>& week = Schedule()) {
-    const int rows = static_cast<int>(week->rows.size());
-    for (int hour_row = 1; hour_row <= 18; ++hour_row) {
-      HourRowLines owned = LinesOfHourRow(rows, hour_row);
-      if (owned.rule) owned.text_rows.push_back(owned.rule);
-      for (int weekday = 1; weekday <= 5; ++weekday) {
-        std::vector<std::string> lines;
-        for (int r : owned.text_rows) {
-          const std::string text =
-              Trim(week->rows[r - 1].substr(ScheduleDayOffset(weekday), kScheduleDayColumns));
-          if (!text.empty()) lines.push_back(text);
-        }
-        if (!lines.empty()) slots[Slot{-weekday, hour_row}] = lines;
-      }
+    const WeekRows days = ScheduleHourLines(RowViews(week->rows));
+    for (int weekday = 1; weekday <= 5; ++weekday) {
+      for (const HourNote& hour : days[weekday]) slots[Slot{-weekday, hour.row}] = hour.lines;
     }
   }
   int loaded_month = 0, loaded_year = 0;
-  std::optional<NoteArea> area;
-  MonthLayout layout;
+  DayLines month_days;
   for (int n = DayNumber(from); n <= DayNumber(to); ++n) {
     const Date date = DateOfDayNumber(n);
     if (date.month != loaded_month || date.year != loaded_year) {
-      area = Month(date.month, date.year);
+      const std::optional<NoteArea>& area = Month(date.month, date.year);
       loaded_month = date.month;
       loaded_year = date.year;
-      if (area) layout = LayOutMonth(date.month, date.year, area->screen_rows);
+      month_days = area ? NoteAreaDays(LayOutMonth(date.month, date.year, area->screen_rows),
+                                       RowViews(area->rows))
+                        : DayLines();
     }
-    if (area) {
-      const Cell cell = CellOf(layout, date.day);
+    if (const auto day = month_days.find(date.day); day != month_days.end()) {
+      // Compared line by line as the cell shows them; text typed on across the border is the
+      // day's, all of it.
       std::vector<std::string> lines;
-      // The cell's lines and the rule under them, which the screen lets one type on.
-      for (int r = cell.top; r <= cell.top + layout.CellHeight; ++r) {
-        if (r >= static_cast<int>(area->rows.size())) break;
-        const std::string& row = area->rows[r];
-        // A run that started in the cell to the left is that day's.
-        if (ContinuesRun(row, cell.column)) continue;
-        // Text typed on across the border is the day's, all of it.
-        const std::string text = Trim(RunFrom(row, cell.column, false, nullptr));
-        if (!text.empty()) lines.push_back(text);
+      for (const std::string& line : day->second) {
+        std::string text = Trim(line);
+        if (!text.empty()) lines.push_back(std::move(text));
       }
-      if (!lines.empty()) slots[Slot{n, 0}] = lines;
+      if (!lines.empty()) slots[Slot{n, 0}] = std::move(lines);
     }
+    // The rows above the first hour are no hour row: the agenda and the export show them with
+    // the day's notes, the sync leaves them where they are.
     if (const std::optional<SheetArea>& sheet = Sheet(date)) {
-      const int rows = static_cast<int>(sheet->rows.size());
-      for (int hour_row = 1; hour_row <= 18; ++hour_row) {
-        HourRowLines owned = LinesOfHourRow(rows, hour_row);
-        if (owned.rule) owned.text_rows.push_back(owned.rule);
-        std::vector<std::string> lines;
-        for (int r : owned.text_rows) {
-          if (r > rows) continue;
-          const std::string text = Trim(sheet->rows[r - 1]);
-          if (!text.empty()) lines.push_back(text);
-        }
-        if (!lines.empty()) slots[Slot{n, hour_row}] = lines;
+      const auto by_hour = SheetHourLines(RowViews(sheet->rows));
+      for (int hour_row = 1; hour_row <= kHourRows; ++hour_row) {
+        if (!by_hour[hour_row].empty()) slots[Slot{n, hour_row}] = by_hour[hour_row];
       }
     }
   }

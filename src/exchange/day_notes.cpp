@@ -51,9 +51,6 @@ std::vector<std::string> Tidy(const std::vector<std::string>& lines) {
   return kept;
 }
 
-// Month notes: day of the month -> its lines in screen order.
-using DayLines = std::map<int, std::vector<std::string>>;
-
 // Splits one note row of a week into the days it belongs to: each run of text is the day's
 // where it starts.
 void SplitNoteRow(std::string_view row, const MonthLayout& layout, int week, DayLines& out) {
@@ -86,13 +83,11 @@ std::optional<DayLines> ReadMonthNotes(RecordFiles& files, int month, int year) 
   }
   // The name carries only two digits of the year: another century's notes are not these.
   if (file.year != year) return std::nullopt;
-  const MonthLayout shape = LayOutMonth(month, year, file.rows);
-  DayLines notes;
+  std::vector<std::string_view> rows;
   for (int r = 0; r * kNoteColumns < static_cast<int>(file.cells.size()); ++r) {
-    // The rule line under a week row is read with the week above it.
-    SplitNoteRow(file.Row(r), shape, r / (shape.CellHeight + 1) + 1, notes);
+    rows.push_back(file.Row(r));
   }
-  return notes;
+  return NoteAreaDays(LayOutMonth(month, year, file.rows), rows);
 }
 
 // Adds the planner file's text to a day: rows above the hours as notes, the rest by hour row.
@@ -102,16 +97,10 @@ void ReadPlanner(RecordFiles& files, DayNotes& day, HourSheetText& sheet) {
   if (!Reading(name, [&] { return ReadHourSheetTextIfPresent(files, kFile, name, sheet); })) {
     return;
   }
-  std::vector<std::string> heading;
-  std::array<std::vector<std::string>, kHourRows + 1> by_hour;
-  const std::string blank_row(kSheetColumns, ' ');
-  for (int row = 1; row <= sheet.rows; ++row) {
-    if (sheet.Row(row) == blank_row) continue;  // most rows of a day hold nothing
-    std::string trimmed = Trim(sheet.Row(row));
-    if (trimmed.empty()) continue;
-    const int owner = HourRowOf(sheet.rows, row);
-    (owner == 0 ? heading : by_hour[owner]).push_back(std::move(trimmed));
-  }
+  std::array<std::string_view, kTallFileRows> rows;
+  for (int row = 1; row <= sheet.rows; ++row) rows[row - 1] = sheet.Row(row);
+  const auto by_hour = SheetHourLines(std::span(rows).first(static_cast<std::size_t>(sheet.rows)));
+  const std::vector<std::string>& heading = by_hour[0];
   day.notes.insert(day.notes.end(), heading.begin(), heading.end());
   for (int h = 1; h <= kHourRows; ++h) {
     if (!by_hour[h].empty()) day.hours.push_back(HourNote{h, by_hour[h]});
@@ -138,6 +127,50 @@ PlannerHours HoursOf(const std::array<int, 19>& hours) {
 
 }  // namespace
 
+constexpr char kBlankRow[] =
+    "                                                                                ";
+
+DayLines NoteAreaDays(const MonthLayout& shape, std::span<const std::string_view> rows) {
+  DayLines notes;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    SplitNoteRow(rows[r], shape, static_cast<int>(r) / (shape.CellHeight + 1) + 1, notes);
+  }
+  return notes;
+}
+
+std::array<std::vector<std::string>, 19> SheetHourLines(std::span<const std::string_view> rows) {
+  std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+  const int count = static_cast<int>(rows.size());
+  const std::string_view blank_row = kBlankRow;
+  for (int row = 1; row <= count; ++row) {
+    const std::string_view text = rows[row - 1];
+    // Most rows of a day hold nothing: compared whole rather than searched.
+    if (text.size() <= blank_row.size() && text == blank_row.substr(0, text.size())) continue;
+    std::string trimmed = Trim(text);
+    if (!trimmed.empty()) by_hour[HourRowOf(count, row)].push_back(std::move(trimmed));
+  }
+  return by_hour;
+}
+
+WeekRows ScheduleHourLines(std::span<const std::string_view> rows) {
+  WeekRows week;
+  const int count = static_cast<int>(rows.size());
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    std::array<std::vector<std::string>, kHourRows + 1> by_hour;
+    for (int row = 1; row <= count; ++row) {
+      const int owner = HourRowOf(count, row);
+      if (owner == 0) continue;  // the header above the hours names the days
+      std::string trimmed =
+          Trim(rows[row - 1].substr(ScheduleDayOffset(weekday), kScheduleDayColumns));
+      if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
+    }
+    for (int h = 1; h <= kHourRows; ++h) {
+      if (!by_hour[h].empty()) week[weekday].push_back(HourNote{h, by_hour[h]});
+    }
+  }
+  return week;
+}
+
 WeekRows ReadWeekSchedule() {
   RecordFiles files;
   HourSheetText sheet;
@@ -147,20 +180,9 @@ WeekRows ReadWeekSchedule() {
       })) {
     return week;
   }
-  for (int weekday = 1; weekday <= 5; ++weekday) {
-    std::array<std::vector<std::string>, kHourRows + 1> by_hour;
-    for (int row = 1; row <= sheet.rows; ++row) {
-      const int owner = HourRowOf(sheet.rows, row);
-      if (owner == 0) continue;  // the header above the hours names the days
-      std::string trimmed =
-          Trim(sheet.Row(row).substr(ScheduleDayOffset(weekday), kScheduleDayColumns));
-      if (!trimmed.empty()) by_hour[owner].push_back(std::move(trimmed));
-    }
-    for (int h = 1; h <= kHourRows; ++h) {
-      if (!by_hour[h].empty()) week[weekday].push_back(HourNote{h, by_hour[h]});
-    }
-  }
-  return week;
+  std::array<std::string_view, kTallFileRows> rows;
+  for (int row = 1; row <= sheet.rows; ++row) rows[row - 1] = sheet.Row(row);
+  return ScheduleHourLines(std::span(rows).first(static_cast<std::size_t>(sheet.rows)));
 }
 
 PlannerHours DefaultPlannerHours() { return HoursOf(kDefaultPlannerHours); }

@@ -4,11 +4,15 @@
 // planner's sheet (text per hour row). Files written on the 50-row or the 43-row screen are both
 // understood; which one a file was written on is told by its number of lines.
 #include <array>
+#include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/date.h"
+#include "store/month_layout.h"
 
 namespace quilto::exchange {
 
@@ -46,6 +50,22 @@ struct DayNotes {
 // damaged file.
 using WeekRows = std::array<std::vector<HourNote>, 6>;
 WeekRows ReadWeekSchedule();
+
+// Each file's text by day, read the same way for the agenda, the export, the import and the
+// sync: from the rows of a file, already read.
+//
+// A month's note area (rows of 76 characters in file order, laid out as `shape`): each day of
+// the month with text, its lines as typed (blank ones left out), in screen order. A run of text
+// typed over a cell's border is the day's where it starts; the rule under a week row is read
+// with the week above it.
+using DayLines = std::map<int, std::vector<std::string>>;
+DayLines NoteAreaDays(const MonthLayout& shape, std::span<const std::string_view> rows);
+// A planner sheet's rows (48 or 40, of 69 characters): the lines of each hour row (1..18) with
+// its half lines and rule, and at [0] those above the first hour; each line trimmed, blank ones
+// left out.
+std::array<std::vector<std::string>, 19> SheetHourLines(std::span<const std::string_view> rows);
+// The weekly schedule's sheet rows: its day columns' filled hour rows by weekday.
+WeekRows ScheduleHourLines(std::span<const std::string_view> rows);
 
 // Every day from `from` to `to` (inclusive) that has something written, in date order.
 // Planner file names carry no year: given `today`, a planner file's hours go to the one date
