@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "calendar/sheet_view.h"
 #include "console/script/scripted_backend.h"
+#include "exchange/calendar_data.h"
 #include "exchange/calendar_out.h"
 #include "exchange/exchange_error.h"
 #include "notes_files.h"
@@ -97,6 +100,48 @@ TEST_P(DayNotesTest, PlannerTextGoesToItsHourRow) {
             "        about the invoice\n"
             "   1:00 Lunch\n"
             "   5:00 Home\n");
+}
+
+// The sync lays out the same text as the agenda reads: each day's notes (runs over a border,
+// the rule line), each hour row, each schedule cell; only the planner's heading stays out.
+TEST_P(DayNotesTest, TheSyncsSlotsHoldWhatTheAgendaReads) {
+  const int rows = GetParam();
+  const MonthLayout m = LayOutMonth(12, 2026, rows);
+  Typed notes;
+  Type(notes, test::WeekLineRow(m, 3, 1), 14, "Dentist");
+  Type(notes, test::WeekLineRow(m, 3, m.CellHeight + 1), 15, "X-ray");
+  Type(notes, test::WeekLineRow(m, 3, 3), 29, "Board meeting");
+  Type(notes, test::WeekLineRow(m, 3, 4), 36, "Gym");
+  test::WriteMonthFile("DEC26.cal", 12, 2026, rows, notes);
+  const std::array<int, 19> hour_row = HourRowsOnScreen(rows);
+  Typed planner;
+  Type(planner, rows == 50 ? 1 : 2, 12, "Holiday");
+  Type(planner, hour_row[1], 10, "Call Bob");
+  Type(planner, hour_row[1] + 1, 12, "about the invoice");
+  Type(planner, hour_row[18], 10, "Home");
+  test::WritePlannerFile("MON1214.cal", rows, planner);
+  Typed week;
+  Type(week, hour_row[4], 10 + 14, "Team");  // Tuesday's column
+  test::WritePlannerFile("week.cal", rows, week);
+
+  std::ostringstream err;
+  CalendarFiles files(DefaultPlannerHours(), err);
+  const SlotTexts slots = files.Read(Date{2026, 12, 1}, Date{2026, 12, 31});
+  SlotTexts read;
+  for (const DayNotes& day : CollectDays(Date{2026, 12, 1}, Date{2026, 12, 31})) {
+    for (std::string line : day.notes) {
+      line.erase(0, line.find_first_not_of(' '));
+      if (line != "Holiday") read[Slot{DayNumber(day.date), 0}].push_back(line);
+    }
+    for (const HourNote& hour : day.hours) read[Slot{DayNumber(day.date), hour.row}] = hour.lines;
+  }
+  const WeekRows schedule = ReadWeekSchedule();
+  for (int weekday = 1; weekday <= 5; ++weekday) {
+    for (const HourNote& hour : schedule[weekday]) read[Slot{-weekday, hour.row}] = hour.lines;
+  }
+  EXPECT_EQ(slots, read);
+  EXPECT_EQ(slots.size(), 6u);
+  EXPECT_EQ(err.str(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreenHeights, DayNotesTest, ::testing::Values(50, 43));
